@@ -1,0 +1,38 @@
+#include "engine/core/component.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+Scene& Component::scene() const { return gameObject_->scene(); }
+Engine& Component::engine() const { return gameObject_->scene().engine(); }
+const Time& Component::time() const { return engine().time(); }
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && IsAlive();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!gameObject_ || !awoken_ || !IsAlive()) return;
+    if (enabled && gameObject_->activeInHierarchy() && !enableCalled_) {
+        enableCalled_ = true;
+        OnEnable();
+        if (!started_ && IsAlive()) scene().QueueStart(*this);
+    } else if (!enabled && enableCalled_) {
+        enableCalled_ = false;
+        OnDisable();
+    }
+}
+
+TaskHandle Component::StartTask(Task task) { return engine().tasks().Start(*this, std::move(task)); }
+
+void Component::StopTask(TaskHandle handle) { engine().tasks().Stop(handle); }
+
+void Component::StopAllTasks() { engine().tasks().StopAll(*this); }
+
+}  // namespace engine

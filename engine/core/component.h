@@ -1,0 +1,100 @@
+// Component: the base of all behaviour attached to a GameObject.
+//
+// Lifecycle, in order, for each component (fixed; tests hold it):
+//   Awake      once, when the component first exists on an object that is
+//              active in the hierarchy (at once on creation, or when the
+//              object is first activated). Templates: after all fields of
+//              the whole tree are set.
+//   OnEnable   after Awake, and again every time the component becomes
+//              enabled while its object is active in the hierarchy.
+//   Start      once, in the start phase of the first frame in which the
+//              component is enabled and active; always before its first
+//              Update. A component created during a frame starts in the
+//              next frame's start phase.
+//   FixedUpdate  every fixed step (before physics), once started.
+//   Update     every frame, once started, while enabled and active.
+//   LateUpdate every frame after tasks and tweens.
+//   OnDisable  when disabled, deactivated, or before OnDestroy.
+//   OnDestroy  once, when destroyed, if Awake ran.
+// Deactivating the object (or destroying it) stops the component's timed
+// tasks; disabling the component alone does not.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/object.h"
+#include "engine/core/time.h"
+#include "engine/tasks/task.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Engine;
+class Scene;
+
+// Physics event payloads, defined by engine/physics.
+class Collider2D;
+struct Collision2D;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform& transform() const;
+    Engine& engine() const;
+    Scene& scene() const;
+    /// Shortcut for engine().time().
+    const Time& time() const;
+
+    /// The component's own switch; Update and friends run only while enabled.
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    /// Enabled, and its object is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    /// True once Destroy was requested (the object may still be alive until frame end).
+    bool isDestroying() const { return destroying_; }
+
+    /// Starts a timed task owned by this component; runs it to its first wait.
+    TaskHandle StartTask(Task task);
+    void StopTask(TaskHandle handle);
+    /// Stops every timed task this component started.
+    void StopAllTasks();
+
+    /// Registered type name (set by the template registry), for messages.
+    virtual std::string_view typeName() const { return "Component"; }
+
+    // --- Lifecycle hooks (see header comment for order) ---
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // --- Physics events, delivered after each fixed step ---
+    virtual void OnCollisionEnter2D(const Collision2D&) {}
+    virtual void OnCollisionExit2D(const Collision2D&) {}
+    virtual void OnTriggerEnter2D(Collider2D&) {}
+    virtual void OnTriggerExit2D(Collider2D&) {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enableCalled_ = false;  // OnEnable ran and OnDisable has not since
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroying_ = false;
+    int updateIndex_ = -1;       // slot in the scene's update list once started
+};
+
+}  // namespace engine

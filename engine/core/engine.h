@@ -1,0 +1,103 @@
+// Engine: the frame loop. One per process at a time; `Engine::Current()`
+// reaches it from static helpers.
+//
+// Frame order:
+//   1. advance time (virtual fixed delta, or a measured real delta)
+//   2. systems BeginFrame
+//   3. fixed steps: components FixedUpdate, then systems FixedStep (physics)
+//   4. start phase: Start of pending components
+//   5. components Update
+//   6. timed tasks
+//   7. systems Update (tweens and delayed calls)
+//   8. components LateUpdate, then systems LateUpdate
+//   9. deferred destroys
+//  10. systems Render
+#pragma once
+
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/scene.h"
+#include "engine/core/system.h"
+#include "engine/core/time.h"
+#include "engine/tasks/task.h"
+
+namespace engine {
+
+struct EngineConfig {
+    /// Seconds per frame on the virtual clock (headless, deterministic runs).
+    float virtualDeltaTime = 1.0f / 60.0f;
+    /// Seconds of game time per physics step.
+    float fixedDeltaTime = 1.0f / 60.0f;
+    /// Most fixed steps one frame may run to catch up; the rest is dropped.
+    int maxFixedStepsPerFrame = 8;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The engine most recently constructed and still alive.
+    static Engine* Current();
+
+    Scene& scene() { return *scene_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    TaskScheduler& tasks() { return *tasks_; }
+    const EngineConfig& config() const { return config_; }
+
+    /// Adds a system; lower `order` runs first within each phase.
+    template <typename S, typename... Args>
+    S& AddSystem(int order, Args&&... args) {
+        auto s = std::make_unique<S>(std::forward<Args>(args)...);
+        S& ref = *s;
+        InsertSystem(std::move(s), order);
+        return ref;
+    }
+    /// The first system of type S, or null.
+    template <typename S>
+    S* GetSystem() const {
+        for (const auto& e : systems_)
+            if (auto* s = dynamic_cast<S*>(e.system.get())) return s;
+        return nullptr;
+    }
+    /// True if any system reports work in progress (see System::IsBusy).
+    bool AnySystemBusy() const;
+
+    /// Runs one frame of `unscaledDelta` real seconds (clamped to maximumDeltaTime).
+    void Frame(float unscaledDelta);
+    /// Runs one frame on the virtual clock.
+    void Frame() { Frame(config_.virtualDeltaTime); }
+    /// Runs `count` frames on the virtual clock.
+    void RunFrames(int count);
+    /// Runs virtual frames until at least `seconds` of game time have passed.
+    void RunSeconds(float seconds);
+
+    /// Asks the owner of the loop to stop after this frame.
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+private:
+    struct SystemEntry {
+        int order;
+        std::unique_ptr<System> system;
+    };
+    void InsertSystem(std::unique_ptr<System> system, int order);
+
+    EngineConfig config_;
+    Time time_;
+    double fixedAccumulator_ = 0.0;
+    bool quitRequested_ = false;
+    // Declared before the scene so that they outlive it: objects may use
+    // systems and tasks while they are destroyed.
+    std::vector<SystemEntry> systems_;
+    std::unique_ptr<TaskScheduler> tasks_;
+    std::unique_ptr<Scene> scene_;
+    Engine* previous_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+#include "engine/core/log.h"
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace engine::log {
+namespace {
+
+struct ListenerSlot {
+    int id;
+    Listener fn;
+    void* user;
+};
+
+struct State {
+    std::mutex mutex;
+    Level level = Level::Info;
+    std::vector<ListenerSlot> listeners;
+    int nextId = 1;
+    std::shared_ptr<spdlog::logger> logger;
+
+    State() {
+        logger = spdlog::stderr_color_mt("inkway");
+        logger->set_pattern("%^[%L]%$ %v");
+        logger->set_level(spdlog::level::info);
+    }
+};
+
+State& GetState() {
+    static State state;
+    return state;
+}
+
+spdlog::level::level_enum ToSpd(Level l) {
+    switch (l) {
+        case Level::Info: return spdlog::level::info;
+        case Level::Warning: return spdlog::level::warn;
+        case Level::Error: return spdlog::level::err;
+        case Level::Off: return spdlog::level::off;
+    }
+    return spdlog::level::info;
+}
+
+}  // namespace
+
+void Write(Level level, std::string_view subsystem, std::string_view message) {
+    State& s = GetState();
+    std::vector<ListenerSlot> listeners;
+    {
+        std::lock_guard lock(s.mutex);
+        if (level < s.level || level == Level::Off) return;
+        listeners = s.listeners;
+    }
+    if (subsystem.empty()) {
+        s.logger->log(ToSpd(level), "{}", message);
+    } else {
+        s.logger->log(ToSpd(level), "[{}] {}", subsystem, message);
+    }
+    Entry entry{level, std::string(subsystem), std::string(message)};
+    for (const auto& l : listeners) l.fn(entry, l.user);
+}
+
+void SetLevel(Level level) {
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    s.level = level;
+    s.logger->set_level(ToSpd(level));
+}
+
+Level GetLevel() {
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    return s.level;
+}
+
+bool ParseLevel(std::string_view text, Level& out) {
+    if (text == "info") out = Level::Info;
+    else if (text == "warning" || text == "warn") out = Level::Warning;
+    else if (text == "error") out = Level::Error;
+    else if (text == "off") out = Level::Off;
+    else return false;
+    return true;
+}
+
+int AddListener(Listener listener, void* user) {
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    int id = s.nextId++;
+    s.listeners.push_back({id, listener, user});
+    return id;
+}
+
+void RemoveListener(int id) {
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    std::erase_if(s.listeners, [id](const ListenerSlot& l) { return l.id == id; });
+}
+
+Capture::Capture() { id_ = AddListener(&Capture::OnEntry, this); }
+Capture::~Capture() { RemoveListener(id_); }
+
+void Capture::OnEntry(const Entry& e, void* self) {
+    static_cast<Capture*>(self)->entries_.push_back(e);
+}
+
+bool Capture::Contains(Level level, std::string_view message) const {
+    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return e.level == level && e.message == message;
+    });
+}
+
+bool Capture::ContainsFragment(Level level, std::string_view fragment) const {
+    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return e.level == level && e.message.find(fragment) != std::string::npos;
+    });
+}
+
+size_t Capture::Count(Level level) const {
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                             [&](const Entry& e) { return e.level == level; }));
+}
+
+}  // namespace engine::log

@@ -1,0 +1,87 @@
+// Position, rotation and scale of a GameObject, and its place in the
+// hierarchy. Every GameObject has exactly one Transform, owned by value.
+// Rotation is kept as Euler degrees; 2D code uses z only, and world
+// matrices are 2D affine (x and y rotation are stored but not applied).
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject* gameObject() const { return owner_; }
+
+    // --- Local values (relative to the parent) ---
+    Vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; Touch(); }
+    /// Euler angles in degrees.
+    Vec3 localEulerAngles() const { return localEuler_; }
+    void SetLocalEulerAngles(Vec3 e) { localEuler_ = e; Touch(); }
+    /// 2D rotation in degrees (the z Euler angle).
+    float localRotation() const { return localEuler_.z; }
+    void SetLocalRotation(float deg) { localEuler_.z = deg; Touch(); }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalScale(Vec3 s) { localScale_ = s; Touch(); }
+
+    // --- World values ---
+    Vec3 position() const;
+    void SetPosition(Vec3 worldPosition);
+    /// World 2D rotation in degrees (sum of z angles, mirrored by negative scale).
+    float rotation() const;
+    void SetRotation(float worldDeg);
+    /// World scale as the product of local scales along the chain (x, y signs kept).
+    Vec3 lossyScale() const;
+    /// Local-to-world matrix.
+    Affine2D localToWorld() const;
+    Affine2D worldToLocal() const { return localToWorld().Inverse(); }
+    Vec3 TransformPoint(Vec3 local) const { return localToWorld().TransformPoint(local); }
+    Vec3 InverseTransformPoint(Vec3 world) const { return worldToLocal().TransformPoint(world); }
+    /// The local +x axis in world space, normalised.
+    Vec2 right() const { return localToWorld().TransformVector({1, 0}).Normalized(); }
+    Vec2 up() const { return localToWorld().TransformVector({0, 1}).Normalized(); }
+
+    // --- Hierarchy ---
+    Transform* parent() const { return parent_; }
+    /// Re-parents; with worldPositionStays the world position, rotation and
+    /// scale are kept (as far as a 2D affine allows), otherwise the local values.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    /// Finds a descendant by a path of names separated by '/', e.g. "Body/Head".
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform* ancestor) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    Transform* root();
+
+    /// Increases whenever this transform or an ancestor changed; lets systems
+    /// (physics, rendering) notice moves without callbacks.
+    unsigned version() const;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    void Touch() { ++localVersion_; }
+    void DetachFromParent();
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{};
+    Vec3 localEuler_{};
+    Vec3 localScale_{1, 1, 1};
+    unsigned localVersion_ = 0;
+};
+
+}  // namespace engine
