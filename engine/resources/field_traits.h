@@ -44,3 +44,14 @@ struct EnumNames {
 };
 
 }  // namespace engine
+
+namespace engine {
+
+/// Loads shared assets of type T by resource path ("Sprites/character_head").
+/// Modules that own an asset type specialise it; a field of type
+/// std::shared_ptr<T> is then settable from a template by that path.
+///   static std::shared_ptr<T> Load(const std::string& path, std::string& error);
+template <typename T>
+struct AssetLoader;
+
+}  // namespace engine

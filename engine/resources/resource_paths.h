@@ -1,0 +1,32 @@
+// Where resources live on disk. A resource path is relative and written
+// without extension ("Levels/Level_1", "Sprites/character_head"); it is
+// looked up in each search root in order. Roots: $INKWAY_RESOURCES (if
+// set), then roots added by the app (the build's generated resources and
+// the source tree's resources/).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class ResourcePaths {
+public:
+    /// Adds a root searched after the existing ones (duplicates ignored).
+    static void AddRoot(const std::filesystem::path& root);
+    /// Puts a root first.
+    static void PrependRoot(const std::filesystem::path& root);
+    static std::vector<std::filesystem::path> Roots();
+    static void ClearRoots();
+    /// The file for `path` + `extension` (e.g. ".json") in the first root
+    /// that has it. Refuses absolute paths and paths that climb out of the
+    /// root with "..".
+    static std::optional<std::filesystem::path> Resolve(std::string_view path,
+                                                        std::string_view extension);
+    /// True if `path` is a safe relative resource path (no "..", not absolute, not empty).
+    static bool IsSafe(std::string_view path);
+};
+
+}  // namespace engine
