@@ -16,6 +16,10 @@ namespace engine::testing {
 /// Fixture with a fresh engine on the virtual clock.
 class EngineTest : public ::testing::Test {
 protected:
+    // Objects go before the derived fixture's members (journals, counters)
+    // that their OnDestroy hooks may still touch.
+    void TearDown() override { engine.scene().DestroyAll(); }
+
     Engine engine;
     Scene& scene() { return engine.scene(); }
     GameObject* Make(std::string name = "Object", Transform* parent = nullptr, bool active = true) {
