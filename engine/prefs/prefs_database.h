@@ -1,0 +1,20 @@
+// Opening the preference database: schema, durability settings, and recovery
+// from locked, unwritable or damaged files. Internal to engine/prefs.
+#pragma once
+
+#include <filesystem>
+
+#include "engine/prefs/sqlite_util.h"
+
+namespace engine::prefs_database {
+
+/// A usable connection to `<dataDir>/prefs.sqlite3` with the prefs table in
+/// place, or a null connection when the file cannot be used this run. Damaged
+/// files are renamed aside and replaced. Every problem is logged under "prefs".
+sqlite::Connection OpenFile(const std::filesystem::path& dataDir);
+
+/// A private in-memory database with the prefs table; null only when SQLite
+/// cannot allocate one.
+sqlite::Connection OpenMemory();
+
+}  // namespace engine::prefs_database

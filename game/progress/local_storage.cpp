@@ -1,0 +1,49 @@
+#include "game/progress/local_storage.h"
+
+#include "engine/prefs/preference_store.h"
+
+namespace {
+
+int ReadInt(std::string_view key, int defaultValue) {
+    return engine::prefs::Current().GetInt(key, defaultValue);
+}
+
+void WriteInt(std::string_view key, int value) { engine::prefs::Current().SetInt(key, value); }
+
+}  // namespace
+
+bool LocalStorage::GetFlag(std::string_view key, bool defaultValue) {
+    return ReadInt(key, defaultValue ? 1 : 0) == 1;
+}
+
+void LocalStorage::SetFlag(std::string_view key, bool value) { WriteInt(key, value ? 1 : 0); }
+
+bool LocalStorage::FirstOpen() { return GetFlag(FirstOpenKey, true); }
+void LocalStorage::SetFirstOpen(bool value) { SetFlag(FirstOpenKey, value); }
+
+bool LocalStorage::IsSoundEnable() { return GetFlag(SoundKey, true); }
+void LocalStorage::SetIsSoundEnable(bool value) { SetFlag(SoundKey, value); }
+
+bool LocalStorage::IsMusicEnable() { return GetFlag(MusicKey, true); }
+void LocalStorage::SetIsMusicEnable(bool value) { SetFlag(MusicKey, value); }
+
+int LocalStorage::CurrentLevelID() { return ReadInt(CurrentLevelKey, 1); }
+void LocalStorage::SetCurrentLevelID(int value) { WriteInt(CurrentLevelKey, value); }
+
+bool LocalStorage::IsPassedAllLevel() { return GetFlag(PassAllLevelKey, false); }
+void LocalStorage::SetIsPassedAllLevel(bool value) { SetFlag(PassAllLevelKey, value); }
+
+bool LocalStorage::IsRated() { return GetFlag(RatedKey, false); }
+void LocalStorage::SetIsRated(bool value) { SetFlag(RatedKey, value); }
+
+int LocalStorage::RateLevel() { return ReadInt(RateLevelKey, 0); }
+void LocalStorage::SetRateLevel(int value) { WriteInt(RateLevelKey, value); }
+
+int LocalStorage::LastLevelShowGift() { return ReadInt(LastLevelShowGiftKey, 0); }
+void LocalStorage::SetLastLevelShowGift(int value) { WriteInt(LastLevelShowGiftKey, value); }
+
+int LocalStorage::NumberOfCoin() { return ReadInt(NumberOfCoinKey, 0); }
+void LocalStorage::SetNumberOfCoin(int value) { WriteInt(NumberOfCoinKey, value); }
+
+int LocalStorage::NumberOfHint() { return ReadInt(NumberOfHintKey, 0); }
+void LocalStorage::SetNumberOfHint(int value) { WriteInt(NumberOfHintKey, value); }
