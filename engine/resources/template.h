@@ -1,0 +1,122 @@
+// Templates: parsed, validated descriptions of an object tree, read from
+// JSON and instantiated any number of times (see resources.h).
+//
+//   {
+//     "name": "Level_3", "tag": "Untagged", "layer": "Default", "active": true,
+//     "transform": {"position": [0, 1, 0], "rotation": 90, "scale": [1, 1]},
+//     "components": [{"type": "Level", "enabled": true, "rootObject": {"ref": "Rig"}}],
+//     "children": [
+//       {"name": "Rig", "children": [...]},
+//       {"template": "Props/Saw", "name": "Saw_2", "transform": {"position": [3, 0]}}
+//     ]
+//   }
+//
+// Every key is optional. "layer" is a number 0..31 or a layer name;
+// "rotation" is z degrees or [x, y, z]; "scale" [x, y] keeps z = 1. A child
+// with "template" is an instance of another template file, of which it may
+// override name, tag, layer, active and transform. Component entries hold
+// "type" (a registered name), "enabled" and the type's fields.
+//
+// Load validates everything it can: JSON shape, keys, component types and
+// field names, layer names, every field value that can be checked without a
+// scene (assets load), reference paths, and nested templates (no cycles).
+// A Template never changes once made and is shared through shared_ptr.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class ComponentTypeInfo;
+class Template;
+
+/// Most objects one template may create, nested templates included.
+inline constexpr size_t kMaxTemplateObjects = 100000;
+/// Deepest nesting of objects within one template file.
+inline constexpr int kMaxTemplateDepth = 64;
+
+/// One field value of a component in a template.
+struct TemplateField {
+    /// Index into type->fields(); fields are kept in that (declaration) order.
+    size_t fieldIndex = 0;
+    nlohmann::json value;
+    /// JSON pointer of the value in its file, for messages.
+    std::string pointer;
+};
+
+/// One component entry of a template object.
+struct TemplateComponent {
+    const ComponentTypeInfo* type = nullptr;
+    bool enabled = true;
+    std::vector<TemplateField> fields;
+    std::string pointer;
+};
+
+/// One object of a template, with its defaults applied.
+struct TemplateNode {
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool active = true;
+    Vec3 position{};
+    /// Euler angles in degrees; 2D uses z.
+    Vec3 rotation{};
+    Vec3 scale{1, 1, 1};
+    std::vector<TemplateComponent> components;
+    std::vector<TemplateNode> children;
+    /// Set when this object is an instance of another template, which then
+    /// supplies its components and children (the fields above are already
+    /// merged with its root's).
+    std::shared_ptr<const Template> instanceOf;
+    std::string pointer;
+
+    /// The template that finally supplies this object's components and
+    /// children, following instances of instances; null for a plain object.
+    const Template* contentTemplate() const;
+    /// The node whose components and children this object gets.
+    const TemplateNode& content() const;
+    /// The descendant at `path` ("Body/Head"; "" or "." is this node), by
+    /// the first child of each name; null if there is none.
+    const TemplateNode* Find(std::string_view path) const;
+};
+
+/// Loads another template for an instance node ("template": path).
+using TemplateLoader =
+    std::function<std::shared_ptr<const Template>(std::string_view path, std::string& error)>;
+
+class Template {
+public:
+    /// Validates `json` into a template. `name` is the resource path (the
+    /// root's default object name is its last segment); `source` names the
+    /// file in messages ("Levels/Level_3.json"). Nested templates come from
+    /// `loadNested` (empty: they are refused). Null with `error` on failure.
+    static std::shared_ptr<const Template> Parse(const nlohmann::json& json, std::string name,
+                                                 std::string source, const TemplateLoader& loadNested,
+                                                 std::string& error);
+
+    const std::string& name() const { return name_; }
+    const std::string& source() const { return source_; }
+    const TemplateNode& root() const { return root_; }
+    /// Objects one instance creates, nested templates included.
+    size_t objectCount() const { return objectCount_; }
+
+private:
+    friend class TemplateParser;
+    Template() = default;
+
+    std::string name_;
+    std::string source_;
+    TemplateNode root_;
+    size_t objectCount_ = 0;
+};
+
+}  // namespace engine
