@@ -32,7 +32,7 @@ template <typename T>
 struct ValueChannel {
     std::function<T()> get;
     std::function<void(T)> set;
-    T endSpec{};  ///< End as given (an offset when the tween is relative).
+    T endGiven{};  ///< End as given (an offset when the tween is relative).
     T start{};    ///< Captured from the getter when the tween starts.
     T end{};      ///< Resolved end value.
 };

@@ -230,7 +230,7 @@ void TweenManager::Begin(TweenData& t) {
                 distance = channel.cumulative.back();
             } else if constexpr (!std::is_same_v<C, std::monostate>) {
                 channel.start = channel.get ? channel.get() : decltype(channel.start){};
-                channel.end = t.relative ? AddValue(channel.start, channel.endSpec) : channel.endSpec;
+                channel.end = t.relative ? AddValue(channel.start, channel.endGiven) : channel.endGiven;
                 if constexpr (std::is_same_v<C, ValueChannel<float>>) {
                     if (t.isAngle && t.rotateMode == RotateMode::Shortest)
                         channel.end = channel.start + WrapAngle(channel.end - channel.start);
