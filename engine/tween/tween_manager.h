@@ -54,7 +54,9 @@ public:
     /// frame draws values the tweens have just set.
     static constexpr int kSystemOrder = 500;
 
+    /// A manager reading `engine`'s clock; normally created through Of().
     explicit TweenManager(Engine& engine);
+    /// Ends every tween without callbacks; handles turn inert.
     ~TweenManager() override;
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
@@ -96,7 +98,9 @@ public:
     void SetDefaultEase(Ease ease) { defaultEase_ = ease; }
     Ease defaultEase() const { return defaultEase_; }
 
+    /// The tween phase: advances every tween created before it (engine only).
     void Update() override;
+    /// True while any tween or delayed call is running.
     bool IsBusy() const override { return liveCount_ > 0; }
 
 private:
