@@ -21,6 +21,7 @@ Engine::~Engine() {
     scene_->DestroyAll();
     tasks_->Clear();
     scene_.reset();
+    pendingSystems_.clear();
     while (!systems_.empty()) systems_.pop_back();
     tasks_.reset();
     if (g_current == this) g_current = previous_;
@@ -29,9 +30,20 @@ Engine::~Engine() {
 Engine* Engine::Current() { return g_current; }
 
 void Engine::InsertSystem(std::unique_ptr<System> system, int order) {
+    if (inFrame_) {
+        // The phases walk systems_; inserting now would invalidate the walk.
+        pendingSystems_.push_back(SystemEntry{order, std::move(system)});
+        return;
+    }
     auto it = std::upper_bound(systems_.begin(), systems_.end(), order,
                                [](int o, const SystemEntry& e) { return o < e.order; });
     systems_.insert(it, SystemEntry{order, std::move(system)});
+}
+
+void Engine::MergePendingSystems() {
+    auto pending = std::move(pendingSystems_);
+    pendingSystems_.clear();
+    for (auto& e : pending) InsertSystem(std::move(e.system), e.order);
 }
 
 bool Engine::AnySystemBusy() const {
@@ -40,6 +52,7 @@ bool Engine::AnySystemBusy() const {
 }
 
 void Engine::Frame(float unscaledDelta) {
+    inFrame_ = true;
     // Time.
     float dt = std::clamp(unscaledDelta, 0.0f, time_.maximumDeltaTime);
     ++time_.frameCount;
@@ -78,6 +91,8 @@ void Engine::Frame(float unscaledDelta) {
     for (auto& s : systems_) s.system->LateUpdate();
     scene_->FlushDestroys();
     for (auto& s : systems_) s.system->Render();
+    inFrame_ = false;
+    MergePendingSystems();
 }
 
 void Engine::RunFrames(int count) {

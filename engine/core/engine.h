@@ -50,7 +50,8 @@ public:
     TaskScheduler& tasks() { return *tasks_; }
     const EngineConfig& config() const { return config_; }
 
-    /// Adds a system; lower `order` runs first within each phase.
+    /// Adds a system; lower `order` runs first within each phase. Safe during
+    /// a frame: a system added then joins at the end of that frame.
     template <typename S, typename... Args>
     S& AddSystem(int order, Args&&... args) {
         auto s = std::make_unique<S>(std::forward<Args>(args)...);
@@ -62,6 +63,8 @@ public:
     template <typename S>
     S* GetSystem() const {
         for (const auto& e : systems_)
+            if (auto* s = dynamic_cast<S*>(e.system.get())) return s;
+        for (const auto& e : pendingSystems_)
             if (auto* s = dynamic_cast<S*>(e.system.get())) return s;
         return nullptr;
     }
@@ -87,6 +90,7 @@ private:
         std::unique_ptr<System> system;
     };
     void InsertSystem(std::unique_ptr<System> system, int order);
+    void MergePendingSystems();
 
     EngineConfig config_;
     Time time_;
@@ -95,6 +99,8 @@ private:
     // Declared before the scene so that they outlive it: objects may use
     // systems and tasks while they are destroyed.
     std::vector<SystemEntry> systems_;
+    std::vector<SystemEntry> pendingSystems_;  // added during a frame
+    bool inFrame_ = false;
     std::unique_ptr<TaskScheduler> tasks_;
     std::unique_ptr<Scene> scene_;
     Engine* previous_ = nullptr;

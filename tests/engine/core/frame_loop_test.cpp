@@ -107,3 +107,30 @@ TEST(LogTest, LevelFiltersLinesAndParsesNames) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(EngineTest, SystemAddedDuringAPhaseJoinsAtFrameEnd) {
+    struct Counter : System {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    struct Adder : System {
+        Engine* e;
+        explicit Adder(Engine* en) : e(en) {}
+        void FixedStep(float) override {
+            if (!e->GetSystem<Counter>()) e->AddSystem<Counter>(0);
+        }
+    };
+    engine.AddSystem<Adder>(0, &engine);
+    engine.Frame();
+    Counter* c = engine.GetSystem<Counter>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->updates, 0);
+    engine.Frame();
+    EXPECT_EQ(c->updates, 1);
+}
+
+}  // namespace
+}  // namespace engine
