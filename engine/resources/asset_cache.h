@@ -45,7 +45,7 @@ private:
 template <typename T>
 std::shared_ptr<T> AssetCache::Load(std::string_view path, std::string& error) {
     if (!ResourcePaths::IsSafe(path)) {
-        error = "unsafe resource path (it must be relative, without \"..\")";
+        error = ResourcePaths::kUnsafeMessage;
         return nullptr;
     }
     if (std::shared_ptr<void> hit = Find(typeid(T), path)) return std::static_pointer_cast<T>(hit);

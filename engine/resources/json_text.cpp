@@ -94,8 +94,7 @@ bool ReadJsonResource(std::string_view path, nlohmann::json& out, std::string& f
                       std::string& error) {
     fileLabel = std::string(path) + ".json";
     if (!ResourcePaths::IsSafe(path)) {
-        error = fmt::format("\"{}\": unsafe resource path (it must be relative, without \"..\")",
-                            path);
+        error = fmt::format("\"{}\": {}", path, ResourcePaths::kUnsafeMessage);
         return false;
     }
     std::optional<std::filesystem::path> file = ResourcePaths::Resolve(path, ".json");

@@ -27,6 +27,9 @@ public:
                                                         std::string_view extension);
     /// True if `path` is a safe relative resource path (no "..", not absolute, not empty).
     static bool IsSafe(std::string_view path);
+    /// What is wrong with a path IsSafe refuses, for messages.
+    static constexpr std::string_view kUnsafeMessage =
+        "unsafe resource path (it must be relative, not empty, and without \"..\")";
 };
 
 }  // namespace engine
