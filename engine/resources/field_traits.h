@@ -39,9 +39,6 @@
 
 namespace engine {
 
-class GameObject;
-class Component;
-
 /// State of one template read (Load) or build (Instantiate) that field
 /// parsers may use: resolving references by path, and the JSON pointer of
 /// the value being read so that deferred errors can name it.
@@ -67,6 +64,7 @@ public:
     /// parsers of arrays and records wrap each element in one.
     class PathScope {
     public:
+        /// Appends `segment` ("/3", "/weight") to ctx.path() until destroyed.
         PathScope(LoadContext& ctx, std::string_view segment) : ctx_(ctx), size_(ctx.path_.size()) {
             ctx_.path_ += segment;
         }
@@ -80,6 +78,7 @@ public:
     };
 
 protected:
+    /// Sets path() to the pointer of a top-level field (by the template reader and builder).
     void SetPath(std::string path) { path_ = std::move(path); }
 
 private:
@@ -163,12 +162,16 @@ struct RefSpec {
 /// is false for Ref<GameObject>.
 bool ParseRefSpec(const nlohmann::json& v, bool allowIndex, RefSpec& out, LoadContext& ctx,
                   std::string& error);
+/// Message for a reference path that names no object.
 std::string NoObjectError(const std::string& path);
+/// Message for a reference whose object has fewer than spec.index + 1 components of the type.
 std::string NoComponentError(const RefSpec& spec, const std::string& typeName, size_t found);
+/// Message for an enum value that is neither one of `names` nor one of their numbers.
 std::string EnumError(const std::vector<const char*>& names, const nlohmann::json& v);
 
 }  // namespace detail
 
+/// Enums with an EnumNames<E> table: a name of the table or the number of one of its values.
 template <typename E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool Parse(const nlohmann::json& v, E& out, LoadContext&, std::string& error) {
@@ -193,6 +196,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
 };
 
+/// A JSON array of X; replaces the whole list.
 template <typename X>
 struct FieldTraits<std::vector<X>> {
     static bool Parse(const nlohmann::json& v, std::vector<X>& out, LoadContext& ctx,
@@ -229,6 +233,7 @@ struct FieldTraits<std::vector<X>> {
     }
 };
 
+/// {"ref": path} (plus "index" for components) or null; resolved in a deferred step.
 template <typename T>
 struct FieldTraits<Ref<T>> {
     static_assert(std::is_same_v<T, GameObject> || std::is_base_of_v<Component, T>,
@@ -265,6 +270,7 @@ struct FieldTraits<Ref<T>> {
     }
 };
 
+/// A resource path, loaded through the asset cache (AssetLoader<T>), or null.
 template <typename T>
 struct FieldTraits<std::shared_ptr<T>> {
     static bool Parse(const nlohmann::json& v, std::shared_ptr<T>& out, LoadContext&,
