@@ -5,6 +5,17 @@
 #include "engine/core/scene.h"
 
 namespace engine {
+namespace {
+Component::TypeNameLookup g_typeNameLookup = nullptr;
+}
+
+void Component::SetTypeNameLookup(TypeNameLookup lookup) { g_typeNameLookup = lookup; }
+
+std::string_view Component::typeName() const {
+    if (g_typeNameLookup)
+        if (std::string_view name = g_typeNameLookup(*this); !name.empty()) return name;
+    return "Component";
+}
 
 Transform& Component::transform() const { return gameObject_->transform(); }
 Scene& Component::scene() const { return gameObject_->scene(); }

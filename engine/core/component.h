@@ -64,8 +64,12 @@ public:
     /// Stops every timed task this component started.
     void StopAllTasks();
 
-    /// Registered type name (set by the template registry), for messages.
-    virtual std::string_view typeName() const { return "Component"; }
+    /// Registered type name (set by the template registry), for messages;
+    /// "Component" for a type never registered.
+    virtual std::string_view typeName() const;
+    /// Installs the lookup typeName() uses (the template registry does, once).
+    using TypeNameLookup = std::string_view (*)(const Component&);
+    static void SetTypeNameLookup(TypeNameLookup lookup);
 
     // --- Lifecycle hooks (see header comment for order) ---
     virtual void Awake() {}

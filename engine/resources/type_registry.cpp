@@ -19,7 +19,11 @@ std::string ComponentTypeInfo::FieldList() const {
 }
 
 TypeRegistry& TypeRegistry::Instance() {
-    static TypeRegistry registry;
+    static TypeRegistry& registry = [] () -> TypeRegistry& {
+        static TypeRegistry r;
+        Component::SetTypeNameLookup(&TypeRegistry::NameOf);
+        return r;
+    }();
     return registry;
 }
 
