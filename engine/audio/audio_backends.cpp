@@ -1,0 +1,84 @@
+// The null backend and the SDL_mixer device backend.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/mixer_device.h"
+
+namespace engine::audio_detail {
+namespace {
+
+class NullBackend final : public AudioBackend {
+public:
+    int Start(const AudioClip&, bool, float) override { return 0; }
+    void SetVolume(int, float) override {}
+    void Stop(int) override {}
+};
+
+int MixerVolume(float volume) {
+    return static_cast<int>(std::lround(std::fmin(std::fmax(volume, 0.0f), 1.0f) * MIX_MAX_VOLUME));
+}
+
+// One mixer channel per voice. Channels are numbered by this backend, never
+// by the mixer's "first free channel", so a number is reused only after its
+// voice was stopped here.
+class DeviceBackend final : public AudioBackend {
+public:
+    ~DeviceBackend() override { MixerDevice::Instance().ClosePlayback(); }
+
+    int Start(const AudioClip& clip, bool loop, float volume) override {
+        int channel = AcquireChannel();
+        // The chunk points into the clip's samples; the mixer reads it from
+        // the audio thread until the channel is halted, and the Audio system
+        // holds the clip until then. Looping re-reads the chunk, so its
+        // address must not move: each channel owns one on the heap.
+        Mix_Chunk& chunk = *chunks_[channel];
+        chunk.allocated = 0;
+        chunk.abuf = reinterpret_cast<Uint8*>(const_cast<int16_t*>(clip.samples().data()));
+        chunk.alen = static_cast<Uint32>(clip.samples().size() * sizeof(int16_t));
+        chunk.volume = MIX_MAX_VOLUME;
+        Mix_Volume(channel, MixerVolume(volume));
+        Mix_PlayChannel(channel, &chunk, loop ? -1 : 0);
+        return channel;
+    }
+
+    void SetVolume(int handle, float volume) override { Mix_Volume(handle, MixerVolume(volume)); }
+
+    void Stop(int handle) override {
+        Mix_HaltChannel(handle);
+        freeChannels_.push_back(handle);
+    }
+
+private:
+    int AcquireChannel() {
+        if (freeChannels_.empty()) {
+            // Grow by doubling; new channels start free.
+            int old = static_cast<int>(chunks_.size());
+            int grown = old == 0 ? 16 : old * 2;
+            Mix_AllocateChannels(grown);
+            for (int c = old; c < grown; ++c) chunks_.push_back(std::make_unique<Mix_Chunk>());
+            for (int c = grown - 1; c >= old; --c) freeChannels_.push_back(c);  // lowest first
+        }
+        int channel = freeChannels_.back();
+        freeChannels_.pop_back();
+        return channel;
+    }
+
+    std::vector<std::unique_ptr<Mix_Chunk>> chunks_;
+    std::vector<int> freeChannels_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> MakeNullBackend() { return std::make_unique<NullBackend>(); }
+
+std::unique_ptr<AudioBackend> MakeDeviceBackend(std::string& error) {
+    if (!MixerDevice::Instance().OpenPlayback(error)) return nullptr;
+    return std::make_unique<DeviceBackend>();
+}
+
+}  // namespace engine::audio_detail

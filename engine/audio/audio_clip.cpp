@@ -1,0 +1,79 @@
+#include "engine/audio/audio_clip.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "engine/audio/mixer_device.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+AudioClip::AudioClip(std::string name, std::vector<int16_t> interleavedStereo)
+    : name_(std::move(name)), samples_(std::move(interleavedStereo)) {
+    if (samples_.size() % kChannels != 0) samples_.pop_back();
+}
+
+std::shared_ptr<AudioClip> AudioClip::Silence(std::string name, float seconds) {
+    size_t frames = seconds > 0.0f ? static_cast<size_t>(std::lround(seconds * kSampleRate)) : 0;
+    return std::make_shared<AudioClip>(std::move(name), std::vector<int16_t>(frames * kChannels, 0));
+}
+
+std::shared_ptr<AudioClip> AudioClip::Decode(const std::filesystem::path& file, std::string name,
+                                             std::string& error) {
+    std::string decoderError;
+    if (!audio_detail::MixerDevice::Instance().EnsureDecoder(decoderError)) {
+        error = "cannot decode " + file.string() + ": " + decoderError;
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
+    if (!rw) {
+        error = "cannot open " + file.string() + ": " + SDL_GetError();
+        return nullptr;
+    }
+    // The session runs in the clip format, so the chunk holds our layout.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    if (!chunk) {
+        error = "cannot decode " + file.string() + ": " + Mix_GetError();
+        return nullptr;
+    }
+    std::vector<int16_t> samples(chunk->alen / sizeof(int16_t));
+    std::memcpy(samples.data(), chunk->abuf, samples.size() * sizeof(int16_t));
+    Mix_FreeChunk(chunk);
+    return std::make_shared<AudioClip>(std::move(name), std::move(samples));
+}
+
+namespace {
+
+std::shared_ptr<AudioClip> LoadByPath(const std::string& path, std::string& error) {
+    std::optional<std::filesystem::path> file = ResourcePaths::Resolve(path, ".ogg");
+    if (!file) file = ResourcePaths::Resolve(path, ".wav");
+    if (!file) {
+        error = "no " + path + ".ogg or " + path + ".wav in the resource roots";
+        return nullptr;
+    }
+    return AudioClip::Decode(*file, path, error);
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::Load(std::string_view path) {
+    std::string error;
+    return AssetLoader<AudioClip>::Load(std::string(path), error);
+}
+
+std::shared_ptr<AudioClip> AssetLoader<AudioClip>::Load(const std::string& path, std::string&) {
+    std::string error;
+    if (!ResourcePaths::IsSafe(path)) {
+        error = "unsafe resource path (it must be relative, without \"..\")";
+    } else if (auto clip = LoadByPath(path, error)) {
+        return clip;
+    }
+    log::Error("audio", "Audio clip \"{}\" plays as silence: {}", path, error);
+    return AudioClip::Silence(path, 0.0f);
+}
+
+}  // namespace engine
