@@ -14,6 +14,8 @@ public:
     /// the previous call (the first call returns one frame's worth).
     float WaitNextFrame();
     void SetMaxFps(float maxFps);
+    /// Forgets the previous frame (after an idle wait), so the next delta is one frame.
+    void Reset() { first_ = true; }
     float maxFps() const { return maxFps_; }
 
 private:

@@ -1,0 +1,121 @@
+#include "engine/platform/window.h"
+
+#include <SDL.h>
+
+#include "engine/core/log.h"
+#include "engine/platform/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/sdl_backend.h"
+
+namespace engine {
+
+bool Window::DisplayAvailable(std::string& reason) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        reason = SDL_GetError();
+        return false;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+    std::unique_ptr<Window> w(new Window());
+    // Touch and mouse arrive as separate events; we merge them ourselves.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start video: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->sdlStarted_ = true;
+    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
+    if (!w->window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SdlRendererOptions ro;
+    ro.software = options.softwareRenderer;
+    // The frame cap is ours (a real sleep); vsync would double-wait.
+    ro.vsync = false;
+    w->renderer_ = CreateSdlRenderer(w->window_, ro, error);
+    if (!w->renderer_) return nullptr;
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(SDL_GetRenderer(w->window_), &pw, &ph);
+    w->HandleResize(pw > 0 ? pw : options.width, ph > 0 ? ph : options.height);
+    log::Info("platform", "Window {}x{} ({} renderer)", w->width_, w->height_, w->renderer_->backendName());
+    return w;
+}
+
+Window::~Window() {
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::unique_ptr<Renderer> Window::TakeRenderer() { return std::move(renderer_); }
+
+void Window::HandleResize(int w, int h) {
+    width_ = w;
+    height_ = h;
+    Screen::SetSize(w, h);
+}
+
+bool Window::PumpEvents(Input& input) {
+    SDL_Event e;
+    // Mouse coordinates are in window points; the renderer may have more
+    // pixels (high-DPI), so scale them to output pixels.
+    int winW = 1, winH = 1;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    float sx = winW > 0 ? static_cast<float>(width_) / static_cast<float>(winW) : 1.0f;
+    float sy = winH > 0 ? static_cast<float>(height_) / static_cast<float>(winH) : 1.0f;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: quit_ = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    int pw = 0, ph = 0;
+                    SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &pw, &ph);
+                    HandleResize(pw, ph);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    input.QueuePress({e.button.x * sx, e.button.y * sy});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    input.QueueRelease({e.button.x * sx, e.button.y * sy});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) input.QueueMove({e.motion.x * sx, e.motion.y * sy});
+                break;
+            case SDL_FINGERDOWN:
+                // One finger drives the pointer; later fingers are ignored.
+                if (fingerId_ < 0) {
+                    fingerId_ = static_cast<long long>(e.tfinger.fingerId);
+                    input.QueuePress({e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_)});
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (static_cast<long long>(e.tfinger.fingerId) == fingerId_)
+                    input.QueueMove({e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_)});
+                break;
+            case SDL_FINGERUP:
+                if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) {
+                    fingerId_ = -1;
+                    input.QueueRelease({e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_)});
+                }
+                break;
+            default: break;
+        }
+    }
+    return !quit_;
+}
+
+void Window::WaitForEvent(int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); }
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+// The game window: an SDL window with an SDL renderer, and the event pump
+// that feeds the pointer (mouse or first finger) into Input and the window
+// size into Screen. Only this module and engine/render see SDL.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/render/renderer.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+class Input;
+
+struct WindowOptions {
+    std::string title = "Inkway";
+    /// Client size in pixels (portrait by default).
+    int width = 540;
+    int height = 960;
+    bool resizable = true;
+    /// Force SDL's software renderer.
+    bool softwareRenderer = false;
+};
+
+class Window {
+public:
+    /// Opens the window, or returns null with `error` (for example when no
+    /// display is available).
+    static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
+    /// True when a video display can be opened (a quick probe, no window).
+    static bool DisplayAvailable(std::string& reason);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    /// Hands the renderer to its new owner (the render system). Once only.
+    std::unique_ptr<Renderer> TakeRenderer();
+
+    /// Reads pending events into `input`; returns false once the user asked
+    /// to close the window.
+    bool PumpEvents(Input& input);
+    /// Sleeps until an event arrives or `timeoutMs` passes (for idle frames).
+    void WaitForEvent(int timeoutMs);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    Window() = default;
+    void HandleResize(int w, int h);
+
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    int width_ = 0, height_ = 0;
+    long long fingerId_ = -1;  // the one finger that drives the pointer
+    bool quit_ = false;
+    bool sdlStarted_ = false;
+};
+
+}  // namespace engine
