@@ -94,8 +94,10 @@ void Collider2D::BuildFixtures() {
     Pose bodyPose = ReadPose(bodyTransform);
     Affine2D toBody = RelativeTo(bodyPose, transform().localToWorld());
     if (ownBody_) {
+        // The shape is built for the transform as it is now: the body goes there too.
         physics_detail::StoreLinear(syncedLinear_, toBody);
         syncedVersion_ = transform().version();
+        if (bodyPose.finite) ownBody_->SetTransform(ToB2(bodyPose.position), bodyPose.degrees * kDegToRad);
     } else if (rb) {
         syncedVersion_ = transform().version() - bodyTransform.version();
     }

@@ -79,6 +79,10 @@ void PolygonCollider2D::BuildShapes(physics_detail::ShapeBuilder& out) const {
         out.Fail(fmt::format("a polygon needs at least 3 finite points, got {}", points_.size()));
         return;
     }
+    if (!physics_detail::IsSimplePolygon(points_)) {
+        out.Fail("its points outline a polygon that crosses itself");
+        return;
+    }
     std::vector<Vec2> shifted;
     shifted.reserve(points_.size());
     for (Vec2 p : points_) shifted.push_back(p + offset());

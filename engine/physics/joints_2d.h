@@ -4,8 +4,10 @@
 // `anchor` is a point in the joint object's local space (scale included);
 // `connectedAnchor` is in the connected body's object's local space, or in
 // world space without a connected body. With autoConfigureConnectedAnchor
-// (the default) the connected anchor is put where the anchor is when the
-// joint is made, so the bodies keep their places.
+// (the default for hinges and fixed joints) the connected anchor is put where
+// the anchor is when the joint is made, so the bodies keep their places; a
+// distance joint keeps its connected anchor (default: the connected body's
+// origin) and measures the distance between the two.
 //
 // The joint is made when it is enabled and its object's Rigidbody2D has a
 // body (at once, or at the next step when the body comes later); it is
@@ -36,6 +38,8 @@ struct JointFrame;
 
 class Joint2D : public Component {
 public:
+    explicit Joint2D(bool autoConfigureConnectedAnchor = true)
+        : autoConfigureConnectedAnchor_(autoConfigureConnectedAnchor) {}
     ~Joint2D() override;
 
     /// Template fields shared by every joint: connectedBody, anchor,
@@ -86,7 +90,7 @@ private:
     Ref<Rigidbody2D> connectedBody_;
     Vec2 anchor_;
     Vec2 connectedAnchor_;
-    bool autoConfigureConnectedAnchor_ = true;
+    bool autoConfigureConnectedAnchor_;
     bool enableCollision_ = false;
 
     physics_detail::World* world_ = nullptr;
@@ -137,6 +141,7 @@ private:
 /// Keeps the two anchors at a distance (a rod, or a rope with maxDistanceOnly).
 class DistanceJoint2D final : public Joint2D {
 public:
+    DistanceJoint2D() : Joint2D(false) {}
     std::string_view typeName() const override { return "DistanceJoint2D"; }
     /// Template fields: those of Joint2D, distance, autoConfigureDistance, maxDistanceOnly.
     static void Reflect(ComponentType<DistanceJoint2D>& type);

@@ -279,12 +279,11 @@ void World::TakeTransform(Collider2D& c) {
     Pose pose = ReadPose(c.transform());
     if (!pose.finite) return;
     if (LinearChanged(c.syncedLinear_, RelativeTo(pose, pose.world))) {
-        c.ownBody_->SetTransform(ToB2(pose.position), pose.degrees * kDegToRad);
         c.DestroyFixtures(true);
-        c.BuildFixtures();
-        return;
+        c.BuildFixtures();  // places the body too
+    } else {
+        c.ownBody_->SetTransform(ToB2(pose.position), pose.degrees * kDegToRad);
     }
-    c.ownBody_->SetTransform(ToB2(pose.position), pose.degrees * kDegToRad);
     WakeTouching(c.ownBody_);
 }
 

@@ -57,7 +57,8 @@ public:
 
     void AddBox(Vec2 center, Vec2 size);
     void AddCircle(Vec2 center, float radius);
-    /// A simple polygon in either winding; split into pieces when needed.
+    /// A simple polygon (checked by the caller) in either winding; split
+    /// into pieces when needed.
     void AddPolygon(const std::vector<Vec2>& points);
     void AddEdge(Vec2 a, Vec2 b);
     /// Records an authoring error (the first one is kept).

@@ -140,12 +140,9 @@ void ShapeBuilder::AddPolygon(const std::vector<Vec2>& points) {
         if (placed.empty() || Vec2::Distance(placed.back(), q) >= kMinEdge) placed.push_back(q);
     }
     while (placed.size() > 1 && Vec2::Distance(placed.front(), placed.back()) < kMinEdge) placed.pop_back();
+    // The outline was checked in local space; a scale that flattens it just drops it.
     if (placed.size() < 3 || std::fabs(SignedArea(placed)) < kMinArea) return;
     if (SignedArea(placed) < 0.0f) std::reverse(placed.begin(), placed.end());
-    if (!IsSimplePolygon(placed)) {
-        Fail("its points outline a polygon that crosses itself");
-        return;
-    }
     if (placed.size() <= static_cast<size_t>(b2_maxPolygonVertices) && IsConvex(placed)) {
         AddConvex(placed.data(), static_cast<int>(placed.size()));
         return;

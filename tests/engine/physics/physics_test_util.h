@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/layers.h"
+#include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "tests/support/test_support.h"
 
