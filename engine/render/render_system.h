@@ -1,0 +1,101 @@
+// RenderSystem: draws the scene once per frame in the engine's Render phase.
+//
+// Renderables (sprites, lines, particles) and cameras put themselves on its
+// lists while enabled, so a frame never walks the scene. Each frame it
+// sorts the renderables (see renderable.h), clears to the main camera's
+// background colour, draws them through the camera's view, then runs the
+// overlays (the UI canvas) in their order, and presents.
+//
+// The renderer starts as the null back end: headless runs skip drawing
+// entirely. The platform layer (window) or a test (offscreen) installs
+// another with SetRenderer. Reached from static code by RenderSystem::Get().
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/system.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class Camera;
+class Engine;
+class Renderable;
+
+class RenderSystem final : public System {
+public:
+    /// Order among systems: after everything else in the Render phase.
+    static constexpr int kSystemOrder = 1000;
+
+    /// The render system of the current engine, added on first use.
+    static RenderSystem& Get();
+    /// The render system of `engine`, added on first use.
+    static RenderSystem& Of(Engine& engine);
+
+    /// A system for `engine`; normally made through Of().
+    explicit RenderSystem(Engine& engine);
+    ~RenderSystem() override;
+
+    /// Installs the back end (null puts back the null renderer).
+    void SetRenderer(std::unique_ptr<Renderer> renderer);
+    Renderer& renderer() { return *renderer_; }
+
+    /// Draws one frame now: what the Render phase does.
+    void DrawFrame();
+    void Render() override { DrawFrame(); }
+
+    /// Something drawn after the world each frame, such as the UI canvas. It
+    /// gets the renderer with the world view set; it may SetView its own.
+    /// Lower `order` draws first. Returns an id for RemoveOverlay (0 for an
+    /// empty function, which is not added). Overlays hold scene objects as Refs.
+    using Overlay = std::function<void(Renderer& renderer)>;
+    int AddOverlay(Overlay draw, int order = 0);
+    void RemoveOverlay(int id);
+
+    /// The renderables in the order the next frame draws them.
+    std::vector<Renderable*> DrawOrder();
+    /// Number of renderables on the list.
+    size_t renderableCount() const { return renderables_.size(); }
+
+    /// See Camera::main().
+    Camera* mainCamera() const;
+
+    // --- Called by the components themselves ---
+    void Register(Renderable& renderable);
+    void Unregister(Renderable& renderable);
+    void RegisterCamera(Camera& camera);
+    void UnregisterCamera(Camera& camera);
+
+private:
+    struct SortEntry {
+        int layer;
+        int order;
+        float depth;
+        uint64_t creation;
+        Renderable* renderable;
+    };
+    struct OverlayEntry {
+        int id;
+        int order;
+        Overlay draw;
+    };
+
+    void Sort();
+    void InsertOverlay(OverlayEntry entry);
+
+    std::unique_ptr<Renderer> renderer_;
+    std::vector<Ref<Renderable>> renderables_;
+    std::vector<Ref<Camera>> cameras_;
+    std::vector<SortEntry> sorted_;  // reused every frame
+    std::vector<OverlayEntry> overlays_;
+    std::vector<OverlayEntry> pendingOverlays_;  // added while overlays draw
+    int nextOverlayId_ = 1;
+    bool drawingOverlays_ = false;
+    bool warnedNoCamera_ = false;
+};
+
+}  // namespace engine
