@@ -7,8 +7,10 @@
 // collider relative to that body, scale included (a negative x scale
 // mirrors it). A collider without any Rigidbody2D above it is static at its
 // object's transform and follows that transform when it (or a parent) is
-// moved. The object's layer is matched against the collision matrix, and
-// its tag and layer are read when a contact begins.
+// moved. The object's layer is matched against the collision matrix when a
+// pair of shapes first comes close (a later change of layer applies to pairs
+// that meet afterwards); tag and layer are the object's own, read by event
+// handlers as they run.
 // Shapes are made when the collider is enabled on an active object and
 // removed when it is disabled, deactivated or destroyed (touching pairs get
 // their Exit events then). Changing a shape field at run time rebuilds the

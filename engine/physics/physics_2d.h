@@ -53,10 +53,13 @@ namespace physics_detail {
 struct World;
 }
 
+/// Layers that queries see unless told otherwise: all but layer 2, "Ignore Raycast".
+inline constexpr uint32_t kDefaultRaycastLayers = ~(1u << 2);
+
 /// Which colliders a query sees.
 struct QueryFilter2D {
     /// Layers (bits) that are hit.
-    uint32_t layerMask = ~(1u << 2);  // every layer but "Ignore Raycast"
+    uint32_t layerMask = kDefaultRaycastLayers;
     /// Trigger colliders are reported too.
     bool hitTriggers = true;
     /// A collider that contains the start point is reported at fraction 0.
@@ -85,8 +88,6 @@ class Physics2D final : public System {
 public:
     /// Order of the physics system among engine systems.
     static constexpr int kSystemOrder = 0;
-    /// Layers that queries see unless told otherwise (all but "Ignore Raycast").
-    static constexpr uint32_t kDefaultRaycastLayers = ~(1u << 2);
     /// Every layer.
     static constexpr uint32_t kAllLayers = ~0u;
     /// Rays longer than this (metres) are cut to it.
@@ -139,7 +140,8 @@ public:
     /// Makes `a` and `b` pass through each other (or collide again). May be
     /// called at any time, also from an event handler: a contact running
     /// between them ends at the next step (with its Exit event) and no later
-    /// one begins. The pair is forgotten when either collider is destroyed.
+    /// one begins. Collider ids are never reused, so a destroyed collider's
+    /// pairs can never apply to another one.
     void IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore = true);
     /// True if IgnoreCollision(a, b) is in force.
     bool GetIgnoreCollision(const Collider2D& a, const Collider2D& b) const;

@@ -73,6 +73,7 @@ struct KinematicCase {
     const char* name;
     bool moverIsTrigger;
     bool moveByVelocity;  // else by moving its transform every frame
+    BodyType2D moverType = BodyType2D::Kinematic;
     friend void PrintTo(const KinematicCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -82,7 +83,7 @@ TEST_P(KinematicTriggerTest, KinematicBodyEntersAndLeavesStaticCollider) {
     const KinematicCase& c = GetParam();
     // The static side is the trigger unless the mover is.
     GameObject* zone = MakeBox("Zone", {3.0f, 0.0f}, {1.0f, 1.0f}, std::nullopt, !c.moverIsTrigger);
-    GameObject* mover = MakeBox("Mover", {0.0f, 0.0f}, {0.5f, 0.5f}, BodyType2D::Kinematic, c.moverIsTrigger);
+    GameObject* mover = MakeBox("Mover", {0.0f, 0.0f}, {0.5f, 0.5f}, c.moverType, c.moverIsTrigger);
     Listen(zone);
     Listen(mover);
     auto* rb = mover->GetComponent<Rigidbody2D>();
@@ -100,7 +101,9 @@ TEST_P(KinematicTriggerTest, KinematicBodyEntersAndLeavesStaticCollider) {
 INSTANTIATE_TEST_SUITE_P(Movers, KinematicTriggerTest,
                          ::testing::Values(KinematicCase{"IntoTriggerByVelocity", false, true},
                                            KinematicCase{"IntoTriggerByTransform", false, false},
-                                           KinematicCase{"TriggerIntoSolid", true, true}),
+                                           KinematicCase{"TriggerIntoSolid", true, true},
+                                           // A static Rigidbody2D moved by code counts as a body too.
+                                           KinematicCase{"StaticBodyByTransform", false, false, BodyType2D::Static}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContactTest, KinematicPairsWithoutTriggerStaySilent) {
@@ -111,6 +114,21 @@ TEST_F(ContactTest, KinematicPairsWithoutTriggerStaySilent) {
     engine.RunFrames(60);
     EXPECT_THAT(journal, IsEmpty());
     EXPECT_GT(mover->transform().position().x, 5.0f);  // kinematic bodies pass through
+}
+
+TEST_F(ContactTest, EdgeChainIsSolidFromBothSides) {
+    GameObject* chain = MakeObject("Chain", {0.0f, 0.0f}, std::nullopt);
+    chain->AddComponent<EdgeCollider2D>()->SetPoints({{-2, 1}, {0, 0}, {2, 1}});
+    GameObject* above = MakeBall("Above", {0.5f, 2.0f}, 0.2f);
+    GameObject* below = MakeBall("Below", {-0.5f, -1.0f}, 0.2f);
+    below->GetComponent<Rigidbody2D>()->SetVelocity({0.0f, 8.0f});
+    Listen(above);
+    Listen(below);
+    engine.RunFrames(90);
+    EXPECT_THAT(Lines("Above.CollisionEnter"), ElementsAre("Above.CollisionEnter:Chain"));
+    EXPECT_THAT(Lines("Below.CollisionEnter"), ElementsAre("Below.CollisionEnter:Chain"));
+    EXPECT_GT(above->transform().position().y, 0.0f);  // settled in the V
+    EXPECT_LT(below->transform().position().y, 0.5f);  // bounced off the underside and fell
 }
 
 TEST_F(ContactTest, EveryEnabledComponentOfBothObjectsHearsTheContact) {

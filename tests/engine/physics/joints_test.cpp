@@ -75,6 +75,7 @@ struct Removal {
     const char* name;
     std::function<void(Scene&, GameObject* anchor, GameObject* bob)> remove;
     bool bobFalls;
+    friend void PrintTo(const Removal& r, std::ostream* os) { *os << r.name; }
 };
 
 class JointRemovalTest : public PhysicsTest, public ::testing::WithParamInterface<Removal> {};
@@ -121,6 +122,18 @@ TEST_F(JointTest, JointWaitsForABodyThatComesLater) {
     EXPECT_TRUE(joint->isConnected());
     engine.RunFrames(60);
     EXPECT_NEAR(bob->transform().position().y, 4.0f, 0.02f);
+}
+
+TEST_F(JointTest, FixedJointKeepsTwoBodiesTogether) {
+    MakeGround();
+    GameObject* left = MakeBox("Left", {0.0f, 2.0f}, {0.5f, 0.5f}, BodyType2D::Dynamic);
+    GameObject* right = MakeBox("Right", {1.0f, 2.5f}, {0.5f, 0.5f}, BodyType2D::Dynamic);
+    right->AddComponent<FixedJoint2D>()->SetConnectedBody(left->GetComponent<Rigidbody2D>());
+    left->GetComponent<Rigidbody2D>()->SetAngularVelocity(200.0f);
+    engine.RunFrames(120);
+    Vec2 offset = right->transform().position().xy() - left->transform().position().xy();
+    EXPECT_NEAR(offset.Length(), std::sqrt(1.25f), 0.02f);
+    EXPECT_NEAR(WrapAngle(right->transform().rotation() - left->transform().rotation()), 0.0f, 1.0f);
 }
 
 TEST_F(JointTest, DisablingTheJointReleasesAndEnablingRemakesIt) {
