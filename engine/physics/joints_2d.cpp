@@ -45,8 +45,10 @@ bool Joint2D::TryCreate() {
     if (!other && connectedBody_.getUnchecked()) return false;
     if (other && !other->body_) return false;
     if (other == own) {
-        log::Error("physics", "{} on '{}' is connected to its own body; no joint made", typeName(),
-                   gameObject()->name());
+        if (!selfConnectionReported_)
+            log::Error("physics", "{} on '{}' is connected to its own body; no joint made", typeName(),
+                       gameObject()->name());
+        selfConnectionReported_ = true;
         return false;
     }
     // Anchors are placed from the transforms, so both bodies must agree with theirs.

@@ -97,6 +97,7 @@ private:
     b2Joint* joint_ = nullptr;
     uintptr_t handle_ = 0;
     bool queued_ = false;
+    bool selfConnectionReported_ = false;
 };
 
 /// Holds the two bodies at one point and lets them turn (a hinge or pin).

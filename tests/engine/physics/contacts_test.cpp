@@ -220,6 +220,23 @@ TEST_F(ContactTest, ObjectsDestroyedByAnEarlierEventGetNoEvents) {
     EXPECT_THAT(Lines(first + ".CollisionExit"), IsEmpty());
 }
 
+TEST_F(ContactTest, UnloadingTheSceneFromAHandlerStopsTheBatch) {
+    MakeGround();
+    std::vector<ContactLog*> logs;
+    for (int i = 0; i < 5; ++i) logs.push_back(Listen(MakeBall("Ball" + std::to_string(i), {i * 1.0f, 1.0f}, 0.25f)));
+    bool unloaded = false;
+    for (ContactLog* log : logs)
+        log->onCollisionEnter = [&](const Collision2D&) {
+            ASSERT_FALSE(unloaded) << "an event arrived after the unload";
+            unloaded = true;
+            scene().DestroyAll();
+        };
+    engine.RunFrames(60);
+    EXPECT_TRUE(unloaded);
+    EXPECT_EQ(scene().objectCount(), 0u);
+    EXPECT_EQ(physics().bodyCount(), 1);  // the world anchor alone
+}
+
 enum class Leave { Deactivate, DestroyImmediate, DestroyAtFrameEnd, DisableCollider, Unsimulate };
 
 struct LeaveCase {
