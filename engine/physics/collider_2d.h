@@ -56,8 +56,10 @@ struct PhysicsMaterial2D {
 struct Bounds2D {
     Vec2 min;
     Vec2 max;
+    /// Centre and full size, metres.
     Vec2 center() const { return (min + max) * 0.5f; }
     Vec2 size() const { return max - min; }
+    /// True if `p` lies inside or on the edge.
     bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
 };
 
@@ -106,12 +108,15 @@ public:
     /// A trigger reports overlaps (OnTriggerEnter2D/Exit2D) and never pushes.
     /// Changing it while touching ends the contact (Exit) and starts anew.
     bool isTrigger() const { return isTrigger_; }
+    /// Switches trigger/solid (the shape is re-made).
     void SetTrigger(bool trigger);
     /// Shape offset in the object's local space (before scale), metres.
     Vec2 offset() const { return offset_; }
+    /// Moves the shape (re-made, touching pairs kept); a non-finite offset is refused.
     void SetOffset(Vec2 offset);
     /// Density in kg/m² used to spread the body's mass (default 1).
     float density() const { return density_; }
+    /// Sets the density (>= 0) and spreads the body mass again.
     void SetDensity(float density);
     const PhysicsMaterial2D& material() const { return material_; }
     /// Applies to contacts that begin afterwards.

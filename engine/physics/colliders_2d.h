@@ -20,6 +20,7 @@ public:
 
     /// Full width and height, metres (default 1 x 1).
     Vec2 size() const { return size_; }
+    /// Sets the size (both positive, else refused with an error); touching pairs kept.
     void SetSize(Vec2 size);
 
 protected:
@@ -38,6 +39,7 @@ public:
 
     /// Radius, metres (default 0.5).
     float radius() const { return radius_; }
+    /// Sets the radius (positive, else refused with an error); touching pairs kept.
     void SetRadius(float radius);
 
 protected:

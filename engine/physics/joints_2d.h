@@ -48,17 +48,23 @@ public:
 
     /// The other body; empty joins the body to the world.
     Rigidbody2D* connectedBody() const { return connectedBody_.get(); }
+    /// Connects to `body` (null: the world) and remakes the joint.
     void SetConnectedBody(Rigidbody2D* body);
     /// Anchor in this object's local space, metres.
     Vec2 anchor() const { return anchor_; }
+    /// Moves the anchor and remakes the joint.
     void SetAnchor(Vec2 anchor);
     /// Anchor on the connected body (its local space) or in the world.
     Vec2 connectedAnchor() const { return connectedAnchor_; }
+    /// Moves the connected anchor (kept only without autoConfigureConnectedAnchor).
     void SetConnectedAnchor(Vec2 anchor);
+    /// The connected anchor is put where the anchor is when the joint is made.
     bool autoConfigureConnectedAnchor() const { return autoConfigureConnectedAnchor_; }
+    /// Sets it and remakes the joint.
     void SetAutoConfigureConnectedAnchor(bool autoConfigure);
     /// The two joined bodies may collide with each other (default false).
     bool enableCollision() const { return enableCollision_; }
+    /// Sets it and remakes the joint.
     void SetEnableCollision(bool enable);
 
     /// True while the joint exists in the world.
@@ -111,17 +117,25 @@ public:
     /// Limits of this body's rotation relative to the connected one, degrees,
     /// zero where the joint was made.
     bool useLimits() const { return useLimits_; }
+    /// Turns the limits on or off (applies at once).
     void SetUseLimits(bool use);
+    /// Lower limit, degrees.
     float lowerAngle() const { return lowerAngle_; }
+    /// Upper limit, degrees.
     float upperAngle() const { return upperAngle_; }
     /// Sets both limits; a reversed pair is swapped.
     void SetLimits(float lowerDegrees, float upperDegrees);
     /// Motor turning this body at `motorSpeed` degrees/s with at most `maxMotorTorque` N·m.
     bool useMotor() const { return useMotor_; }
+    /// Turns the motor on or off (applies at once).
     void SetUseMotor(bool use);
+    /// Motor speed, degrees per second.
     float motorSpeed() const { return motorSpeed_; }
+    /// Sets the motor speed (applies at once).
     void SetMotorSpeed(float degreesPerSecond);
+    /// Most torque the motor uses, N·m (default 10000).
     float maxMotorTorque() const { return maxMotorTorque_; }
+    /// Sets it (>= 0; applies at once).
     void SetMaxMotorTorque(float torque);
 
     /// Current rotation of this body relative to the connected one, degrees.
@@ -149,12 +163,15 @@ public:
 
     /// Distance between the anchors, metres. Setting it turns autoConfigureDistance off.
     float distance() const { return distance_; }
+    /// Sets the distance (positive) and remakes the joint.
     void SetDistance(float distance);
     /// With autoConfigureDistance (default) the distance is measured when the joint is made.
     bool autoConfigureDistance() const { return autoConfigureDistance_; }
+    /// Sets it and remakes the joint.
     void SetAutoConfigureDistance(bool autoConfigure);
     /// The anchors may come closer than `distance` (a rope).
     bool maxDistanceOnly() const { return maxDistanceOnly_; }
+    /// Sets it and remakes the joint.
     void SetMaxDistanceOnly(bool maxOnly);
 
 protected:

@@ -81,6 +81,7 @@ struct RaycastHit2D {
     float fraction = 0.0f;
     /// The collider's body, or null for a collider without one.
     Rigidbody2D* rigidbody() const;
+    /// True for a hit.
     explicit operator bool() const { return collider != nullptr; }
 };
 
@@ -103,6 +104,7 @@ public:
 
     /// Gravity in m/s², default (0, -9.81).
     Vec2 gravity() const;
+    /// Sets gravity (wakes sleeping bodies); a non-finite value is refused with an error.
     void SetGravity(Vec2 gravity);
 
     /// Runs one step of `dt` seconds (called by the Engine; tests may call it).
@@ -126,13 +128,16 @@ public:
                                          const QueryFilter2D& filter = {});
     /// A collider that contains `point`, or null.
     Collider2D* OverlapPoint(Vec2 point, const QueryFilter2D& filter = {});
+    /// Every collider that contains `point`.
     std::vector<Collider2D*> OverlapPointAll(Vec2 point, const QueryFilter2D& filter = {});
     /// A collider that overlaps the box (centre, full size in metres, angle in degrees), or null.
     Collider2D* OverlapBox(Vec2 center, Vec2 size, float angle, const QueryFilter2D& filter = {});
+    /// Every collider that overlaps the box.
     std::vector<Collider2D*> OverlapBoxAll(Vec2 center, Vec2 size, float angle,
                                            const QueryFilter2D& filter = {});
     /// A collider that overlaps the circle (centre, radius in metres), or null.
     Collider2D* OverlapCircle(Vec2 center, float radius, const QueryFilter2D& filter = {});
+    /// Every collider that overlaps the circle.
     std::vector<Collider2D*> OverlapCircleAll(Vec2 center, float radius,
                                               const QueryFilter2D& filter = {});
 

@@ -58,36 +58,47 @@ public:
     /// Dynamic (default), Kinematic or Static; may change at run time (the
     /// body's contacts are re-made; touching pairs see no Exit/Enter).
     BodyType2D bodyType() const { return bodyType_; }
+    /// Changes the type now (or at creation).
     void SetBodyType(BodyType2D type);
 
     /// Mass in kg (default 1), spread over the colliders by their densities.
     /// With useAutoMass the mass comes from the colliders' densities instead.
     float mass() const;
+    /// Sets the mass (positive, else refused with an error).
     void SetMass(float mass);
+    /// The mass comes from the colliders' densities and areas.
     bool useAutoMass() const { return useAutoMass_; }
+    /// Sets it and recomputes the mass.
     void SetUseAutoMass(bool autoMass);
 
     /// Multiplier of the world's gravity for this body (default 1).
     float gravityScale() const { return gravityScale_; }
+    /// Sets it (finite) and wakes the body.
     void SetGravityScale(float scale);
     /// Linear damping, 1/s (default 0).
     float linearDrag() const { return linearDrag_; }
+    /// Sets it (>= 0).
     void SetLinearDrag(float drag);
     /// Angular damping, 1/s (default 0.05).
     float angularDrag() const { return angularDrag_; }
+    /// Sets it (>= 0).
     void SetAngularDrag(float drag);
     /// The body never rotates.
     bool fixedRotation() const { return fixedRotation_; }
+    /// Sets it.
     void SetFixedRotation(bool fixed);
     /// False takes the body (and its colliders) out of the simulation.
     bool simulated() const { return simulated_; }
+    /// Takes the body out (contacts end with Exit events) or puts it back at its transform.
     void SetSimulated(bool simulated);
 
     /// Linear velocity of the centre of mass, m/s.
     Vec2 velocity() const;
+    /// Sets the velocity (finite; kept until the body exists).
     void SetVelocity(Vec2 velocity);
     /// Angular velocity, degrees per second (counter-clockwise positive).
     float angularVelocity() const;
+    /// Sets the angular velocity (finite).
     void SetAngularVelocity(float degreesPerSecond);
 
     /// World position of the body origin (the object's position), metres.
@@ -114,8 +125,11 @@ public:
 
     /// True while the solver has put the body to sleep.
     bool IsSleeping() const;
+    /// False while sleeping.
     bool IsAwake() const { return !IsSleeping(); }
+    /// Puts the body to sleep until something touches or moves it.
     void Sleep();
+    /// Wakes the body.
     void WakeUp();
 
     /// Colliders whose shapes belong to this body.
