@@ -40,6 +40,9 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     /// Activates or deactivates the object (and so its subtree).
     void SetActive(bool active);
+    /// True once a destroy of this object was requested or has begun (the
+    /// object may still be alive until the end of the frame).
+    bool isDestroying() const { return destroying_ || destroyQueued_; }
 
     /// Creates and attaches a component. If the object is active in the
     /// hierarchy, Awake and OnEnable run before this returns.
@@ -102,7 +105,8 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
-    bool destroying_ = false;
+    bool destroying_ = false;     // teardown has begun
+    bool destroyQueued_ = false;  // Scene::Destroy asked for the end of the frame
     int sceneIndex_ = -1;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -90,7 +90,8 @@ void Scene::CompactUpdateList() {
 }
 
 void Scene::Destroy(GameObject* object) {
-    if (!object || !object->IsAlive() || object->destroying_) return;
+    if (!object || !object->IsAlive() || object->destroying_ || object->destroyQueued_) return;
+    object->destroyQueued_ = true;
     destroyQueue_.emplace_back(object);
 }
 
