@@ -1,0 +1,37 @@
+#include "engine/ui/graphic.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/resources/type_registry.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+void Graphic::Reflect(ComponentType<Graphic>& type) {
+    type.Field("color", &Graphic::color_).Field("raycastTarget", &Graphic::raycastTarget_);
+}
+
+Color Graphic::DrawColor(float groupAlpha) const {
+    return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a * groupAlpha};
+}
+
+RectTransform& Graphic::rectTransform() const { return RectTransform::Of(*gameObject()); }
+
+Canvas* Graphic::canvas() const {
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (Canvas* c = t->gameObject()->GetComponent<Canvas>()) return c;
+    return nullptr;
+}
+
+bool Graphic::HitTest(Vec2 local) const { return rectTransform().rect().Contains(local); }
+
+void Graphic::Awake() {
+    rectTransform();
+    if (gameObject()->GetComponent<Graphic>() != this)
+        log::Warning("ui", "Object \"{}\" has more than one graphic; only the first ({}) is drawn",
+                     gameObject()->name(), gameObject()->GetComponent<Graphic>()->typeName());
+}
+
+}  // namespace engine

@@ -1,0 +1,172 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_system.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+namespace {
+
+// What a walk carries from an element to its children.
+struct WalkState {
+    Affine2D world;
+    float alpha = 1.0f;
+    bool blocksRaycasts = true;
+};
+
+// Visits `object` and its active descendants depth first, parents first,
+// composing world matrices on the way down (one multiply per element).
+template <typename Visit>
+void Walk(GameObject& object, const WalkState& parent, bool isRoot, Visit& visit) {
+    const Transform& t = object.transform();
+    if (const RectTransform* rt = object.GetComponent<RectTransform>()) rt->EnsureLaidOut();
+    WalkState s = parent;
+    if (isRoot) {
+        s.world = t.localToWorld();
+    } else {
+        Vec3 scale = t.localScale();
+        s.world = parent.world * Affine2D::FromTRS(t.localPosition(), t.localRotation(), {scale.x, scale.y});
+    }
+    if (const CanvasGroup* g = object.GetComponent<CanvasGroup>(); g && g->isActiveAndEnabled()) {
+        float alpha = std::clamp(g->alpha(), 0.0f, 1.0f);
+        if (g->ignoreParentGroups()) {
+            s.alpha = alpha;
+            s.blocksRaycasts = g->blocksRaycasts();
+        } else {
+            s.alpha *= alpha;
+            s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts();
+        }
+    }
+    visit(object, s);
+    for (const Transform* child : t.children()) {
+        GameObject& c = *child->gameObject();
+        if (c.activeSelf() && c.IsAlive()) Walk(c, s, false, visit);
+    }
+}
+
+Graphic* DrawnGraphic(const GameObject& object) {
+    Graphic* g = object.GetComponent<Graphic>();
+    return g && g->isActiveAndEnabled() ? g : nullptr;
+}
+
+}  // namespace
+
+UiSystem& UiSystem::Of(Engine& engine) {
+    if (UiSystem* ui = engine.GetSystem<UiSystem>()) return *ui;
+    return engine.AddSystem<UiSystem>(kSystemOrder, engine);
+}
+
+UiSystem& UiSystem::Get() {
+    Engine* e = Engine::Current();
+    assert(e && "UiSystem::Get needs a live Engine");
+    return Of(*e);
+}
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+    overlayId_ = RenderSystem::Of(engine).AddOverlay([this](Renderer& r) { Draw(r); }, kOverlayOrder);
+}
+
+UiSystem::~UiSystem() {
+    if (RenderSystem* rs = engine_.GetSystem<RenderSystem>()) rs->RemoveOverlay(overlayId_);
+}
+
+void UiSystem::Add(Canvas& canvas) {
+    for (const Ref<Canvas>& c : canvases_)
+        if (c.get() == &canvas) return;
+    canvases_.emplace_back(&canvas);
+}
+
+void UiSystem::Remove(Canvas& canvas) {
+    std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.get() == &canvas; });
+}
+
+std::vector<Canvas*> UiSystem::DrawOrder() const {
+    std::vector<Canvas*> out;
+    out.reserve(canvases_.size());
+    for (const Ref<Canvas>& c : canvases_)
+        if (Canvas* canvas = c.get(); canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas())
+            out.push_back(canvas);
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
+        return a->enableIndex() < b->enableIndex();
+    });
+    return out;
+}
+
+void UiSystem::RefreshCanvases() {
+    // Refresh may run hooks of nothing, but a canvas list change mid-walk is
+    // still possible through Remove from OnDisable of a destroyed canvas.
+    std::vector<Ref<Canvas>> canvases = canvases_;
+    for (const Ref<Canvas>& c : canvases)
+        if (Canvas* canvas = c.get(); canvas && canvas->isActiveAndEnabled()) canvas->Refresh();
+}
+
+void UiSystem::Draw(Renderer& renderer) {
+    if (renderer.drawsNothing()) return;
+    const Affine2D worldView = renderer.view();
+    for (Canvas* canvas : DrawOrder()) {
+        canvas->Refresh();
+        const Camera* camera = canvas->viewCamera();
+        float outW = static_cast<float>(renderer.width()), outH = static_cast<float>(renderer.height());
+        if (camera) {
+            renderer.SetView(camera->WorldToPixels(outW, outH));
+        } else {
+            // The canvas's own fallback view: origin at the centre, y up.
+            Vec2 perUnit = canvas->worldUnitsPerCanvasUnit();
+            Vec2 units = canvas->size();
+            float sx = units.x > 0 && perUnit.x > 0 ? outW / (units.x * perUnit.x) : 1.0f;
+            float sy = units.y > 0 && perUnit.y > 0 ? outH / (units.y * perUnit.y) : 1.0f;
+            renderer.SetView(Affine2D{sx, 0, 0, -sy, outW * 0.5f, outH * 0.5f, 0});
+        }
+        Vec2 units = canvas->size();
+        UiDrawContext ctx{renderer, {}, 1.0f, units.y > 0 ? outH / units.y : 1.0f};
+        auto visit = [&ctx](GameObject& object, const WalkState& s) {
+            if (Graphic* g = DrawnGraphic(object)) {
+                ctx.world = s.world;
+                ctx.groupAlpha = s.alpha;
+                g->Draw(ctx);
+            }
+        };
+        Walk(*canvas->gameObject(), WalkState{}, true, visit);
+    }
+    renderer.SetView(worldView);
+}
+
+void UiSystem::Raycast(Vec2 screen, std::vector<RaycastResult>& hits) const {
+    hits.clear();
+    std::vector<Canvas*> order = DrawOrder();
+    // Top canvas first; within a canvas the walk is in draw order, so each
+    // canvas's hits are reversed once it is done.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Canvas* canvas = *it;
+        Vec3 world = canvas->ScreenToWorldPoint(screen);
+        int drawIndex = 0;
+        size_t firstOfCanvas = hits.size();
+        auto visit = [&](GameObject& object, const WalkState& s) {
+            Graphic* g = DrawnGraphic(object);
+            if (!g) return;
+            int index = drawIndex++;
+            if (!g->raycastTarget() || !s.blocksRaycasts) return;
+            // An element scaled to nothing (a popup before it opens) covers no point.
+            if (std::fabs(s.world.Determinant()) < 1e-12f) return;
+            Vec3 local = s.world.Inverse().TransformPoint({world.x, world.y, 0.0f});
+            if (!g->HitTest(local.xy())) return;
+            hits.push_back(RaycastResult{Ref<GameObject>(&object), Ref<Graphic>(g), Ref<Canvas>(canvas), world,
+                                         local.xy(), canvas->sortingOrder(), index});
+        };
+        Walk(*canvas->gameObject(), WalkState{}, true, visit);
+        std::reverse(hits.begin() + static_cast<std::ptrdiff_t>(firstOfCanvas), hits.end());
+    }
+}
+
+}  // namespace engine
