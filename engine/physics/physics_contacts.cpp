@@ -325,7 +325,7 @@ void DeliverSide(const PendingEvent& e, const Ref<Collider2D>& self, const Ref<C
 
     for (const Ref<GameObject>& target : targets) {
         GameObject* object = target.get();
-        if (!object || !object->activeInHierarchy()) continue;
+        if (!object || !object->activeInHierarchy() || object->isDestroying()) continue;
         std::vector<Ref<Component>> receivers;
         for (Component* c : object->components()) receivers.emplace_back(c);
         for (const Ref<Component>& ref : receivers) {
