@@ -1,0 +1,165 @@
+// Pictures from the offscreen back end: a known tiny scene checked pixel by
+// pixel, sprite flips about the pivot, and lazy texture uploads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/offscreen_renderer.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sprite_renderer.h"
+#include "tests/engine/render/render_test_support.h"
+
+namespace rendertest {
+namespace {
+
+using engine::Image;
+using engine::LineRenderer;
+using engine::OffscreenRenderer;
+using engine::RenderSystem;
+using engine::Sprite;
+using engine::SpriteRenderer;
+
+constexpr Color32 kGreen{0, 128, 0, 255};
+constexpr Color32 kRed{255, 0, 0, 255};
+constexpr Color32 kBlue{0, 0, 255, 255};
+constexpr int kTolerance = 8;
+
+/// A 64 x 64 offscreen frame looking at world -1..1 (32 pixels a unit) on green.
+class OffscreenSceneTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        engine::Screen::SetSize(64, 64);
+        std::string error;
+        auto offscreen = OffscreenRenderer::Create(64, 64, error);
+        ASSERT_TRUE(offscreen) << error;
+        offscreen_ = offscreen.get();
+        RenderSystem::Of(engine).SetRenderer(std::move(offscreen));
+        auto* camera = Make("Main Camera")->AddComponent<engine::Camera>();
+        camera->gameObject()->SetTag("MainCamera");
+        camera->SetOrthographicSize(1.0f);
+        camera->SetBackgroundColor(kGreen.ToColor());
+    }
+    Image Render() {
+        RenderSystem::Of(engine).DrawFrame();
+        return offscreen_->ReadImage();
+    }
+    SpriteRenderer* AddSprite(std::shared_ptr<Sprite> sprite, Vec3 position) {
+        auto* renderer = Make("Sprite")->AddComponent<SpriteRenderer>();
+        renderer->transform().SetPosition(position);
+        renderer->SetSprite(std::move(sprite));
+        return renderer;
+    }
+    OffscreenRenderer* offscreen_ = nullptr;
+};
+
+struct LayeringCase {
+    std::string name;
+    int spriteOrder;
+    int lineOrder;
+    Color32 overlap;
+};
+
+class TinySceneTest : public OffscreenSceneTest, public ::testing::WithParamInterface<LayeringCase> {};
+
+// A red one-unit sprite (from a PNG with a sidecar) in the top-left quarter,
+// crossed by a blue line of width 0.25 along y = 0.5 from x = -0.75 to 0.75.
+TEST_P(TinySceneTest, PixelsShowSpriteLineAndBackground) {
+    WriteSolidPng("red_square", 8, 8, kRed);
+    WriteFile("Sprites/red_square.sprite.json", R"({"pixelsPerUnit": 8})");
+    SpriteRenderer* sprite = AddSprite(Sprite::Load("Sprites/red_square"), {-0.5f, 0.5f, 0});
+    ASSERT_FALSE(sprite->sprite()->isPlaceholder());
+    sprite->SetSortingOrder(GetParam().spriteOrder);
+
+    auto* line = Make("Line")->AddComponent<LineRenderer>();
+    const std::vector<Vec3> points = {{-0.75f, 0.5f, 0}, {0.75f, 0.5f, 0}};
+    line->SetPositions(points);
+    line->SetWidth(0.25f);
+    line->SetColorGradient(engine::Gradient::Solid(kBlue.ToColor()));
+    line->SetSortingOrder(GetParam().lineOrder);
+
+    const Image image = Render();
+    ASSERT_EQ(image.width, 64);
+    EXPECT_THAT(image.PixelAt(16, 16), NearColor(GetParam().overlap, kTolerance)) << "where both overlap";
+    EXPECT_THAT(image.PixelAt(16, 4), NearColor(kRed, kTolerance)) << "sprite only";
+    EXPECT_THAT(image.PixelAt(48, 16), NearColor(kBlue, kTolerance)) << "line only";
+    EXPECT_THAT(image.PixelAt(57, 16), NearColor(kBlue, kTolerance)) << "round cap past the last point";
+    EXPECT_THAT(image.PixelAt(62, 16), NearColor(kGreen, kTolerance)) << "past the cap";
+    EXPECT_THAT(image.PixelAt(48, 22), NearColor(kGreen, kTolerance)) << "beside the line";
+    EXPECT_THAT(image.PixelAt(48, 48), NearColor(kGreen, kTolerance)) << "background";
+    EXPECT_THAT(image.PixelAt(34, 4), NearColor(kGreen, kTolerance)) << "right of the sprite";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layering, TinySceneTest,
+                         ::testing::Values(LayeringCase{"LineOnTop", 0, 1, kBlue},
+                                           LayeringCase{"SpriteOnTop", 1, 0, kRed}),
+                         [](const auto& info) { return info.param.name; });
+
+struct FlipCase {
+    std::string name;
+    bool flipX;
+    float pivotX;
+    int x;  // pixel column checked on the middle row
+    Color32 expected;
+};
+
+class SpriteFlipTest : public OffscreenSceneTest, public ::testing::WithParamInterface<FlipCase> {};
+
+// A 2 x 1 unit picture, left half red and right half blue, at the origin.
+TEST_P(SpriteFlipTest, FlipMirrorsThePictureAboutItsPivot) {
+    Image halves = Image::Filled(2, 1, kRed);
+    halves.SetPixel(1, 0, kBlue);
+    auto texture = engine::Texture::Create(std::move(halves), engine::TextureFilter::Point, "halves");
+    SpriteRenderer* sprite = AddSprite(Sprite::FromTexture(texture, 1.0f, {GetParam().pivotX, 0.5f}), {0, 0, 0});
+    sprite->SetFlipX(GetParam().flipX);
+    EXPECT_THAT(Render().PixelAt(GetParam().x, 32), NearColor(GetParam().expected, kTolerance));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flips, SpriteFlipTest,
+                         ::testing::Values(FlipCase{"CentredLeft", false, 0.5f, 16, kRed},
+                                           FlipCase{"CentredFlippedLeft", true, 0.5f, 16, kBlue},
+                                           FlipCase{"LeftPivotRightSide", false, 0.0f, 48, kRed},
+                                           FlipCase{"LeftPivotLeftSideEmpty", false, 0.0f, 16, kGreen},
+                                           FlipCase{"LeftPivotFlippedGoesLeft", true, 0.0f, 16, kRed},
+                                           FlipCase{"LeftPivotFlippedRightEmpty", true, 0.0f, 48, kGreen}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(OffscreenSceneTest, TintAndAlphaBlendOverTheBackground) {
+    SpriteRenderer* sprite = AddSprite(Sprite::WhiteSquare(), {0, 0, 0});
+    sprite->SetColor({1, 0, 0, 0.5f});
+    // Half red over (0, 128, 0).
+    EXPECT_THAT(Render().PixelAt(32, 32), NearColor(Color32{128, 64, 0, 255}, kTolerance));
+    sprite->SetColor({1, 1, 1, 0});
+    EXPECT_THAT(Render().PixelAt(32, 32), NearColor(kGreen, 0));
+}
+
+TEST_F(OffscreenSceneTest, TexturesUploadOnFirstDrawAndGoWithTheirTexture) {
+    auto texture = engine::Texture::Create(Image::Filled(4, 4, kRed), engine::TextureFilter::Point, "temporary");
+    SpriteRenderer* sprite = AddSprite(Sprite::FromTexture(texture), {0, 0, 0});
+    EXPECT_EQ(offscreen_->uploadedTextureCount(), 0u);
+    Render();
+    EXPECT_EQ(offscreen_->uploadedTextureCount(), 1u);
+    EXPECT_EQ(offscreen_->stats().textureUploads, 1);
+    Render();
+    EXPECT_EQ(offscreen_->stats().textureUploads, 0);  // kept, not uploaded again
+
+    sprite->SetSprite(nullptr);
+    texture.reset();
+    EXPECT_EQ(offscreen_->ReleaseUnusedTextures(), 1u);
+    EXPECT_EQ(offscreen_->uploadedTextureCount(), 0u);
+}
+
+TEST(OffscreenRendererTest, RefusesSizesOutsideTheLimits) {
+    for (auto [w, h] : {std::pair{0, 10}, std::pair{10, -1}, std::pair{engine::kMaxImageSide + 1, 10}}) {
+        std::string error;
+        EXPECT_EQ(OffscreenRenderer::Create(w, h, error), nullptr);
+        EXPECT_NE(error.find("offscreen size"), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace rendertest
