@@ -1,0 +1,150 @@
+// The skeleton components: SkeletonAnimation draws in the world like a
+// sprite renderer (sorting layer and order); SkeletonGraphic is the same
+// skeleton for the UI canvas, which draws it where it decides. Both share
+// SkeletonComponent, so they have one API:
+//
+//   auto* head = object->GetComponent<SkeletonAnimation>();
+//   head->state().SetAnimation(0, "lose_dizzy", true);
+//   head->SetColor({1, 1, 1, 0.5f});                   // alpha fades every slot
+//   if (auto p = head->BoneWorldPosition("hat")) hat->transform().SetPosition(*p);
+//
+// Template fields: skeletonData (resource path, "Skeletons/character_head"),
+// animation (started on track 0 when the component wakes; "" for none),
+// loop, timeScale, color, flipX, flipY; SkeletonAnimation adds
+// sortingLayerName and sortingOrder.
+//
+// Timing: the animation advances by the frame's game delta (scaled by the
+// engine's time scale) and is posed in LateUpdate, after game code, tasks
+// and tweens have set animations for the frame; notification handlers run
+// there too. Bone positions read in Update are those of the previous
+// frame's pose. A component without skeleton data still answers every call
+// (an empty skeleton; SetAnimation logs an error); HasSkeletonData() tells.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/animation_state.h"
+#include "engine/anim/skeleton.h"
+#include "engine/anim/skeleton_data.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/render/renderable.h"
+
+namespace engine {
+
+class Renderer;
+template <typename T>
+class ComponentType;
+
+/// The shared part of SkeletonAnimation (Base = Renderable) and
+/// SkeletonGraphic (Base = Component).
+template <typename Base>
+class SkeletonComponent : public Base {
+public:
+    SkeletonComponent();
+    ~SkeletonComponent() override;
+
+    /// Template fields: skeletonData, animation, loop, timeScale, color, flipX, flipY.
+    static void Reflect(ComponentType<SkeletonComponent>& type);
+
+    /// True when real skeleton data is set (not the empty stand-in).
+    bool HasSkeletonData() const { return static_cast<bool>(dataField_); }
+    /// The data, or the empty stand-in.
+    const SkeletonData& skeletonData() const { return skeleton_->data(); }
+    /// Replaces the data: a new skeleton and animation state (listeners and
+    /// entries of the old state are dropped), then the `animation` field is
+    /// started. Null leaves the empty stand-in. Safe from inside a handler.
+    void SetSkeletonData(std::shared_ptr<SkeletonData> data);
+
+    /// Tracks, queues and notifications. Valid until SetSkeletonData.
+    AnimationState& state() { return *state_; }
+    /// Bones and slots as last posed (skeleton space). Valid until SetSkeletonData.
+    Skeleton& skeleton() { return *skeleton_; }
+    const Skeleton& skeleton() const { return *skeleton_; }
+
+    /// The skeleton's colour; its alpha multiplies every slot (fades change it).
+    Color color() const { return skeleton_->color; }
+    void SetColor(Color color);
+    bool flipX() const { return skeleton_->flipX; }
+    void SetFlipX(bool flip);
+    bool flipY() const { return skeleton_->flipY; }
+    void SetFlipY(bool flip);
+    /// Speed of every track (1 normal, 0 frozen).
+    float timeScale() const { return state_->timeScale(); }
+    void SetTimeScale(float scale);
+
+    /// The bone of that name (skeleton space), or null.
+    const Bone* FindBone(std::string_view name) const { return skeleton_->FindBone(name); }
+    /// World position of a bone's origin as last posed (z of the object);
+    /// empty when there is no such bone.
+    std::optional<Vec3> BoneWorldPosition(std::string_view name) const;
+    /// World rotation in degrees of a bone's +x axis; empty without the bone.
+    std::optional<float> BoneWorldRotation(std::string_view name) const;
+
+    /// Advances by `delta` seconds and poses; LateUpdate does this every frame.
+    void UpdatePose(float delta);
+
+    void Awake() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+protected:
+    /// Skeleton space to world (the object's transform).
+    Affine2D SkeletonToWorld() const { return this->transform().localToWorld(); }
+
+private:
+    void Build(std::shared_ptr<const SkeletonData> data);
+    void Pose();
+
+    // Template values; the runtime ones live in skeleton_ and state_.
+    std::shared_ptr<SkeletonData> dataField_;
+    std::string animation_;
+    bool loop_ = true;
+    float timeScaleField_ = 1.0f;
+    Color colorField_ = Color::White();
+    bool flipXField_ = false;
+    bool flipYField_ = false;
+
+    bool built_ = false;
+    std::unique_ptr<Skeleton> skeleton_;
+    std::unique_ptr<AnimationState> state_;
+    // States replaced from inside their own handlers, freed at the next pose.
+    std::vector<std::unique_ptr<AnimationState>> retired_;
+};
+
+/// A skeleton drawn in the world by the render system.
+class SkeletonAnimation final : public SkeletonComponent<Renderable> {
+public:
+    std::string_view typeName() const override { return "SkeletonAnimation"; }
+    /// Template fields: those of SkeletonComponent plus sortingLayerName, sortingOrder.
+    static void Reflect(ComponentType<SkeletonAnimation>& type);
+
+    void Draw(const DrawContext& ctx) override;
+};
+
+/// A skeleton on the UI canvas: the canvas calls Draw with its placement.
+class SkeletonGraphic final : public SkeletonComponent<Component> {
+public:
+    std::string_view typeName() const override { return "SkeletonGraphic"; }
+    /// Template fields: those of SkeletonComponent.
+    static void Reflect(ComponentType<SkeletonGraphic>& type);
+
+    /// Draws the posed skeleton with `skeletonToDrawSpace` mapping skeleton
+    /// units to the renderer's current draw coordinates (for a canvas in
+    /// pixels, include the pixels per unit). Between BeginFrame and
+    /// EndFrame; nothing when disabled or inactive. Returns quads drawn.
+    int Draw(Renderer& renderer, const Affine2D& skeletonToDrawSpace) const;
+};
+
+extern template class SkeletonComponent<Renderable>;
+extern template class SkeletonComponent<Component>;
+
+/// Registers SkeletonAnimation and SkeletonGraphic with the TypeRegistry.
+/// Call once at start-up (the app and tests do); repeats do nothing more.
+void RegisterAnimTypes();
+
+}  // namespace engine
