@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/offscreen_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sprite_renderer.h"
 #include "tests/engine/render/render_test_support.h"
@@ -135,6 +136,57 @@ TEST_F(OffscreenSceneTest, TintAndAlphaBlendOverTheBackground) {
     EXPECT_THAT(Render().PixelAt(32, 32), NearColor(Color32{128, 64, 0, 255}, kTolerance));
     sprite->SetColor({1, 1, 1, 0});
     EXPECT_THAT(Render().PixelAt(32, 32), NearColor(kGreen, 0));
+}
+
+TEST_F(OffscreenSceneTest, LocalSpaceLinesMoveAndTurnWithTheirObject) {
+    auto* line = Make("Line")->AddComponent<LineRenderer>();
+    line->SetUseWorldSpace(false);
+    const std::vector<Vec3> points = {{0, 0, 0}, {0.5f, 0, 0}};
+    line->SetPositions(points);
+    line->SetWidth(0.2f);
+    line->SetColorGradient(engine::Gradient::Solid(kBlue.ToColor()));
+    line->transform().SetPosition({-0.5f, 0.5f, 0});
+    line->transform().SetRotation(-90.0f);  // the local x axis now points down
+    const Image image = Render();
+    EXPECT_THAT(image.PixelAt(16, 24), NearColor(kBlue, kTolerance));  // world (-0.5, 0.25)
+    EXPECT_THAT(image.PixelAt(24, 16), NearColor(kGreen, kTolerance));  // where it lay unturned
+    EXPECT_THAT(image.PixelAt(48, 48), NearColor(kGreen, kTolerance));
+}
+
+TEST_F(OffscreenSceneTest, ParticlesDrawAsColouredQuadsThatFadeOverTheirLife) {
+    auto* object = Make("Fx", nullptr, false);
+    auto* fx = object->AddComponent<engine::ParticleSystem>();
+    engine::ParticleSettings& s = fx->settings();
+    s.rateOverTime = 0.0f;
+    s.bursts = {{0.0f, 1}};
+    s.startSpeed = 0.0f;
+    s.startSize = 1.0f;
+    s.startLifetime = 1.0f;
+    s.startColor = kRed.ToColor();
+    s.colorOverLifetime = engine::Gradient::TwoColor({1, 1, 1, 1}, {1, 1, 1, 0});
+    object->SetActive(true);
+    fx->Simulate(1e-4f);
+    EXPECT_THAT(Render().PixelAt(32, 32), NearColor(kRed, kTolerance));
+    EXPECT_THAT(Render().PixelAt(2, 2), NearColor(kGreen, kTolerance));  // a one-unit square only
+    fx->Simulate(0.5f);
+    EXPECT_THAT(Render().PixelAt(32, 32), NearColor(Color32{128, 64, 0, 255}, kTolerance));  // half faded
+    fx->Simulate(0.6f);
+    EXPECT_THAT(Render().PixelAt(32, 32), NearColor(kGreen, 0));
+}
+
+TEST_F(OffscreenSceneTest, MissingSpritesShowThePlaceholderChecks) {
+    engine::log::Capture capture;
+    AddSprite(Sprite::Load("Sprites/never_made"), {0, 0, 0});
+    const Image image = Render();
+    int checks = 0;
+    for (int y = 20; y < 44; ++y)
+        for (int x = 20; x < 44; ++x) {
+            const Color32 c = image.PixelAt(x, y);
+            if (ColorDistance(c, {255, 0, 255, 255}) <= kTolerance || ColorDistance(c, {40, 40, 40, 255}) <= kTolerance)
+                ++checks;
+        }
+    EXPECT_EQ(checks, 24 * 24);
+    EXPECT_TRUE(capture.ContainsFragment(engine::log::Level::Error, "\"Sprites/never_made\""));
 }
 
 TEST_F(OffscreenSceneTest, TexturesUploadOnFirstDrawAndGoWithTheirTexture) {
