@@ -3,21 +3,44 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <regex>
 
 #include "engine/prefs/data_dir.h"
+
+namespace {
+
+// "540x960" -> width and height; both 16..8192.
+bool ParseSize(const std::string& text, int& w, int& h) {
+    static const std::regex pattern(R"((\d{1,5})[xX](\d{1,5}))");
+    std::smatch m;
+    if (!std::regex_match(text, m, pattern)) return false;
+    w = std::stoi(m[1]);
+    h = std::stoi(m[2]);
+    return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+}
+
+}  // namespace
 
 std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     CLI::App cli{"Inkway: draw a path, swing the character to the goal."};
     cli.set_version_flag("--version", std::string("inkway ") + INKWAY_VERSION);
 
-    std::string dataDir;
-    std::string logLevel = "info";
+    std::string dataDir, logLevel = "info", size, screenshot, script;
     cli.add_option("--data-dir", dataDir, "Folder for saved progress (default: $XDG_DATA_HOME/inkway)");
-    cli.add_flag("--headless", out.headless, "Run on the virtual clock without a window");
+    cli.add_flag("--headless", out.headless, "Run on the virtual clock without a window or drawing");
     cli.add_option("--frames", out.frames, "Stop after N frames (0: run until quit)")
         ->each([](const std::string& v) {
             if (!v.empty() && v[0] == '-') throw CLI::ValidationError("--frames", "must not be negative");
         });
+    cli.add_option("--screenshot", screenshot,
+                   "Render offscreen (no display needed) after --frames frames and write a PNG");
+    cli.add_option("--size", size, "Window or screenshot size, WIDTHxHEIGHT (default 540x960)")
+        ->each([](const std::string& v) {
+            int w, h;
+            if (!ParseSize(v, w, h)) throw CLI::ValidationError("--size", "expected WIDTHxHEIGHT, 16..8192 each");
+        });
+    cli.add_option("--script", script, "Play scripted pointer events from a JSON file");
+    cli.add_flag("--software", out.softwareRenderer, "Window: draw with the software renderer");
     cli.add_option("--log-level", logLevel, "info, warning, error or off")
         ->check(CLI::IsMember({"info", "warning", "warn", "error", "off"}));
 
@@ -26,7 +49,14 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     } catch (const CLI::ParseError& e) {
         return cli.exit(e, std::cout, std::cerr);
     }
+    if (!screenshot.empty() && out.headless) {
+        std::cerr << "--screenshot and --headless exclude each other: a screenshot draws offscreen\n";
+        return 106;
+    }
     engine::log::ParseLevel(logLevel, out.logLevel);
+    if (!size.empty()) ParseSize(size, out.width, out.height);
+    out.screenshot = screenshot;
+    out.script = script;
     out.dataDir = dataDir.empty() ? engine::DefaultDataDirectory() : std::filesystem::path(dataDir);
     return std::nullopt;
 }

@@ -9,8 +9,13 @@
 
 struct AppOptions {
     std::filesystem::path dataDir;       ///< Where prefs.sqlite3 lives.
-    bool headless = false;               ///< Virtual clock, no window.
+    bool headless = false;               ///< Virtual clock, null renderer, no window.
     long long frames = 0;                ///< Stop after this many frames; 0 runs until quit.
+    std::filesystem::path screenshot;    ///< Render offscreen after `frames` and write this PNG.
+    std::filesystem::path script;        ///< Scripted pointer events.
+    int width = 540;                     ///< Window or screenshot size in pixels.
+    int height = 960;
+    bool softwareRenderer = false;       ///< Window: use SDL's software renderer.
     engine::log::Level logLevel = engine::log::Level::Info;
 };
 

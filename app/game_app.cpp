@@ -1,0 +1,176 @@
+#include "app/game_app.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics_settings.h"
+#include "engine/physics/physics_types.h"
+#include "engine/platform/input.h"
+#include "engine/platform/pointer_script.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/null_renderer.h"
+#include "engine/render/offscreen_renderer.h"
+#include "engine/render/render_system.h"
+#include "engine/render/render_types.h"
+#include "engine/resources/resource_paths.h"
+#include "engine/resources/resources.h"
+#include "engine/tween/tween_manager.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+constexpr const char* kFirstScene = "Scenes/Demo";
+
+}  // namespace
+
+void RequestStopFromSignal() { g_stop = true; }
+
+GameApp::GameApp(const AppOptions& options) : options_(options) {}
+
+GameApp::~GameApp() {
+    engine_.reset();
+    if (prefs_) prefs_->Save();
+    engine::prefs::Install(nullptr);
+}
+
+bool GameApp::Setup() {
+    engine::log::SetLevel(options_.logLevel);
+    // Generated assets (sprites, sounds) first, then the source tree.
+    engine::ResourcePaths::AddRoot(INKWAY_BUILD_RESOURCES);
+    engine::ResourcePaths::AddRoot(INKWAY_SOURCE_RESOURCES);
+
+    prefs_ = engine::PreferenceStore::Open(options_.dataDir);
+    engine::prefs::Install(prefs_.get());
+
+    engine::RegisterPhysicsTypes();
+    engine::RegisterRenderTypes();
+    engine::RegisterAudioTypes();
+    engine::LoadPhysicsSettings("Settings/physics");
+
+    engine_ = std::make_unique<engine::Engine>();
+    // Systems exist before the first scene wakes, so no system is added
+    // in the middle of a phase.
+    engine::TweenManager::Of(*engine_);
+    engine::Input::Of(*engine_);
+    engine::RenderSystem::Of(*engine_);
+    engine::Screen::SetSize(options_.width, options_.height);
+    return true;
+}
+
+bool GameApp::AttachScript() {
+    if (options_.script.empty()) return true;
+    std::string error;
+    auto script = engine::PointerScript::Load(options_.script.string(), error);
+    if (!script) {
+        std::fprintf(stderr, "inkway: %s\n", error.c_str());
+        return false;
+    }
+    script->SetWorldToScreen([](engine::Vec2 world) {
+        engine::Camera* cam = engine::Camera::main();
+        return cam ? cam->WorldToScreenPoint(engine::Vec3(world)).xy() : world;
+    });
+    engine::Input::Of(*engine_).AddSource(std::make_unique<engine::PointerScript>(std::move(*script)));
+    return true;
+}
+
+bool GameApp::BuildFirstScene() {
+    std::string error;
+    auto scene = engine::Resources::Load(kFirstScene, error);
+    if (!scene || !engine::Resources::Instantiate(*scene, engine_->scene(), nullptr, error)) {
+        std::fprintf(stderr, "inkway: cannot build the scene %s: %s\n", kFirstScene, error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool GameApp::Busy() const {
+    return engine_->AnySystemBusy() || engine_->tasks().count() > 0;
+}
+
+int GameApp::Run() {
+    if (!Setup()) return 1;
+    if (!options_.screenshot.empty()) return RunScreenshot();
+    if (options_.headless) return RunHeadless();
+    return RunWindow();
+}
+
+int GameApp::RunHeadless() {
+    engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Null);
+    if (!AttachScript() || !BuildFirstScene()) return 1;
+    for (long long frame = 0; !g_stop && !engine_->quitRequested(); ++frame) {
+        if (options_.frames > 0 && frame >= options_.frames) break;
+        engine_->Frame();
+    }
+    return 0;
+}
+
+int GameApp::RunScreenshot() {
+    std::string error;
+    auto offscreen = engine::OffscreenRenderer::Create(options_.width, options_.height, error);
+    if (!offscreen) {
+        std::fprintf(stderr, "inkway: %s\n", error.c_str());
+        return 1;
+    }
+    engine::OffscreenRenderer* target = offscreen.get();
+    engine::RenderSystem::Of(*engine_).SetRenderer(std::move(offscreen));
+    engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Null);
+    if (!AttachScript() || !BuildFirstScene()) return 1;
+    long long frames = options_.frames > 0 ? options_.frames : 1;
+    for (long long frame = 0; frame < frames && !g_stop && !engine_->quitRequested(); ++frame) engine_->Frame();
+    if (!target->SavePng(options_.screenshot, error)) {
+        std::fprintf(stderr, "inkway: %s\n", error.c_str());
+        return 1;
+    }
+    engine::log::Info("app", "Wrote {} ({}x{})", options_.screenshot.string(), options_.width, options_.height);
+    return 0;
+}
+
+int GameApp::RunWindow() {
+    std::string reason;
+    if (!engine::Window::DisplayAvailable(reason)) {
+        std::fprintf(stderr,
+                     "inkway: no display is available (%s).\n"
+                     "Run with --headless, or --screenshot FILE.png to render offscreen.\n",
+                     reason.c_str());
+        return 3;
+    }
+    engine::WindowOptions wo;
+    wo.width = options_.width;
+    wo.height = options_.height;
+    wo.softwareRenderer = options_.softwareRenderer;
+    std::string error;
+    auto window = engine::Window::Open(wo, error);
+    if (!window) {
+        std::fprintf(stderr, "inkway: %s\n", error.c_str());
+        return 3;
+    }
+    engine::RenderSystem::Of(*engine_).SetRenderer(window->TakeRenderer());
+    engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Device);
+    if (!AttachScript() || !BuildFirstScene()) return 1;
+
+    engine::Input& input = engine::Input::Of(*engine_);
+    engine::FrameClock clock(60.0f);
+    long long frame = 0;
+    bool idle = false;
+    while (!g_stop && !engine_->quitRequested()) {
+        if (options_.frames > 0 && frame >= options_.frames) break;
+        if (!window->PumpEvents(input)) break;
+        if (idle) {
+            // Nothing moves: sleep until the player does something instead of
+            // redrawing the same picture sixty times a second.
+            window->WaitForEvent(250);
+            if (!window->PumpEvents(input)) break;
+            clock.Reset();
+        }
+        engine_->Frame(clock.WaitNextFrame());
+        ++frame;
+        idle = !Busy() && !input.hadEventThisFrame();
+    }
+    return 0;
+}

@@ -1,0 +1,36 @@
+// Wires the engine for the inkway executable: resource roots, component
+// types, settings, the preference store and the first scene, and runs one
+// of the three loops (window, headless, screenshot).
+#pragma once
+
+#include <memory>
+
+#include "app/app_options.h"
+#include "engine/core/engine.h"
+#include "engine/prefs/preference_store.h"
+
+class GameApp {
+public:
+    explicit GameApp(const AppOptions& options);
+    ~GameApp();
+
+    /// Runs until quit; returns the process exit code.
+    int Run();
+
+private:
+    bool Setup();
+    bool AttachScript();
+    bool BuildFirstScene();
+    int RunHeadless();
+    int RunScreenshot();
+    int RunWindow();
+    /// True while something needs frames: tweens, tasks, physics, input.
+    bool Busy() const;
+
+    AppOptions options_;
+    std::unique_ptr<engine::PreferenceStore> prefs_;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+/// Set by SIGINT/SIGTERM; loops stop at the end of the frame.
+void RequestStopFromSignal();
