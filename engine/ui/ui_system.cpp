@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/anim/skeleton_component.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_image.h"
 
 namespace engine {
 namespace {
@@ -57,6 +59,22 @@ void Walk(GameObject& object, const WalkState& parent, bool isRoot, Visit& visit
 Graphic* DrawnGraphic(const GameObject& object) {
     Graphic* g = object.GetComponent<Graphic>();
     return g && g->isActiveAndEnabled() ? g : nullptr;
+}
+
+// A UI skeleton sits on its element's pivot. Skeletons are authored in world
+// units of 100 art pixels, and a canvas unit is one art pixel.
+void DrawUiSkeleton(UiDrawContext& ctx, SkeletonGraphic& skeleton, const WalkState& s) {
+    const float k = UiImage::kReferencePixelsPerUnit;
+    Affine2D toWorld = s.world * Affine2D::FromTRS({}, 0.0f, {k, k});
+    if (s.alpha >= 1.0f) {
+        skeleton.Draw(ctx.renderer, toWorld);
+        return;
+    }
+    // Draw takes no alpha of its own: lend the group's for this call only.
+    const Color color = skeleton.color();
+    skeleton.SetColor({color.r, color.g, color.b, color.a * s.alpha});
+    skeleton.Draw(ctx.renderer, toWorld);
+    skeleton.SetColor(color);
 }
 
 }  // namespace
@@ -136,6 +154,7 @@ void UiSystem::Draw(Renderer& renderer) {
                 ctx.groupAlpha = s.alpha;
                 g->Draw(ctx);
             }
+            if (SkeletonGraphic* skeleton = object.GetComponent<SkeletonGraphic>()) DrawUiSkeleton(ctx, *skeleton, s);
         };
         Walk(*canvas->gameObject(), WalkState{}, true, visit);
     }

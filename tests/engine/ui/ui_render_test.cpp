@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/anim/skeleton_component.h"
 #include "engine/render/offscreen_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sprite.h"
@@ -114,6 +115,28 @@ TEST_F(UiRenderTest, ElementsDrawOverTheWorldInHierarchyOrder) {
     panel->transform().SetLocalScale({0, 0, 1});
     image = Draw();
     EXPECT_THAT(At(image, {0, 0}), Near(Color32{0, 0, 0, 255}));
+}
+
+TEST_F(UiRenderTest, SkeletonGraphicDrawsAtItsElementWithTheGroupAlpha) {
+    UseOffscreen(270, 480);
+    WriteSolidPng("yellow", 4, 4, {255, 255, 0, 255});
+    std::string error;
+    auto data = engine::ParseSkeletonText(R"({"version": 1, "bones": [{"name": "root"}],
+        "slots": [{"name": "body", "bone": "root", "attachment": "square",
+                   "attachments": {"square": {"sprite": "Sprites/yellow", "width": 1, "height": 1}}}]})",
+                                          "Tests/square", error);
+    ASSERT_TRUE(data) << error;
+    Solid("Red", {1, 0, 0, 1}, {{0, 0}, {1, 1}, {0, 0}});
+    GameObject* faded = Element("Faded", {{0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10}, {200, 0}})->gameObject();
+    faded->AddComponent<engine::CanvasGroup>()->SetAlpha(0.5f);
+    auto* skeleton = faded->AddComponent<engine::SkeletonGraphic>();
+    skeleton->SetSkeletonData(data);
+
+    engine::Image image = Draw();
+    // One skeleton unit is 100 canvas units: the square spans 150..250 across.
+    EXPECT_THAT(At(image, {200, 0}), Near(Color32{255, 128, 0, 255}));
+    EXPECT_THAT(At(image, {140, 0}), Near(Color32{255, 0, 0, 255}));
+    EXPECT_EQ(skeleton->color(), Color::White()) << "the group's alpha is only lent for the draw";
 }
 
 TEST_F(UiRenderTest, SlicedAndFilledImages) {
