@@ -32,22 +32,22 @@ void AudioSource::Reflect(ComponentType<AudioSource>& type) {
 
 void RegisterAudioTypes() { TypeRegistry::Instance().Register<AudioSource>("AudioSource"); }
 
-Audio& AudioSource::audio() const { return Audio::Of(engine()); }
+Audio* AudioSource::FindAudio() const { return gameObject() ? engine().GetSystem<Audio>() : nullptr; }
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     if (clip == clip_) return;
-    if (gameObject()) audio().StopVoices(*this, true);
+    if (Audio* audio = FindAudio()) audio->StopVoices(*this, true);
     clip_ = std::move(clip);
 }
 
 void AudioSource::SetVolume(float volume) {
     volume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-    if (gameObject()) audio().RefreshVolume(*this);
+    if (Audio* audio = FindAudio()) audio->RefreshVolume(*this);
 }
 
 void AudioSource::SetMute(bool mute) {
     mute_ = mute;
-    if (gameObject()) audio().RefreshVolume(*this);
+    if (Audio* audio = FindAudio()) audio->RefreshVolume(*this);
 }
 
 bool AudioSource::CanPlay(std::string_view what) const {
@@ -59,7 +59,7 @@ bool AudioSource::CanPlay(std::string_view what) const {
 
 void AudioSource::Play() {
     if (!CanPlay("Play")) return;
-    audio().StartVoice(*this, clip_, loop_, 1.0f, false);
+    Audio::Of(engine()).StartVoice(*this, clip_, loop_, 1.0f, false);
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
@@ -68,18 +68,22 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
         return;
     }
     if (!CanPlay("PlayOneShot")) return;
-    audio().StartVoice(*this, clip, false, std::isnan(volumeScale) ? 0.0f : std::max(volumeScale, 0.0f), true);
+    Audio::Of(engine()).StartVoice(*this, clip, false, std::isnan(volumeScale) ? 0.0f : std::max(volumeScale, 0.0f),
+                                   true);
 }
 
 void AudioSource::Stop() {
-    if (gameObject()) audio().StopVoices(*this, false);
+    if (Audio* audio = FindAudio()) audio->StopVoices(*this, false);
 }
 
-bool AudioSource::isPlaying() const { return gameObject() && audio().HasVoices(*this); }
+bool AudioSource::isPlaying() const {
+    const Audio* audio = FindAudio();
+    return audio && audio->HasVoices(*this);
+}
 
 float AudioSource::time() const {
-    if (!gameObject()) return 0.0f;
-    const Audio::Voice* own = audio().OwnVoice(*this);
+    const Audio* audio = FindAudio();
+    const Audio::Voice* own = audio ? audio->OwnVoice(*this) : nullptr;
     return own ? static_cast<float>(own->time) : 0.0f;
 }
 

@@ -63,7 +63,8 @@ public:
     void OnDisable() override;
 
 private:
-    Audio& audio() const;
+    /// The engine's Audio system if it exists; only starting a sound creates it.
+    Audio* FindAudio() const;
     /// Logs a warning and returns false when the source cannot play now.
     bool CanPlay(std::string_view what) const;
 

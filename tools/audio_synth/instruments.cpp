@@ -110,7 +110,13 @@ Instrument Pluck(float brightness, double sustain) {
         double mean = 0;
         for (float s : line) mean += s;
         mean /= static_cast<double>(line.size());
-        for (float& s : line) s -= static_cast<float>(mean);  // no DC in the loop
+        float peak = 0;
+        for (float& s : line) {
+            s -= static_cast<float>(mean);  // no DC in the loop
+            peak = std::max(peak, std::fabs(s));
+        }
+        if (peak > 0)
+            for (float& s : line) s /= peak;
 
         const float stretch = 0.5f * (0.35f + 0.65f * brightness);  // share of the newer sample in the average
         size_t index = 0;

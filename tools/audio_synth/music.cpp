@@ -338,7 +338,8 @@ Buffer RenderLoop(const Arrangement& a) {
     HighpassInPlace(dry, 28.0, true);
     const Stats level = Measure(dry);
     if (level.rms > 0) dry.Scale(Db(a.loudnessDb) / level.rms);
-    Limit(dry, Db(-1.0f), true);
+    // A little headroom under -1 dBFS: lossy coding adds small overshoots.
+    Limit(dry, Db(-1.5f), true);
     return dry;
 }
 

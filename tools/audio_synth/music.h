@@ -115,7 +115,7 @@ std::vector<Note> Transpose(std::vector<Note> notes, double semitones, float vel
 /// Renders `arrangement` as a seamless loop of exactly Seconds(): tails
 /// past the end come back in at the start, effects run as if the loop had
 /// been playing already, and the result is levelled to the loudness target
-/// under a -1 dBFS ceiling.
+/// under a -1.5 dBFS ceiling.
 Buffer RenderLoop(const Arrangement& arrangement);
 
 }  // namespace synth

@@ -50,13 +50,13 @@ Arrangement MainMenu1() {
     auto chords = ParseChords(a.name, chart, 4);
     auto melody = ParseMelody(a.name, tune, 4, 0.85f);
     a.parts.push_back(Line(Marimba(), melody, 0.55f, 0.1f, 0.25f, 0.15f));
-    a.parts.push_back(Line(Glockenspiel(), Transpose(Bars(melody, 4, 8), 12, 0.45f), 0.22f, 0.25f, 0.35f));
-    a.parts.push_back(Line(Kalimba(), Arpeggio(chords, {0, 2, 4, 2, 1, 3, 5, 3}, 0.5, 53, 0.6f), 0.28f, -0.4f, 0.3f));
-    a.parts.push_back(Line(Pad(), Comp(chords, CompStyle::Held, 60, 0.5f), 0.09f, 0.0f, 0.4f));
-    a.parts.push_back(Line(Pluck(0.35f, 1.4), BassLine(chords, BassStyle::Bounce, 36, 0.9f), 0.6f, 0.0f, 0.05f));
+    a.parts.push_back(Line(Glockenspiel(), Transpose(Bars(melody, 4, 8), 12, 0.45f), 0.37f, 0.25f, 0.35f));
+    a.parts.push_back(Line(Kalimba(), Arpeggio(chords, {0, 2, 4, 2, 1, 3, 5, 3}, 0.5, 53, 0.6f), 0.165f, -0.4f, 0.3f));
+    a.parts.push_back(Line(Pad(), Comp(chords, CompStyle::Held, 60, 0.5f), 0.12f, 0.0f, 0.4f));
+    a.parts.push_back(Line(Pluck(0.35f, 1.4), BassLine(chords, BassStyle::Bounce, 36, 0.9f), 0.9f, 0.0f, 0.05f));
     a.parts.push_back(Drum(Kick(), ParseDrums(a.name, "x.......o.......", a.bars), 0.45f, 0.0f, 0.05f));
-    a.parts.push_back(Drum(WoodBlock(), ParseDrums(a.name, "....o.......o..-", a.bars, 84), 0.16f, 0.3f, 0.2f));
-    a.parts.push_back(Drum(Shaker(), ParseDrums(a.name, "-o-o-o-o-o-o-o-o", a.bars), 0.2f, -0.25f, 0.15f));
+    a.parts.push_back(Drum(WoodBlock(), ParseDrums(a.name, "....o.......o..-", a.bars, 84), 0.27f, 0.3f, 0.2f));
+    a.parts.push_back(Drum(Shaker(), ParseDrums(a.name, "-o-o-o-o-o-o-o-o", a.bars), 0.22f, -0.25f, 0.15f));
     return a;
 }
 
@@ -73,13 +73,13 @@ Arrangement MainMenu2() {
     auto chords = ParseChords(a.name, chart, 4);
     auto melody = ParseMelody(a.name, tune, 4, 0.85f);
     a.parts.push_back(Line(Pan(), melody, 0.5f, 0.05f, 0.22f, 0.18f));
-    a.parts.push_back(Line(ElectricPiano(), Comp(chords, CompStyle::Offbeats, 62, 0.55f), 0.11f, -0.3f, 0.25f));
-    a.parts.push_back(Line(Pluck(0.55f, 0.8), Arpeggio(chords, {0, 1, 2, 1, 3, 2, 1, 2}, 0.5, 55, 0.5f), 0.16f, 0.4f, 0.3f));
-    a.parts.push_back(Line(SynthBass(), BassLine(chords, BassStyle::Bounce, 36, 0.85f), 0.42f, 0.0f, 0.0f));
-    a.parts.push_back(Drum(Kick(), ParseDrums(a.name, "x...o...x...o...", a.bars), 0.42f, 0.0f, 0.0f));
-    a.parts.push_back(Drum(Clap(), ParseDrums(a.name, "....o.......o...", a.bars), 0.22f, 0.1f, 0.3f));
-    a.parts.push_back(Drum(ClosedHat(), ParseDrums(a.name, "..o...o...o...o-", a.bars), 0.12f, 0.3f, 0.1f));
-    a.parts.push_back(Drum(Shaker(), ParseDrums(a.name, "-.-.-.-.-.-.-.-.", a.bars), 0.14f, -0.35f, 0.1f));
+    a.parts.push_back(Line(ElectricPiano(), Comp(chords, CompStyle::Offbeats, 62, 0.55f), 0.155f, -0.3f, 0.25f));
+    a.parts.push_back(Line(Pluck(0.55f, 0.8), Arpeggio(chords, {0, 1, 2, 1, 3, 2, 1, 2}, 0.5, 55, 0.5f), 0.85f, 0.4f, 0.3f));
+    a.parts.push_back(Line(SynthBass(), BassLine(chords, BassStyle::Bounce, 36, 0.85f), 0.5f, 0.0f, 0.0f));
+    a.parts.push_back(Drum(Kick(), ParseDrums(a.name, "x...o...x...o...", a.bars), 0.36f, 0.0f, 0.0f));
+    a.parts.push_back(Drum(Clap(), ParseDrums(a.name, "....o.......o...", a.bars), 0.66f, 0.1f, 0.3f));
+    a.parts.push_back(Drum(ClosedHat(), ParseDrums(a.name, "..o...o...o...o-", a.bars), 0.25f, 0.3f, 0.1f));
+    a.parts.push_back(Drum(Shaker(), ParseDrums(a.name, "-.-.-.-.-.-.-.-.", a.bars), 0.45f, -0.35f, 0.1f));
     return a;
 }
 
@@ -94,12 +94,12 @@ Arrangement SelectLevel1() {
     a.reverbSize = 0.7f;
     auto chords = ParseChords(a.name, chart, 4);
     a.parts.push_back(Line(Flute(), ParseMelody(a.name, tune, 4, 0.75f), 0.38f, 0.1f, 0.35f, 0.2f));
-    a.parts.push_back(Line(ElectricPiano(), Comp(chords, CompStyle::Charleston, 59, 0.6f), 0.13f, -0.25f, 0.3f));
-    a.parts.push_back(Line(Kalimba(), Arpeggio(chords, {0, 1, 2, 3, 4, 3, 2, 1}, 0.5, 62, 0.45f), 0.16f, 0.45f, 0.35f));
-    a.parts.push_back(Line(Pluck(0.3f, 1.2), BassLine(chords, BassStyle::Walking, 36, 0.85f), 0.55f, 0.0f, 0.05f));
-    a.parts.push_back(Drum(Kick(), ParseDrums(a.name, "o.....-.o.......", a.bars), 0.35f, 0.0f, 0.0f));
-    a.parts.push_back(Drum(WoodBlock(), ParseDrums(a.name, "....o.......o...", a.bars, 79), 0.12f, -0.2f, 0.25f));
-    a.parts.push_back(Drum(Shaker(), ParseDrums(a.name, "o.-.o.-.o.-.o.-.", a.bars), 0.2f, 0.25f, 0.15f));
+    a.parts.push_back(Line(ElectricPiano(), Comp(chords, CompStyle::Charleston, 59, 0.6f), 0.15f, -0.25f, 0.3f));
+    a.parts.push_back(Line(Kalimba(), Arpeggio(chords, {0, 1, 2, 3, 4, 3, 2, 1}, 0.5, 62, 0.45f), 0.2f, 0.45f, 0.35f));
+    a.parts.push_back(Line(Pluck(0.3f, 1.2), BassLine(chords, BassStyle::Walking, 36, 0.85f), 1.0f, 0.0f, 0.05f));
+    a.parts.push_back(Drum(Kick(), ParseDrums(a.name, "o.....-.o.......", a.bars), 0.47f, 0.0f, 0.0f));
+    a.parts.push_back(Drum(WoodBlock(), ParseDrums(a.name, "....o.......o...", a.bars, 79), 0.25f, -0.2f, 0.25f));
+    a.parts.push_back(Drum(Shaker(), ParseDrums(a.name, "o.-.o.-.o.-.o.-.", a.bars), 0.22f, 0.25f, 0.15f));
     return a;
 }
 
@@ -112,15 +112,15 @@ Arrangement SelectLevel2() {
         "A5:1 C6:1 A5:.5 F5:.5 Eb5:1";
     Arrangement a = Start("select_level_2", 100, 0.5, CountBars(chart), 104);
     auto chords = ParseChords(a.name, chart, 4);
-    a.parts.push_back(Line(Glockenspiel(), ParseMelody(a.name, tune, 4, 0.7f), 0.34f, 0.15f, 0.3f, 0.2f));
+    a.parts.push_back(Line(Glockenspiel(), ParseMelody(a.name, tune, 4, 0.7f), 0.45f, 0.15f, 0.3f, 0.2f));
     a.parts.push_back(Line(Marimba(), Transpose(ParseMelody(a.name, tune, 4, 0.7f), -12, 0.8f), 0.22f, -0.1f, 0.2f));
     a.parts.push_back(
-        Line(Kalimba(), Arpeggio(chords, {0, 1, 2, 3, 2, 1, 2, 3}, 0.25, 58, 0.5f), 0.17f, -0.4f, 0.3f, 0.1f));
-    a.parts.push_back(Line(Pad(), Comp(chords, CompStyle::Held, 58, 0.5f), 0.09f, 0.2f, 0.4f));
-    a.parts.push_back(Line(SynthBass(), BassLine(chords, BassStyle::Halves, 34, 0.8f), 0.42f, 0.0f, 0.0f));
+        Line(Kalimba(), Arpeggio(chords, {0, 1, 2, 3, 2, 1, 2, 3}, 0.25, 58, 0.5f), 0.125f, -0.4f, 0.3f, 0.1f));
+    a.parts.push_back(Line(Pad(), Comp(chords, CompStyle::Held, 58, 0.5f), 0.13f, 0.2f, 0.4f));
+    a.parts.push_back(Line(SynthBass(), BassLine(chords, BassStyle::Halves, 34, 0.8f), 0.55f, 0.0f, 0.0f));
     a.parts.push_back(Drum(Kick(), ParseDrums(a.name, "x.....o...o.....", a.bars), 0.4f, 0.0f, 0.0f));
-    a.parts.push_back(Drum(Clap(), ParseDrums(a.name, "....o.......o...", a.bars), 0.17f, -0.1f, 0.35f));
-    a.parts.push_back(Drum(ClosedHat(), ParseDrums(a.name, "o.-.o.-.o.-.o.-o", a.bars), 0.1f, 0.35f, 0.1f));
+    a.parts.push_back(Drum(Clap(), ParseDrums(a.name, "....o.......o...", a.bars), 0.66f, -0.1f, 0.35f));
+    a.parts.push_back(Drum(ClosedHat(), ParseDrums(a.name, "o.-.o.-.o.-.o.-o", a.bars), 0.245f, 0.35f, 0.1f));
     return a;
 }
 
@@ -136,12 +136,12 @@ Arrangement GamePlay1() {
     a.loudnessDb = -18.0f;  // sits under effects during play
     auto chords = ParseChords(a.name, chart, 4);
     a.parts.push_back(Line(Marimba(), ParseMelody(a.name, tune, 4, 0.8f), 0.48f, 0.15f, 0.22f, 0.15f));
-    a.parts.push_back(Line(Pluck(0.6f, 0.7), Arpeggio(chords, {0, 2, 1, 2, 0, 2, 1, 2}, 0.5, 52, 0.55f), 0.2f, -0.35f, 0.2f));
-    a.parts.push_back(Line(ElectricPiano(), Comp(chords, CompStyle::Offbeats, 64, 0.45f), 0.08f, 0.35f, 0.25f));
-    a.parts.push_back(Line(SynthBass(), BassLine(chords, BassStyle::Bounce, 36, 0.85f), 0.42f, 0.0f, 0.0f));
+    a.parts.push_back(Line(Pluck(0.6f, 0.7), Arpeggio(chords, {0, 2, 1, 2, 0, 2, 1, 2}, 0.5, 52, 0.55f), 1.0f, -0.35f, 0.2f));
+    a.parts.push_back(Line(ElectricPiano(), Comp(chords, CompStyle::Offbeats, 64, 0.45f), 0.17f, 0.35f, 0.25f));
+    a.parts.push_back(Line(SynthBass(), BassLine(chords, BassStyle::Bounce, 36, 0.85f), 0.53f, 0.0f, 0.0f));
     a.parts.push_back(Drum(Kick(), ParseDrums(a.name, "x.....o.x.......", a.bars), 0.42f, 0.0f, 0.0f));
-    a.parts.push_back(Drum(Snare(), ParseDrums(a.name, "....o.......o..-", a.bars), 0.16f, 0.05f, 0.25f));
-    a.parts.push_back(Drum(ClosedHat(), ParseDrums(a.name, "o-o-o-o-o-o-o-o-", a.bars), 0.09f, 0.3f, 0.05f));
+    a.parts.push_back(Drum(Snare(), ParseDrums(a.name, "....o.......o..-", a.bars), 0.5f, 0.05f, 0.25f));
+    a.parts.push_back(Drum(ClosedHat(), ParseDrums(a.name, "o-o-o-o-o-o-o-o-", a.bars), 0.22f, 0.3f, 0.05f));
     return a;
 }
 
@@ -157,14 +157,14 @@ Arrangement GamePlay2() {
     a.loudnessDb = -18.0f;
     a.echoBeats = 1.0;
     auto chords = ParseChords(a.name, chart, 4);
-    a.parts.push_back(Line(Pluck(0.75f, 1.6), ParseMelody(a.name, tune, 4, 0.8f), 0.45f, 0.1f, 0.25f, 0.18f));
-    a.parts.push_back(Line(Marimba(), Comp(chords, CompStyle::Offbeats, 62, 0.55f), 0.13f, -0.3f, 0.25f));
-    a.parts.push_back(Line(Pad(), Comp(chords, CompStyle::Held, 57, 0.4f), 0.06f, 0.0f, 0.4f));
-    a.parts.push_back(Line(Pluck(0.3f, 1.1), BassLine(chords, BassStyle::Walking, 33, 0.85f), 0.55f, 0.0f, 0.05f));
+    a.parts.push_back(Line(Pluck(0.75f, 1.6), ParseMelody(a.name, tune, 4, 0.8f), 2.25f, 0.1f, 0.25f, 0.18f));
+    a.parts.push_back(Line(Marimba(), Comp(chords, CompStyle::Offbeats, 62, 0.55f), 0.12f, -0.3f, 0.25f));
+    a.parts.push_back(Line(Pad(), Comp(chords, CompStyle::Held, 57, 0.4f), 0.12f, 0.0f, 0.4f));
+    a.parts.push_back(Line(Pluck(0.3f, 1.1), BassLine(chords, BassStyle::Walking, 33, 0.85f), 1.0f, 0.0f, 0.05f));
     a.parts.push_back(Drum(Kick(), ParseDrums(a.name, "x.......o.......", a.bars), 0.4f, 0.0f, 0.0f));
-    a.parts.push_back(Drum(Snare(), ParseDrums(a.name, "....o.......o...", a.bars), 0.13f, -0.05f, 0.3f));
-    a.parts.push_back(Drum(ClosedHat(), ParseDrums(a.name, "o.-.o.-.o.-.o.-.", a.bars), 0.1f, 0.3f, 0.05f));
-    a.parts.push_back(Drum(OpenHat(), ParseDrums(a.name, "..............-.", a.bars), 0.08f, 0.35f, 0.1f));
+    a.parts.push_back(Drum(Snare(), ParseDrums(a.name, "....o.......o...", a.bars), 0.5f, -0.05f, 0.3f));
+    a.parts.push_back(Drum(ClosedHat(), ParseDrums(a.name, "o.-.o.-.o.-.o.-.", a.bars), 0.27f, 0.3f, 0.05f));
+    a.parts.push_back(Drum(OpenHat(), ParseDrums(a.name, "..............-.", a.bars), 0.34f, 0.35f, 0.1f));
     return a;
 }
 
