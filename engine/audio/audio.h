@@ -60,7 +60,9 @@ public:
     /// anything reads them in the frame.
     static constexpr int kSystemOrder = 50;
 
+    /// Starts on the null backend; prefer Of(), which adds it to `engine`.
     explicit Audio(Engine& engine);
+    /// Stops every voice and closes the device.
     ~Audio() override;
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
@@ -72,6 +74,7 @@ public:
     /// call are stopped). A Device request that cannot open the device logs
     /// a warning and falls back to Null. Returns the kind now in use.
     AudioBackendKind UseBackend(AudioBackendKind wanted);
+    /// The backend in use.
     AudioBackendKind backend() const { return kind_; }
 
     /// The voices of `source` that are sounding, its own clip first.
@@ -81,6 +84,7 @@ public:
 
     /// Advances every voice by the frame's unscaled delta and ends those done.
     void BeginFrame() override;
+    /// True while any voice sounds.
     bool IsBusy() const override { return !voices_.empty(); }
 
 private:

@@ -24,6 +24,7 @@ class ComponentType;
 
 class AudioSource final : public Component {
 public:
+    /// Template fields: clip, volume, loop, playOnAwake, mute.
     static void Reflect(ComponentType<AudioSource>& type);
 
     /// The source's own clip (null: none).
@@ -40,9 +41,11 @@ public:
     void SetLoop(bool loop) { loop_ = loop; }
     /// Whether the clip starts by itself when the source becomes enabled.
     bool playOnAwake() const { return playOnAwake_; }
+    /// Takes effect the next time the source becomes enabled.
     void SetPlayOnAwake(bool playOnAwake) { playOnAwake_ = playOnAwake; }
     /// A muted source keeps playing (its clock runs) without being heard.
     bool mute() const { return mute_; }
+    /// Mutes or unmutes at once.
     void SetMute(bool mute);
 
     /// Starts the own clip from its beginning (restarting it if it plays).
@@ -59,7 +62,9 @@ public:
     float time() const;
 
     std::string_view typeName() const override { return "AudioSource"; }
+    /// Plays the clip when playOnAwake is set.
     void OnEnable() override;
+    /// Stops everything the source plays.
     void OnDisable() override;
 
 private:

@@ -24,6 +24,7 @@ public:
     /// Clips set on the level object; each may be unset.
     std::shared_ptr<engine::AudioClip> winSound, loseSound, loseCollectSound;
 
+    /// Template fields: winSound, loseSound, loseCollectSound.
     static void Reflect(engine::ComponentType<LevelSound>& type);
     std::string_view typeName() const override { return "LevelSound"; }
 
@@ -34,6 +35,7 @@ public:
     /// Plays loseCollectSound; the level calls it when it is lost for want of items.
     void PlayLoseCollectSound() { PlayOwn(loseCollectSound); }
 
+    /// Finds audioSource unless the template set it; logs an error when there is none.
     void Start() override;
 
 private:

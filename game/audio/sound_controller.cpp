@@ -71,6 +71,9 @@ void SoundController::Start() {
         if (!*source)
             engine::log::Error("audio", "SoundController on \"{}\": {} is not set; what it plays stays silent",
                                gameObject()->name(), name);
+    if (drawAudioSource && !drawAudioSource->clip())
+        engine::log::Error("audio", "SoundController on \"{}\": drawAudioSource has no clip; drawing stays silent",
+                           gameObject()->name());
 }
 
 // --- Settings ---

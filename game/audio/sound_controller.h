@@ -77,6 +77,7 @@ public:
     /// The music fade that is running, if any.
     engine::TaskHandle coFadeBackgroundSound;
 
+    /// Template fields: the three sources, every clip and list, and isReady.
     static void Reflect(engine::ComponentType<SoundController>& type);
     std::string_view typeName() const override { return "SoundController"; }
 
@@ -125,7 +126,10 @@ public:
     /// Reseeds the random picks (tests; by default seeded from the system).
     void SeedRandom(uint32_t seed) { random_.seed(seed); }
 
+    /// Registers the first controller in `instance` (a later one destroys its
+    /// own object at once) and reads the two stored switches.
     void Awake() override;
+    /// volSound = 1 and the music volume set; reports sources that are not set.
     void Start() override;
 
 private:
