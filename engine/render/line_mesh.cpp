@@ -34,13 +34,16 @@ public:
         return Multiply(c, style_.tint);
     }
 
-    // A band from a (path fraction ta) to b (tb), across normal n.
+    // A band from a (path fraction ta) to b (tb), across normal n. Its ends
+    // carry the path point itself as a vertex, so the fans of joins and caps
+    // meet it edge to edge (no T-junctions, which rasterisers show as cracks).
     void Band(Vec2 a, float ta, Vec2 b, float tb, Vec2 n) {
         const Color32 ca = Color32::From(ColorAt(ta)), cb = Color32::From(ColorAt(tb));
         const float coreA = Core(ta), coreB = Core(tb);
-        const uint32_t a0 = Add(a + n * coreA, ca), a1 = Add(a - n * coreA, ca);
-        const uint32_t b0 = Add(b + n * coreB, cb), b1 = Add(b - n * coreB, cb);
-        Quad(a0, b0, b1, a1);
+        const uint32_t a0 = Add(a + n * coreA, ca), am = Add(a, ca), a1 = Add(a - n * coreA, ca);
+        const uint32_t b0 = Add(b + n * coreB, cb), bm = Add(b, cb), b1 = Add(b - n * coreB, cb);
+        Quad(a0, b0, bm, am);
+        Quad(am, bm, b1, a1);
         if (feather_ > 0.0f) {
             const float outA = Outer(ta), outB = Outer(tb);
             const uint32_t ao0 = Add(a + n * outA, Clear(ca)), ao1 = Add(a - n * outA, Clear(ca));
@@ -50,9 +53,10 @@ public:
         }
     }
 
-    // A fan around `centre` from direction u0 (unit) turning `sweep` radians
-    // (counter-clockwise when positive): round joins and caps.
-    void Fan(Vec2 centre, float t, Vec2 u0, float sweep) {
+    // A fan around `centre` from direction u0 to u1 (unit vectors), turning
+    // `sweep` radians (counter-clockwise when positive): round joins and
+    // caps. The end vertices use u0 and u1 exactly, as the bands do.
+    void Fan(Vec2 centre, float t, Vec2 u0, Vec2 u1, float sweep) {
         const Color32 c = Color32::From(ColorAt(t));
         const float core = Core(t), outer = Outer(t);
         const int slices = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / kArcStep - 1e-4f)));
@@ -63,7 +67,7 @@ public:
         uint32_t prevCore = Add(centre + u * core, c);
         uint32_t prevOuter = feather_ > 0.0f ? Add(centre + u * outer, Clear(c)) : 0;
         for (int k = 1; k <= slices; ++k) {
-            u = {u.x * cs - u.y * sn, u.x * sn + u.y * cs};
+            u = k == slices ? u1 : Vec2{u.x * cs - u.y * sn, u.x * sn + u.y * cs};
             const uint32_t curCore = Add(centre + u * core, c);
             Tri(hub, prevCore, curCore);
             if (feather_ > 0.0f) {
@@ -120,7 +124,7 @@ void BuildLineMesh(std::span<const Vec2> points, const LineStyle& style, LineMes
 
     MeshWriter writer(style, out);
     if (path.size() == 1) {
-        writer.Fan(path[0], 0.0f, {1.0f, 0.0f}, 2.0f * kPi);
+        writer.Fan(path[0], 0.0f, {1.0f, 0.0f}, {1.0f, 0.0f}, 2.0f * kPi);
         return;
     }
 
@@ -136,7 +140,8 @@ void BuildLineMesh(std::span<const Vec2> points, const LineStyle& style, LineMes
     auto direction = [&](size_t i) { return (path[i + 1] - path[i]).Normalized(); };
 
     // Start cap: half a disc from the left side round the back to the right.
-    writer.Fan(path[0], 0.0f, LeftNormal(direction(0)), kPi);
+    const Vec2 startSide = LeftNormal(direction(0));
+    writer.Fan(path[0], 0.0f, startSide, -startSide, kPi);
     for (size_t i = 0; i < last; ++i) {
         const Vec2 d = direction(i);
         writer.Band(path[i], along[i], path[i + 1], along[i + 1], LeftNormal(d));
@@ -148,12 +153,13 @@ void BuildLineMesh(std::span<const Vec2> points, const LineStyle& style, LineMes
             const float turn = std::atan2(Vec2::Cross(d, next), Vec2::Dot(d, next));
             if (std::fabs(turn) >= kMinJoinAngle) {
                 const float outerSide = turn > 0.0f ? -1.0f : 1.0f;
-                writer.Fan(path[i + 1], along[i + 1], LeftNormal(d) * outerSide, turn);
+                writer.Fan(path[i + 1], along[i + 1], LeftNormal(d) * outerSide, LeftNormal(next) * outerSide, turn);
             }
         }
     }
     // End cap: from the right side round the front to the left.
-    writer.Fan(path[last], 1.0f, -LeftNormal(direction(last - 1)), kPi);
+    const Vec2 endSide = LeftNormal(direction(last - 1));
+    writer.Fan(path[last], 1.0f, -endSide, endSide, kPi);
 }
 
 }  // namespace engine
