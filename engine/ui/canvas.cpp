@@ -212,10 +212,29 @@ void CanvasGroup::Reflect(ComponentType<CanvasGroup>& type) {
 
 void CanvasGroup::SetAlpha(float alpha) { alpha_ = std::clamp(alpha, 0.0f, 1.0f); }
 
+void CanvasGroup::OnEnable() {
+    if (auto* rt = gameObject()->GetComponent<RectTransform>(); rt && !rt->group()) rt->SetGroup(this);
+}
+
+void CanvasGroup::OnDisable() {
+    auto* rt = gameObject()->GetComponent<RectTransform>();
+    if (!rt || rt->group() != this) return;
+    CanvasGroup* next = nullptr;
+    for (CanvasGroup* g : gameObject()->GetComponents<CanvasGroup>())
+        if (g != this && g->isActiveAndEnabled() && !next) next = g;
+    rt->SetGroup(next);
+}
+
+CanvasGroup* CanvasGroup::On(const GameObject& object) {
+    if (const auto* rt = object.GetComponent<RectTransform>()) return rt->group();
+    CanvasGroup* g = object.GetComponent<CanvasGroup>();
+    return g && g->isActiveAndEnabled() ? g : nullptr;
+}
+
 bool CanvasGroup::AllowsInteraction(const GameObject& object) {
     for (const Transform* t = &object.transform(); t; t = t->parent()) {
         // One group per object, as the draw walk reads it.
-        const CanvasGroup* g = t->gameObject()->GetComponent<CanvasGroup>();
+        const CanvasGroup* g = On(*t->gameObject());
         if (!g || !g->isActiveAndEnabled()) continue;
         if (!g->interactable_) return false;
         if (g->ignoreParentGroups_) return true;

@@ -163,6 +163,11 @@ public:
     /// True unless an enabled group on `object` or above it (up to the first
     /// that ignores its parents) is not interactable.
     static bool AllowsInteraction(const GameObject& object);
+    /// The enabled group on `object`, if any (found through its RectTransform when it has one).
+    static CanvasGroup* On(const GameObject& object);
+
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     float alpha_ = 1.0f;

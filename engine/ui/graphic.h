@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 
 namespace engine {
 
@@ -61,11 +62,14 @@ public:
     virtual bool HitTest(Vec2 local) const;
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     Color color_ = Color::White();
     Color tint_ = Color::White();
     bool raycastTarget_ = true;
+    mutable Ref<RectTransform> rect_;
 };
 
 }  // namespace engine

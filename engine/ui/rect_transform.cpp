@@ -1,6 +1,8 @@
 #include "engine/ui/rect_transform.h"
 
 #include "engine/core/game_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "engine/core/transform.h"
 #include "engine/resources/type_registry.h"
 
@@ -24,7 +26,22 @@ RectTransform& RectTransform::Of(GameObject& object) {
     return *object.AddComponent<RectTransform>();
 }
 
-void RectTransform::Awake() { Layout(); }
+void RectTransform::Awake() {
+    // UI components enabled before this RectTransform existed register now.
+    if (!graphic_)
+        for (Graphic* g : gameObject()->GetComponents<Graphic>())
+            if (g->isActiveAndEnabled()) {
+                graphic_ = Ref<Graphic>(g);
+                break;
+            }
+    if (!group_)
+        for (CanvasGroup* g : gameObject()->GetComponents<CanvasGroup>())
+            if (g->isActiveAndEnabled()) {
+                group_ = Ref<CanvasGroup>(g);
+                break;
+            }
+    Layout();
+}
 
 // --- Properties ---
 
@@ -115,6 +132,10 @@ std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
 }
 
 void RectTransform::ForceUpdate() { Layout(); }
+
+void RectTransform::SetGraphic(Graphic* graphic) { graphic_ = Ref<Graphic>(graphic); }
+
+void RectTransform::SetGroup(CanvasGroup* group) { group_ = Ref<CanvasGroup>(group); }
 
 void RectTransform::SetCanvasSize(Vec2 size) {
     if (canvasRoot_ && size == canvasSize_ && laidOut_) return;

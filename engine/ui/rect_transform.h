@@ -34,7 +34,9 @@
 
 namespace engine {
 
+class CanvasGroup;
 class GameObject;
+class Graphic;
 template <typename T>
 class ComponentType;
 
@@ -117,6 +119,15 @@ public:
     /// Lays out if the parent changed since the last layout, or if it never ran.
     void EnsureLaidOut() const;
 
+    // --- Kept by the UI components of the same object (OnEnable / OnDisable),
+    // so that walks of the tree find them without searching the object ---
+    /// The graphic the canvas draws and hits on this object, if any is enabled.
+    Graphic* graphic() const { return graphic_.get(); }
+    void SetGraphic(Graphic* graphic);
+    /// The enabled CanvasGroup of this object, if any.
+    CanvasGroup* group() const { return group_.get(); }
+    void SetGroup(CanvasGroup* group);
+
 private:
     // Recomputes rect and local position; pushes to children when the rect changed.
     void Layout() const;
@@ -141,6 +152,8 @@ private:
     mutable Vec2 anchorReference_{};  // parent-local point anchoredPosition is measured from
     mutable unsigned rectVersion_ = 0;
     mutable Ref<GameObject> parentSeen_;  // parent at the last layout (null: a root)
+    Ref<Graphic> graphic_;
+    Ref<CanvasGroup> group_;
 };
 
 }  // namespace engine

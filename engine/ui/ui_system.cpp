@@ -31,7 +31,10 @@ struct WalkState {
 template <typename Visit>
 void Walk(GameObject& object, const WalkState& parent, bool isRoot, Visit& visit) {
     const Transform& t = object.transform();
-    if (const RectTransform* rt = object.GetComponent<RectTransform>()) rt->EnsureLaidOut();
+    // The RectTransform keeps the object's enabled graphic and group, so the
+    // walk does not search every object's components for them.
+    const RectTransform* rt = object.GetComponent<RectTransform>();
+    if (rt) rt->EnsureLaidOut();
     WalkState s = parent;
     if (isRoot) {
         s.world = t.localToWorld();
@@ -39,7 +42,7 @@ void Walk(GameObject& object, const WalkState& parent, bool isRoot, Visit& visit
         Vec3 scale = t.localScale();
         s.world = parent.world * Affine2D::FromTRS(t.localPosition(), t.localRotation(), {scale.x, scale.y});
     }
-    if (const CanvasGroup* g = object.GetComponent<CanvasGroup>(); g && g->isActiveAndEnabled()) {
+    if (const CanvasGroup* g = rt ? rt->group() : CanvasGroup::On(object); g && g->isActiveAndEnabled()) {
         float alpha = std::clamp(g->alpha(), 0.0f, 1.0f);
         if (g->ignoreParentGroups()) {
             s.alpha = alpha;
@@ -49,16 +52,12 @@ void Walk(GameObject& object, const WalkState& parent, bool isRoot, Visit& visit
             s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts();
         }
     }
-    visit(object, s);
+    Graphic* graphic = rt ? rt->graphic() : nullptr;
+    visit(object, s, graphic && graphic->isActiveAndEnabled() ? graphic : nullptr);
     for (const Transform* child : t.children()) {
         GameObject& c = *child->gameObject();
         if (c.activeSelf() && c.IsAlive()) Walk(c, s, false, visit);
     }
-}
-
-Graphic* DrawnGraphic(const GameObject& object) {
-    Graphic* g = object.GetComponent<Graphic>();
-    return g && g->isActiveAndEnabled() ? g : nullptr;
 }
 
 // A UI skeleton sits on its element's pivot. Skeletons are authored in world
@@ -148,8 +147,8 @@ void UiSystem::Draw(Renderer& renderer) {
         }
         Vec2 units = canvas->size();
         UiDrawContext ctx{renderer, {}, 1.0f, units.y > 0 ? outH / units.y : 1.0f};
-        auto visit = [&ctx](GameObject& object, const WalkState& s) {
-            if (Graphic* g = DrawnGraphic(object)) {
+        auto visit = [&ctx](GameObject& object, const WalkState& s, Graphic* g) {
+            if (g) {
                 ctx.world = s.world;
                 ctx.groupAlpha = s.alpha;
                 g->Draw(ctx);
@@ -171,8 +170,7 @@ void UiSystem::Raycast(Vec2 screen, std::vector<RaycastResult>& hits) const {
         Vec3 world = canvas->ScreenToWorldPoint(screen);
         int drawIndex = 0;
         size_t firstOfCanvas = hits.size();
-        auto visit = [&](GameObject& object, const WalkState& s) {
-            Graphic* g = DrawnGraphic(object);
+        auto visit = [&](GameObject& object, const WalkState& s, Graphic* g) {
             if (!g) return;
             int index = drawIndex++;
             if (!g->raycastTarget() || !s.blocksRaycasts) return;
