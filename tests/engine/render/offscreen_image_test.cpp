@@ -2,6 +2,7 @@
 // pixel, sprite flips about the pivot, and lazy texture uploads.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,32 @@ TEST_F(OffscreenSceneTest, TintAndAlphaBlendOverTheBackground) {
     EXPECT_THAT(Render().PixelAt(32, 32), NearColor(Color32{128, 64, 0, 255}, kTolerance));
     sprite->SetColor({1, 1, 1, 0});
     EXPECT_THAT(Render().PixelAt(32, 32), NearColor(kGreen, 0));
+}
+
+TEST_F(OffscreenSceneTest, CurvedLinesAreSolidInside) {
+    // Many short segments with small bends: every join is a seam between
+    // triangles, where a rasteriser shows cracks if the edges do not match.
+    std::vector<Vec3> points;
+    std::vector<Vec2> path;
+    for (int i = 0; i <= 80; ++i) {
+        const float a = 3.0f * float(i) / 80.0f;
+        points.push_back({0.7f * std::cos(a), 0.7f * std::sin(a) - 0.2f, 0});
+        path.push_back(points.back().xy());
+    }
+    auto* line = Make("Arc")->AddComponent<LineRenderer>();
+    line->SetPositions(points);
+    line->SetWidth(0.25f);
+    line->SetColorGradient(engine::Gradient::Solid(kBlue.ToColor()));
+    const Image image = Render();
+    int inside = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const Vec2 world{(x + 0.5f) / 32.0f - 1.0f, 1.0f - (y + 0.5f) / 32.0f};
+            if (DistanceToPolyline(path, world) > 0.08f) continue;
+            ++inside;
+            EXPECT_THAT(image.PixelAt(x, y), NearColor(kBlue, kTolerance)) << "pixel " << x << ", " << y;
+        }
+    EXPECT_GT(inside, 200);
 }
 
 TEST_F(OffscreenSceneTest, LocalSpaceLinesMoveAndTurnWithTheirObject) {
