@@ -85,7 +85,9 @@ public:
     /// Advances every voice by the frame's unscaled delta and ends those done.
     void BeginFrame() override;
     /// True while any voice sounds.
-    bool IsBusy() const override { return !voices_.empty(); }
+    /// Only the null backend needs frames to move its clocks; a device mixes
+    /// on its own thread, so a window may sleep while music plays.
+    bool IsBusy() const override { return kind_ == AudioBackendKind::Null && !voices_.empty(); }
 
 private:
     friend class AudioSource;
