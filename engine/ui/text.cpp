@@ -118,9 +118,10 @@ void Text::Awake() {
 }
 
 const std::string* Text::FontFile() const {
-    std::string lookup = font_ + (fontStyle_ == FontStyle::Bold ? "|bold" : "|normal");
-    if (lookup != resolvedFor_ || fontsVersion_ != Fonts::version()) {
-        resolvedFor_ = lookup;
+    if (!lookedUp_ || resolvedFont_ != font_ || resolvedStyle_ != fontStyle_ || fontsVersion_ != Fonts::version()) {
+        lookedUp_ = true;
+        resolvedFont_ = font_;
+        resolvedStyle_ = fontStyle_;
         fontsVersion_ = Fonts::version();
         std::vector<std::string> tried;
         auto file = Fonts::Find(fontStyle_, font_, tried);
@@ -193,14 +194,14 @@ void Text::Draw(const UiDrawContext& ctx) {
     if (!file || text_.empty()) return;
     const UiRect r = rectTransform().rect();
     const float ppu = ctx.pixelsPerUnit > 0.0f ? ctx.pixelsPerUnit : 1.0f;
-    RasterKey key;
-    key.text = text_;
-    key.fontFile = *file;
-    key.pixelSize = std::clamp(static_cast<int>(std::lround(fontSize_ * ppu)), 1, kMaxFontPixels);
-    key.outlinePixels = outlineWidth_ > 0.0f ? std::max(1, static_cast<int>(std::lround(outlineWidth_ * ppu))) : 0;
-    key.wrapWidth = wrap_ ? std::max(1, static_cast<int>(std::floor(r.width * ppu))) : 0;
-    key.align = horizontalAlign_;
-    if (!built_ || !(key == key_)) Rebuild(key);
+    const int pixelSize = std::clamp(static_cast<int>(std::lround(fontSize_ * ppu)), 1, kMaxFontPixels);
+    const int outlinePixels =
+        outlineWidth_ > 0.0f ? std::max(1, static_cast<int>(std::lround(outlineWidth_ * ppu))) : 0;
+    const int wrapWidth = wrap_ ? std::max(1, static_cast<int>(std::floor(r.width * ppu))) : 0;
+    // Compared field by field so that a steady frame copies no strings.
+    if (!built_ || key_.text != text_ || key_.fontFile != *file || key_.pixelSize != pixelSize ||
+        key_.outlinePixels != outlinePixels || key_.wrapWidth != wrapWidth || key_.align != horizontalAlign_)
+        Rebuild(RasterKey{text_, *file, pixelSize, outlinePixels, wrapWidth, horizontalAlign_});
     if (!glyphs_) return;
 
     const Color color = DrawColor(ctx.groupAlpha);

@@ -77,7 +77,6 @@ private:
         int outlinePixels = 0;
         int wrapWidth = 0;
         HorizontalAlign align = HorizontalAlign::Left;
-        bool operator==(const RasterKey&) const = default;
     };
     const std::string* FontFile() const;
     void Rebuild(const RasterKey& key);
@@ -95,8 +94,10 @@ private:
     Vec2 shadowOffset_{};
 
     // Font lookup, redone when the font, the style or the search paths change.
+    mutable bool lookedUp_ = false;
+    mutable std::string resolvedFont_;
+    mutable FontStyle resolvedStyle_ = FontStyle::Normal;
     mutable std::string resolvedFile_;
-    mutable std::string resolvedFor_;
     mutable bool fontFound_ = false;
     mutable unsigned fontsVersion_ = 0;
     mutable std::string reportedError_;

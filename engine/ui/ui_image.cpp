@@ -63,7 +63,7 @@ void UiImage::Reflect(ComponentType<UiImage>& type) {
     type.Inherit<Graphic>()
         .Field("sprite", &UiImage::sprite_)
         .Field("preserveAspect", &UiImage::preserveAspect_)
-        .Field("type", &UiImage::type_)
+        .Field("imageType", &UiImage::type_)
         .Setter("sliceBorder",
                 [](UiImage& image, const nlohmann::json& v, LoadContext&, std::string& error) {
                     return ParseBorder(v, image.border_, error);
@@ -86,7 +86,12 @@ void UiImage::Reflect(ComponentType<UiImage>& type) {
 
 void UiImage::SetFillAmount(float amount) { fillAmount_ = std::clamp(amount, 0.0f, 1.0f); }
 
-Vec2 UiImage::nativeSize() const { return sprite_ ? sprite_->size() * kReferencePixelsPerUnit : Vec2{}; }
+Vec2 UiImage::nativeSize() const {
+    if (!sprite_) return {};
+    // Pixels times canvas units per pixel: exact for the usual 100 pixels per unit.
+    const float unitsPerPixel = kReferencePixelsPerUnit / sprite_->pixelsPerUnit();
+    return {sprite_->rect().width * unitsPerPixel, sprite_->rect().height * unitsPerPixel};
+}
 
 void UiImage::SetNativeSize() {
     if (!sprite_) return;

@@ -38,7 +38,7 @@ public:
     UiImage() = default;
 
     /// Template fields: sprite (resource path or null), color, raycastTarget,
-    /// preserveAspect, type, sliceBorder ([left, bottom, right, top]),
+    /// preserveAspect, imageType ("type" names the component), sliceBorder ([left, bottom, right, top]),
     /// fillMethod, fillOrigin, fillAmount, setNativeSize (true: size the
     /// rect to the sprite when the image wakes).
     static void Reflect(ComponentType<UiImage>& type);
