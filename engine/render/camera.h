@@ -28,9 +28,11 @@ class ComponentType;
 /// or resizes; headless runs keep the default 540 x 960 (9:16 portrait).
 class Screen {
 public:
+    /// The size headless runs and tests see.
     static constexpr int kDefaultWidth = 540;
     static constexpr int kDefaultHeight = 960;
 
+    /// Display size in pixels.
     static int width();
     static int height();
     /// width / height.
@@ -42,6 +44,7 @@ public:
 
 class Camera final : public Component {
 public:
+    /// A camera of orthographic size 5 on a sky-blue background.
     Camera() = default;
 
     std::string_view typeName() const override { return "Camera"; }
@@ -81,6 +84,7 @@ public:
     /// Matrix from world units to viewport coordinates.
     Affine2D WorldToViewport() const;
 
+    /// Joins and leaves the render system's cameras (Camera::main looks there).
     void OnEnable() override;
     void OnDisable() override;
 

@@ -51,6 +51,7 @@ struct Curve {
 
     /// A straight curve from `start` to `end`.
     static Curve Linear(float start, float end) { return {{{0.0f, start}, {1.0f, end}}}; }
+    /// The value at `t` (clamped to 0..1).
     float Evaluate(float t) const;
 
     static void Reflect(RecordType<Curve>& t) { t.Field("keys", &Curve::keys); }
@@ -72,6 +73,7 @@ struct FloatRange {
 /// FloatRange: a number (constant), [min, max] or {"min": .., "max": ..}.
 template <>
 struct FieldTraits<FloatRange> {
+    /// Reads the three forms; refuses min above max.
     static bool Parse(const nlohmann::json& v, FloatRange& out, LoadContext& ctx, std::string& error);
 };
 

@@ -22,6 +22,7 @@ namespace engine {
 
 class LineRenderer final : public Renderable {
 public:
+    /// An empty white line, 0.1 units wide, in world space.
     LineRenderer() = default;
 
     std::string_view typeName() const override { return "LineRenderer"; }
@@ -70,6 +71,7 @@ public:
     /// local), rebuilding them first if anything changed; `feather` as in LineStyle.
     const LineMesh& Mesh(float feather = 0.0f);
 
+    /// Draws the mesh (rebuilt first if needed) with a one-pixel edge fade.
     void Draw(const DrawContext& ctx) override;
 
 private:

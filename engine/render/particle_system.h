@@ -38,10 +38,14 @@
 
 namespace engine {
 
+/// Where new particles start and which way they go (see the header comment).
 enum class ParticleShape { Point = 0, Circle = 1, Cone = 2 };
+/// Whether live particles move with the emitter (Local) or stay in the world.
 enum class SimulationSpace { Local = 0, World = 1 };
+/// What Stop does to live particles: let them finish, or remove them.
 enum class ParticleStopBehavior { StopEmitting = 0, StopEmittingAndClear = 1 };
 
+/// Template names of the enums: "Point", "Circle", "Cone"; "Local", "World".
 template <>
 struct EnumNames<ParticleShape> {
     static const std::vector<std::pair<const char*, ParticleShape>>& Table();
@@ -109,6 +113,7 @@ inline constexpr int kMaxParticlesLimit = 100000;
 
 class ParticleSystem final : public Renderable {
 public:
+    /// Default settings (a cone of white quads, 10 a second, playing on awake).
     ParticleSystem() = default;
 
     std::string_view typeName() const override { return "ParticleSystem"; }
@@ -158,8 +163,11 @@ public:
     };
     const std::vector<Particle>& particles() const { return particles_; }
 
+    /// Reserves the pool.
     void Awake() override;
+    /// Simulate(game delta time): after Update, so moves made there are seen.
     void LateUpdate() override;
+    /// One quad per live particle, in one triangle list.
     void Draw(const DrawContext& ctx) override;
 
 protected:

@@ -65,8 +65,10 @@ public:
     Camera* mainCamera() const;
 
     // --- Called by the components themselves ---
+    /// Renderables join in OnEnable and leave in OnDisable; repeats are ignored.
     void Register(Renderable& renderable);
     void Unregister(Renderable& renderable);
+    /// Cameras likewise.
     void RegisterCamera(Camera& camera);
     void UnregisterCamera(Camera& camera);
 

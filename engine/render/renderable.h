@@ -31,12 +31,14 @@ struct DrawContext {
 
 class Renderable : public Component {
 public:
+    /// On the Default layer, order 0, with the next creation index.
     Renderable();
 
     /// Template fields: sortingLayerName, sortingOrder.
     static void Reflect(ComponentType<Renderable>& type);
 
     const std::string& sortingLayerName() const { return sortingLayerName_; }
+    /// The sorting layer by name (see SortingLayers).
     void SetSortingLayerName(std::string name);
     /// Order within the sorting layer; lower draws first.
     int sortingOrder() const { return sortingOrder_; }
@@ -50,6 +52,7 @@ public:
     /// render system between BeginFrame and EndFrame. Must not change the scene.
     virtual void Draw(const DrawContext& ctx) = 0;
 
+    /// Join and leave the render system's list; subclasses use the hooks below.
     void OnEnable() final;
     void OnDisable() final;
 

@@ -75,6 +75,7 @@ using TextureHandle = std::uintptr_t;
 
 class Renderer {
 public:
+    /// Back ends release their uploads in their own destructor (ReleaseAllTextures).
     Renderer() = default;
     virtual ~Renderer() = default;
     Renderer(const Renderer&) = delete;

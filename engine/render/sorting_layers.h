@@ -19,6 +19,7 @@ public:
     /// Replaces the table (back to front). Empty and repeated names are
     /// dropped with a warning; "Default" is put first if it is missing.
     static void SetNames(std::vector<std::string> names);
+    /// The table, back to front.
     static const std::vector<std::string>& Names();
     /// Draw position of layer `name`, or -1 if there is no such layer.
     static int IndexOf(std::string_view name);

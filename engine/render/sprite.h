@@ -80,6 +80,7 @@ private:
 /// to a placeholder.
 template <>
 struct AssetLoader<Sprite> {
+    /// The sprite at `path` (PNG and optional sidecar), or null with `error`.
     static std::shared_ptr<Sprite> Load(const std::string& path, std::string& error);
 };
 
@@ -88,6 +89,7 @@ struct AssetLoader<Sprite> {
 /// a value of another kind is refused.
 template <>
 struct FieldTraits<std::shared_ptr<Sprite>> {
+    /// Reads a path (loading it, placeholder on failure) or null; false for other kinds.
     static bool Parse(const nlohmann::json& v, std::shared_ptr<Sprite>& out, LoadContext& ctx,
                       std::string& error);
 };

@@ -13,6 +13,7 @@ namespace engine {
 
 class SpriteRenderer final : public Renderable {
 public:
+    /// No sprite yet, white, unflipped.
     SpriteRenderer() = default;
 
     std::string_view typeName() const override { return "SpriteRenderer"; }
@@ -34,6 +35,7 @@ public:
     /// The sprite's size in world units before the transform; zero without one.
     Vec2 size() const { return sprite_ ? sprite_->size() : Vec2{}; }
 
+    /// One quad at the object's world transform; nothing without a sprite or at alpha 0.
     void Draw(const DrawContext& ctx) override;
 
 private:

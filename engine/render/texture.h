@@ -37,6 +37,7 @@ public:
     /// Unique for the life of the process; renderers key their uploads by it.
     uint64_t id() const { return id_; }
 
+    /// Shared, never copied: renderers key their uploads by identity.
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 

@@ -186,6 +186,7 @@ TEST_F(OffscreenSceneTest, ParticlesDrawAsColouredQuadsThatFadeOverTheirLife) {
     engine::ParticleSettings& s = fx->settings();
     s.rateOverTime = 0.0f;
     s.bursts = {{0.0f, 1}};
+    s.shape = engine::ParticleShape::Point;  // born exactly at the emitter
     s.startSpeed = 0.0f;
     s.startSize = 1.0f;
     s.startLifetime = 1.0f;
