@@ -1,0 +1,203 @@
+// GameController: the scene singleton that owns the level on stage.
+//
+// It loads the level template for a level number under `levelParent`,
+// destroys it, advances and stores progress, slots bonus levels between
+// numbered ones, turns the events of an attempt (the character reached a
+// win zone, touched a hazard) into a win or a lose with fixed delays, and
+// owns the drawn path: every frame while the gameplay screen is current it
+// reads the pointer, builds `pointsList` within the ink budget and around
+// blocking geometry, and hands a long enough path to the level.
+//
+// Coins and hints change only through OnCoinChanged and OnHintChanged.
+//
+// Every call into a screen, popup or controller (UIController, its screens,
+// SoundController) is skipped when that object is absent, so the controller
+// is safe in a bare scene. Delayed steps re-read `currentLevel` when they
+// fire; the win/lose flags of the level guard every ending.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/render/gradient.h"
+#include "engine/resources/record_type.h"
+#include "engine/resources/template.h"
+
+namespace engine {
+template <typename T>
+class ComponentType;
+class GameObject;
+class Transform;
+class LineRenderer;
+class ParticleSystem;
+}  // namespace engine
+
+class Level;
+
+/// The look of one line skin: the path colour and an optional pen-tip effect.
+/// A data asset ("Lines/Line_3" reads resources/Lines/Line_3.json).
+struct LineData {
+    /// Colour along the drawn line.
+    engine::Gradient colorGradient = engine::Gradient::Solid(engine::Color::White());
+    /// Template of the pen-tip particle effect; null for none.
+    std::shared_ptr<const engine::Template> particle;
+
+    /// Record fields: colorGradient, particle (template path).
+    static void Reflect(engine::RecordType<LineData>& t);
+};
+
+/// One bonus level: where it is slotted and which template it loads.
+/// A data asset, or an element of GameController::listLevelBonusData.
+struct LevelBonusData {
+    /// The bonus level counts as passed and is never offered.
+    bool isPass = false;
+    /// The numbered level after whose win the bonus level is offered.
+    int position = 0;
+    /// Full resource path of the bonus level's template.
+    std::string resourcesPath = "LevelsBonus/LevelBonus_";
+
+    /// Record fields: isPass, position, resourcesPath.
+    static void Reflect(engine::RecordType<LevelBonusData>& t);
+};
+
+class GameController : public engine::Component {
+public:
+    /// The singleton: the first controller to wake.
+    static engine::Ref<GameController> instance;
+    /// Resource path prefix of numbered levels.
+    static constexpr std::string_view LevelPath = "Levels/Level_";
+
+    // --- Scene fields ---
+    /// Parent under which level objects are created (scene root when unset).
+    engine::Ref<engine::Transform> levelParent;
+    /// Bonus levels are offered at all.
+    bool showLevelBonus = false;
+    /// The bonus levels, in the order they are searched.
+    std::vector<LevelBonusData> listLevelBonusData;
+    /// Travel speed of the character along the path, world units per second.
+    float speedMovement = 3.0f;
+    /// Template of the character skin's swing item in use (set by the store).
+    std::shared_ptr<const engine::Template> currentSwingObject;
+    /// Shows the drawn path; its positions mirror pointsList.
+    engine::Ref<engine::LineRenderer> line;
+    /// Two-point preview of a blocked segment; shown only while blocked.
+    engine::Ref<engine::LineRenderer> lineCollision;
+    /// Layers whose colliders block drawing (bit mask; templates write a list
+    /// of layer names or a number).
+    uint32_t blockDrawLayer = 0;
+    /// The ink budget: the longest path, in world units.
+    float lengthLineLimit = 10.0f;
+
+    // --- State ---
+    /// The Level of the level object on stage; null once it is destroyed.
+    engine::Ref<Level> currentLevel;
+    /// Number of the level on stage, or after a win or skip the level to play next.
+    int currentLevelID = 1;
+    /// The loaded numbered level is the one before the last.
+    bool isPlayBeforeLastLevel = false;
+    /// The loaded numbered level is the newest unlocked one.
+    bool isPlayNewLevel = false;
+    /// The bonus level chosen by the last successful CheckLevelBonus.
+    LevelBonusData currentLevelBonusData;
+    /// A drawing gesture is in progress.
+    bool isMousePressed = false;
+    /// Accepted path points, world; [0] is the character's root at the press.
+    std::vector<engine::Vec3> pointsList;
+    /// Length of the path as last computed by GetLengthLine().
+    float lengthLine = 0.0f;
+    /// The pen-tip effect of the line skin in use, or null.
+    engine::Ref<engine::ParticleSystem> fxLine;
+
+    /// Template fields: levelParent, showLevelBonus, listLevelBonusData,
+    /// speedMovement, currentSwingObject, line, lineCollision, blockDrawLayer,
+    /// lengthLineLimit.
+    static void Reflect(engine::ComponentType<GameController>& type);
+    std::string_view typeName() const override { return "GameController"; }
+
+    // --- Level lifecycle ---
+    /// Loads numbered level `id` ("Levels/Level_<id>") under levelParent.
+    /// A missing template logs an error naming the path; the screen stays playable.
+    void LoadLevel(int id);
+    /// Destroys the level object on stage, removes the item slots, unloads unused resources.
+    void DestroyLevel();
+    /// Stops the gameplay screen's tasks and loads currentLevelID again.
+    void ReloadLevel();
+    /// Loads currentLevelID again (for scene controls).
+    void ReplayLevel();
+    /// Advances currentLevelID, and the stored progress when this was the newest level.
+    void NextLevelData();
+    /// Loads the bonus level due now, else level currentLevelID.
+    void NextLevel();
+    /// Skips the level on stage under a fade (endless screen after the last level).
+    void SkipLevel();
+    /// Shows the level's hint line and plays the hint sound.
+    void ShowHint();
+    /// True when a bonus level is due now; it becomes currentLevelBonusData.
+    bool CheckLevelBonus();
+    /// Loads the bonus level `data`; progress stays as it is.
+    void LoadLevelBonus(const LevelBonusData& data);
+
+    // --- Outcomes ---
+    /// The character entered a win zone: decides at once while it travels,
+    /// 1 s later (by StayAtBoxWin) when it fell in.
+    void CheckWin();
+    /// True when the character's resting point lies in or straight beside a "BoxWin" collider.
+    bool StayAtBoxWin();
+    /// Wins, or loses when a listed item is not collected.
+    void CheckItemCollect();
+    /// Wins the attempt (ignored once decided); progress is stored at once.
+    void DOWin(bool isSkip);
+    /// Loses the attempt (ignored once decided); the level reloads under a fade.
+    void DOLose();
+
+    // --- Coins, hints, line skin ---
+    /// Adds `value` (may be negative) to the stored coins; refreshes the counter unless `inFlyView`.
+    void OnCoinChanged(int value, bool inFlyView);
+    /// Shows the stored coin count on the screen controller's counter.
+    void OnUpdateCoinText();
+    /// Adds `value` to the stored hint count and refreshes the hint button.
+    void OnHintChanged(int value);
+    /// Applies a line skin: the colour of `line` and the pen-tip effect.
+    void UpdateLineData(const LineData& lineData);
+
+    // --- Drawing helpers ---
+    /// Path length over pointsList (x and y); also written to lengthLine.
+    float GetLengthLine();
+    /// True if the segment from `origin` to `target` crosses a blockDrawLayer collider.
+    bool IsCollision(engine::Vec2 origin, engine::Vec2 target);
+    /// Shows the blocked-segment preview from `start` to `end`.
+    void DrawLineCollision(engine::Vec2 start, engine::Vec2 end);
+
+    /// Registers the instance, repairs stored progress, takes currentLevelID.
+    void Awake() override;
+    /// First start: straight into the current level; all passed: see .cpp.
+    void Start() override;
+    /// The drawing step.
+    void Update() override;
+    /// Forgets the instance if it is this one.
+    void OnDestroy() override;
+
+private:
+    /// Instantiates `path` under levelParent as `name`; null after logging.
+    engine::GameObject* InstantiateLevel(const std::string& path, const std::string& name);
+    /// The fade-then-reload step shared by the two lose endings.
+    void ReloadAfterLose();
+    /// True while the drawing step may read the pointer.
+    bool DrawingAllowed() const;
+    /// Sets line's position count to pointsList and writes its last point.
+    void SyncLine();
+    /// Empties line (0 positions) when it exists.
+    void ClearLine();
+    void HideLineCollision();
+    void PlayFx();
+    void StopFx();
+
+    /// The level object on stage.
+    engine::Ref<engine::GameObject> levelObject_;
+    /// The pointer in world coordinates (z 0).
+    engine::Vec3 mousePos_{};
+};
