@@ -148,14 +148,14 @@ void AnimationState::SetCurrent(int track, TrackEntryPtr entry) {
                 break;
             }
     }
-    queue_.push_back({Kind::Start, entry, {}});
+    queue_.push_back({Kind::Start, entry, nullptr});
     if (entry->next_) PlanStart(*entry, *entry->next_);
 }
 
 void AnimationState::End(const TrackEntryPtr& entry) {
     if (entry->ended_) return;
     entry->ended_ = true;
-    queue_.push_back({Kind::End, entry, {}});
+    queue_.push_back({Kind::End, entry, nullptr});
 }
 
 void AnimationState::ClearTrack(int track) {
@@ -255,13 +255,13 @@ void AnimationState::QueueNotifications(const TrackEntryPtr& entry, float upTo) 
     auto passed = [&](float t) { return (first || t > lo + kTimeEpsilon) && t <= upTo + kTimeEpsilon; };
     auto complete = [&] {
         ++e.completedLoops_;
-        queue_.push_back({Kind::Complete, entry, {}});
+        queue_.push_back({Kind::Complete, entry, nullptr});
     };
     const Animation& a = *e.animation_;
     float d = a.duration;
     if (!e.loop_ || d <= 0.0f) {
         for (const AnimationEvent& event : a.events)
-            if (passed(event.time)) queue_.push_back({Kind::Event, entry, event});
+            if (passed(event.time)) queue_.push_back({Kind::Event, entry, &event});
         // A looping empty-length animation completes on every step; others once.
         if ((e.loop_ || e.completedLoops_ == 0) && upTo + kTimeEpsilon >= d) complete();
         return;
@@ -272,7 +272,7 @@ void AnimationState::QueueNotifications(const TrackEntryPtr& entry, float upTo) 
     for (long long loop = firstLoop; loop <= lastLoop; ++loop) {
         float start = static_cast<float>(static_cast<double>(loop) * d);
         for (const AnimationEvent& event : a.events)
-            if (passed(start + event.time)) queue_.push_back({Kind::Event, entry, event});
+            if (passed(start + event.time)) queue_.push_back({Kind::Event, entry, &event});
         if (passed(start + d)) complete();
     }
 }
@@ -352,11 +352,12 @@ void AnimationState::Shutdown() {
 void AnimationState::Drain() {
     if (dispatchDepth_ > 0) return;  // a handler changed the state: the running drain picks it up
     ++dispatchDepth_;
-    while (!queue_.empty() && !shutDown_) {
-        Notification n = std::move(queue_.front());
-        queue_.pop_front();
+    // Handlers may append while this runs: walk by index, keep the memory.
+    for (size_t i = 0; i < queue_.size() && !shutDown_; ++i) {
+        Notification n = std::move(queue_[i]);
         Dispatch(n);
     }
+    queue_.clear();
     --dispatchDepth_;
     if (!shutDown_) SweepListeners();
 }
@@ -377,7 +378,7 @@ void AnimationState::Dispatch(Notification& n) {
             if (auto fn = entry.onEnd) fn(entry);
             break;
         case Kind::Event:
-            if (auto fn = entry.onEvent) fn(entry, n.event);
+            if (auto fn = entry.onEvent) fn(entry, *n.event);
             break;
     }
     // Listeners added by these handlers wait for the next notification.
@@ -390,7 +391,7 @@ void AnimationState::Dispatch(Notification& n) {
             continue;
         }
         if (n.kind == Kind::Event)
-            l->onEvent(entry, n.event);
+            l->onEvent(entry, *n.event);
         else
             l->onEntry(entry);
     }

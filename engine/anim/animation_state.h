@@ -40,7 +40,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -200,7 +199,7 @@ private:
     struct Notification {
         Kind kind;
         TrackEntryPtr entry;
-        AnimationEvent event;
+        const AnimationEvent* event;  // in the entry's data, which the entry keeps alive
     };
     struct Listener {
         ListenerId id = 0;
@@ -233,7 +232,7 @@ private:
     bool hasDefaultMix_ = false;
     float defaultMix_ = 0.0f;
     std::vector<MixPair> mixes_;
-    std::deque<Notification> queue_;
+    std::vector<Notification> queue_;  // drained and cleared by every Update
     // Shared so that a listener being called survives its own removal.
     std::vector<std::shared_ptr<Listener>> listeners_;
     ListenerId nextListenerId_ = 1;
