@@ -9,14 +9,31 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 
 class Canvas;
-class RectTransform;
-class Renderer;
 template <typename T>
 class ComponentType;
+
+/// The rectangle of a RectMask that clips the elements below it.
+struct UiClip {
+    /// World units to the mask's local canvas units.
+    Affine2D worldToMask;
+    /// The visible area in the mask's local units (empty: nothing shows).
+    UiRect rect;
+
+    /// Cuts `quad` (element-local rect and uv, placed by quad.transform) to
+    /// the visible area; false when nothing of it is left. A quad turned
+    /// against the mask is kept whole when it overlaps the area at all.
+    bool ClipQuad(QuadDraw& quad) const;
+    /// True if the world point `p` is in the visible area.
+    bool Contains(Vec3 p) const;
+    /// This clip narrowed by `outer` where the two are aligned.
+    UiClip Within(const UiClip& outer) const;
+};
 
 /// What a graphic needs to draw itself.
 struct UiDrawContext {
@@ -27,6 +44,11 @@ struct UiDrawContext {
     float groupAlpha = 1.0f;
     /// Output pixels per canvas unit (for pictures made at display resolution, such as text).
     float pixelsPerUnit = 1.0f;
+    /// The mask above the element, if any.
+    const UiClip* clip = nullptr;
+
+    /// Draws `quad` through the renderer, cut by the mask.
+    void DrawQuad(QuadDraw quad) const;
 };
 
 class Graphic : public Component {

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/core/transform.h"
 #include "engine/resources/type_registry.h"
 
@@ -40,6 +41,8 @@ void RectTransform::Awake() {
                 group_ = Ref<CanvasGroup>(g);
                 break;
             }
+    if (!mask_)
+        if (RectMask* m = gameObject()->GetComponent<RectMask>(); m && m->isActiveAndEnabled()) mask_ = Ref<RectMask>(m);
     Layout();
 }
 
@@ -136,6 +139,8 @@ void RectTransform::ForceUpdate() { Layout(); }
 void RectTransform::SetGraphic(Graphic* graphic) { graphic_ = Ref<Graphic>(graphic); }
 
 void RectTransform::SetGroup(CanvasGroup* group) { group_ = Ref<CanvasGroup>(group); }
+
+void RectTransform::SetMask(RectMask* mask) { mask_ = Ref<RectMask>(mask); }
 
 void RectTransform::SetCanvasSize(Vec2 size) {
     if (canvasRoot_ && size == canvasSize_ && laidOut_) return;

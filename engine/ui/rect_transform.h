@@ -37,6 +37,7 @@ namespace engine {
 class CanvasGroup;
 class GameObject;
 class Graphic;
+class RectMask;
 template <typename T>
 class ComponentType;
 
@@ -127,6 +128,9 @@ public:
     /// The enabled CanvasGroup of this object, if any.
     CanvasGroup* group() const { return group_.get(); }
     void SetGroup(CanvasGroup* group);
+    /// The enabled RectMask of this object, if any.
+    RectMask* mask() const { return mask_.get(); }
+    void SetMask(RectMask* mask);
 
 private:
     // Recomputes rect and local position; pushes to children when the rect changed.
@@ -154,6 +158,7 @@ private:
     mutable Ref<GameObject> parentSeen_;  // parent at the last layout (null: a root)
     Ref<Graphic> graphic_;
     Ref<CanvasGroup> group_;
+    Ref<RectMask> mask_;
 };
 
 }  // namespace engine

@@ -226,7 +226,7 @@ void Text::Draw(const UiDrawContext& ctx) {
         q.right = left + width;
         q.top = bottom + height;
         q.color = c;
-        ctx.renderer.DrawQuad(q);
+        ctx.DrawQuad(q);
     };
     auto withAlpha = [&](Color c) { return Color{c.r, c.g, c.b, c.a * color.a}; };
     if (!(shadowOffset_ == Vec2{}) && shadowColor_.a > 0.0f)

@@ -160,7 +160,7 @@ void UiImage::Draw(const UiDrawContext& ctx) {
             }
         }
     }
-    ctx.renderer.DrawQuad(quad);
+    ctx.DrawQuad(quad);
 }
 
 void UiImage::DrawSliced(const UiDrawContext& ctx, const UiRect& r, Color color) const {
@@ -186,18 +186,21 @@ void UiImage::DrawSliced(const UiDrawContext& ctx, const UiRect& r, Color color)
     const float us[4] = {uv.u0, uv.u0 + border_.left / tw, uv.u1 - border_.right / tw, uv.u1};
     // Rows bottom to top; v runs down, so the bottom row is v1.
     const float vs[4] = {uv.v1, uv.v1 - border_.bottom / th, uv.v0 + border_.top / th, uv.v0};
-    const Color32 c = Color32::From(color);
-    std::array<Vertex, 16> vertices;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col) vertices[row * 4 + col] = Vertex{{xs[col], ys[row]}, c, {us[col], vs[row]}};
-    std::array<uint32_t, 54> indices;
-    size_t n = 0;
-    for (uint32_t row = 0; row < 3; ++row)
-        for (uint32_t col = 0; col < 3; ++col) {
-            uint32_t i = row * 4 + col;
-            for (uint32_t k : {i, i + 1, i + 5, i, i + 5, i + 4}) indices[n++] = k;
+    // Nine quads (rows bottom to top), each cut by the mask on its own.
+    QuadDraw cell;
+    cell.texture = &texture;
+    cell.transform = ctx.world;
+    cell.color = color;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+            cell.left = xs[col];
+            cell.right = xs[col + 1];
+            cell.bottom = ys[row];
+            cell.top = ys[row + 1];
+            cell.uv = {us[col], vs[row + 1], us[col + 1], vs[row]};
+            ctx.DrawQuad(cell);
         }
-    ctx.renderer.DrawTriangles(vertices, indices, &texture, ctx.world);
 }
 
 }  // namespace engine

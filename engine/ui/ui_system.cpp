@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <optional>
 
 #include "engine/anim/skeleton_component.h"
 #include "engine/core/engine.h"
@@ -13,6 +14,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
 
@@ -24,6 +26,7 @@ struct WalkState {
     Affine2D world;
     float alpha = 1.0f;
     bool blocksRaycasts = true;
+    std::optional<UiClip> clip;  // the nearest RectMask's area, narrowed by those above it
 };
 
 // Visits `object` and its active descendants depth first, parents first,
@@ -51,6 +54,12 @@ void Walk(GameObject& object, const WalkState& parent, bool isRoot, Visit& visit
             s.alpha *= alpha;
             s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts();
         }
+    }
+    if (const RectMask* mask = rt ? rt->mask() : nullptr; mask && mask->isActiveAndEnabled()) {
+        // A mask scaled to nothing shows nothing.
+        bool degenerate = std::fabs(s.world.Determinant()) < 1e-12f;
+        UiClip clip{s.world.Inverse(), degenerate ? UiRect{} : rt->rect()};
+        s.clip = s.clip ? clip.Within(*s.clip) : clip;
     }
     Graphic* graphic = rt ? rt->graphic() : nullptr;
     visit(object, s, graphic && graphic->isActiveAndEnabled() ? graphic : nullptr);
@@ -151,6 +160,7 @@ void UiSystem::Draw(Renderer& renderer) {
             if (g) {
                 ctx.world = s.world;
                 ctx.groupAlpha = s.alpha;
+                ctx.clip = s.clip ? &*s.clip : nullptr;
                 g->Draw(ctx);
             }
             if (SkeletonGraphic* skeleton = object.GetComponent<SkeletonGraphic>()) DrawUiSkeleton(ctx, *skeleton, s);
@@ -174,6 +184,7 @@ void UiSystem::Raycast(Vec2 screen, std::vector<RaycastResult>& hits) const {
             if (!g) return;
             int index = drawIndex++;
             if (!g->raycastTarget() || !s.blocksRaycasts) return;
+            if (s.clip && !s.clip->Contains(world)) return;  // scrolled out of its viewport
             // An element scaled to nothing (a popup before it opens) covers no point.
             if (std::fabs(s.world.Determinant()) < 1e-12f) return;
             Vec3 local = s.world.Inverse().TransformPoint({world.x, world.y, 0.0f});

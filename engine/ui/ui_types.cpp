@@ -4,6 +4,7 @@
 #include "engine/resources/type_registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
@@ -19,6 +20,7 @@ void RegisterUiTypes() {
     registry.Register<UiImage>("Image");
     registry.Register<Text>("Text");
     registry.Register<Button>("Button");
+    registry.Register<RectMask>("RectMask");
 }
 
 GameObject* CreateUiObject(Scene& scene, std::string name, Transform* parent) {

@@ -11,7 +11,7 @@ class Scene;
 class Transform;
 
 /// Registers RectTransform, Canvas, CanvasScaler, CanvasGroup, Image (the
-/// UiImage class), Text and Button with TypeRegistry, with their fields.
+/// UiImage class), Text, Button and RectMask with TypeRegistry, with their fields.
 /// Call once at start-up; repeated calls do nothing more.
 void RegisterUiTypes();
 

@@ -16,6 +16,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
 #include "tests/engine/ui/ui_test_support.h"
 
@@ -137,6 +138,51 @@ TEST_F(UiRenderTest, SkeletonGraphicDrawsAtItsElementWithTheGroupAlpha) {
     EXPECT_THAT(At(image, {200, 0}), Near(Color32{255, 128, 0, 255}));
     EXPECT_THAT(At(image, {140, 0}), Near(Color32{255, 0, 0, 255}));
     EXPECT_EQ(skeleton->color(), Color::White()) << "the group's alpha is only lent for the draw";
+}
+
+TEST_F(UiRenderTest, RectMaskShowsOnlyWhatIsInsideItsRect) {
+    UseOffscreen(270, 480);
+    // A 400 x 400 viewport at the centre; its content is a column of three
+    // 400 x 400 blocks, scrolled so that the boundary of the first two sits
+    // in the middle of the viewport.
+    GameObject* viewport = Element("Viewport", {{0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400}})->gameObject();
+    viewport->AddComponent<engine::RectMask>();
+    GameObject* content = Element("Content", {{0.5f, 1}, {0.5f, 1}, {400, 1200}, {0, 200}, {0.5f, 1}}, viewport)->gameObject();
+    const Color colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (int i = 0; i < 3; ++i)
+        Solid("Block" + std::to_string(i), colours[i], {{0, 1}, {1, 1}, {0, 400}, {0, -200.0f - 400 * i}}, content);
+    // A sliced frame crossing the right edge, and a turned square half outside.
+    WriteFramedPng("frame", 16, 4, {0, 0, 0, 255}, {255, 255, 255, 255});
+    UiImage* sliced = ImageElement("Sliced", {{1, 0.5f}, {1, 0.5f}, {200, 100}, {0, -100}}, viewport);
+    sliced->SetSprite(engine::Sprite::Load("Sprites/frame"));
+    sliced->SetType(UiImage::Type::Sliced);
+    sliced->SetSliceBorder({4, 4, 4, 4});
+    UiImage* turned = Solid("Turned", {1, 1, 0, 1}, {{0, 0}, {0, 0}, {100, 100}}, viewport);
+    turned->transform().SetLocalRotation(45);
+
+    engine::Image image = Draw();
+    EXPECT_THAT(At(image, {0, 100}), Near(Color32{255, 0, 0, 255})) << "first block, top half";
+    EXPECT_THAT(At(image, {0, -100}), Near(Color32{0, 255, 0, 255})) << "second block, bottom half";
+    EXPECT_THAT(At(image, {0, -260}), Near(Color32{128, 128, 128, 255})) << "second block below the viewport";
+    EXPECT_THAT(At(image, {0, 260}), Near(Color32{128, 128, 128, 255})) << "first block above the viewport";
+    EXPECT_THAT(At(image, {180, -100}), Near(Color32{255, 255, 255, 255})) << "sliced, inside";
+    EXPECT_THAT(At(image, {260, -100}), Near(Color32{128, 128, 128, 255})) << "sliced, cut at the edge";
+    EXPECT_THAT(At(image, {-210, -200}), Near(Color32{255, 255, 0, 255})) << "a turned element is drawn whole";
+
+    // Scrolled on: the third block comes in.
+    content->GetComponent<RectTransform>()->SetAnchoredPosition({0, 800});
+    image = Draw();
+    EXPECT_THAT(At(image, {0, 0}), Near(Color32{0, 0, 255, 255}));
+    // Out of the viewport is out of reach for the pointer too.
+    auto hits = engine::EventSystem::Of(engine).RaycastAll(ScreenAt({0, 300}));
+    EXPECT_TRUE(hits.empty()) << hits.front().gameObject->name();
+    // A mask inside the mask shows only what both show.
+    GameObject* inner = Element("Inner", {{0.5f, 0.5f}, {0.5f, 0.5f}, {100, 800}}, viewport)->gameObject();
+    inner->AddComponent<engine::RectMask>();
+    Solid("Tall", {1, 0, 1, 1}, {{0, 0}, {1, 1}, {0, 0}}, inner);
+    image = Draw();
+    EXPECT_THAT(At(image, {0, 150}), Near(Color32{255, 0, 255, 255}));
+    EXPECT_THAT(At(image, {0, 260}), Near(Color32{128, 128, 128, 255}));
 }
 
 TEST_F(UiRenderTest, SlicedAndFilledImages) {
