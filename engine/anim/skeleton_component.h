@@ -126,7 +126,8 @@ public:
     void Draw(const DrawContext& ctx) override;
 };
 
-/// A skeleton on the UI canvas: the canvas calls Draw with its placement.
+/// A skeleton on the UI canvas: the canvas draws it where it decides, with
+/// Draw, or quad by quad (to clip them) with SlotQuad of skeleton_draw.h.
 class SkeletonGraphic final : public SkeletonComponent<Component> {
 public:
     std::string_view typeName() const override { return "SkeletonGraphic"; }
@@ -135,9 +136,10 @@ public:
 
     /// Draws the posed skeleton with `skeletonToDrawSpace` mapping skeleton
     /// units to the renderer's current draw coordinates (for a canvas in
-    /// pixels, include the pixels per unit). Between BeginFrame and
-    /// EndFrame; nothing when disabled or inactive. Returns quads drawn.
-    int Draw(Renderer& renderer, const Affine2D& skeletonToDrawSpace) const;
+    /// pixels, include the pixels per unit) and `tint` multiplying every
+    /// slot (a canvas group's alpha). Between BeginFrame and EndFrame;
+    /// nothing when disabled or inactive. Returns the quads drawn.
+    int Draw(Renderer& renderer, const Affine2D& skeletonToDrawSpace, Color tint = Color::White()) const;
 };
 
 extern template class SkeletonComponent<Renderable>;

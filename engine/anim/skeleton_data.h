@@ -14,8 +14,8 @@
 //     "slots": [                                  draw order, back to front
 //       {"name": "eyes", "bone": "head", "attachment": "open", "color": "#FFFFFF",
 //        "attachments": {
-//          "open":   {"sprite": "Skeletons/head/eyes_open", "x": 0, "y": 0.1},
-//          "closed": {"sprite": "Skeletons/head/eyes_closed", "width": 0.5, "height": 0.1}
+//          "open":   {"sprite": "Sprites/skel_eyes_open", "x": 0, "y": 0.1},
+//          "closed": {"sprite": "Sprites/skel_eyes_closed", "width": 0.5, "height": 0.1}
 //        }}
 //     ],
 //     "events": {"landed": {"int": 0, "float": 0, "string": ""}},
@@ -69,7 +69,7 @@ struct BoneData {
 /// A picture a slot can show, placed relative to the slot's bone.
 struct AttachmentData {
     std::string name;
-    /// Resource path of the sprite ("Skeletons/head/face").
+    /// Resource path of the sprite ("Sprites/skel_head_face").
     std::string sprite;
     /// Placement of the sprite's pivot in bone space: units, degrees, factors.
     float x = 0.0f, y = 0.0f, rotation = 0.0f, scaleX = 1.0f, scaleY = 1.0f;

@@ -35,26 +35,33 @@ void AttachmentBounds(const AttachmentData& attachment, const Sprite& sprite, fl
     top *= sy;
 }
 
-int DrawSkeleton(Renderer& renderer, const Skeleton& skeleton, const Affine2D& toDrawSpace) {
-    const SkeletonData& data = skeleton.data();
+bool SlotQuad(const Skeleton& skeleton, size_t slot, const Affine2D& toDrawSpace, Color tint, QuadDraw& out) {
+    if (slot >= skeleton.slots().size()) return false;
+    const Slot& s = skeleton.slots()[slot];
+    const AttachmentData* attachment = skeleton.AttachmentOf(s);
+    if (!attachment) return false;
+    Color color = skeleton.DrawColor(s);
+    color = {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
+    if (color.a <= 0.0f) return false;
+    const Sprite* sprite = skeleton.data().SpriteOf(static_cast<int>(slot), s.attachment);
+    if (!sprite || !sprite->texture()) return false;
+    const Bone& bone = skeleton.bones()[s.data->bone];
+    out = QuadDraw{};
+    out.texture = sprite->texture().get();
+    out.transform = toDrawSpace * bone.world *
+                    Affine2D::FromTRS({attachment->x, attachment->y, 0.0f}, attachment->rotation,
+                                      {attachment->scaleX, attachment->scaleY});
+    AttachmentBounds(*attachment, *sprite, out.left, out.bottom, out.right, out.top);
+    out.uv = sprite->uv();
+    out.color = color;
+    return true;
+}
+
+int DrawSkeleton(Renderer& renderer, const Skeleton& skeleton, const Affine2D& toDrawSpace, Color tint) {
     int drawn = 0;
+    QuadDraw quad;
     for (size_t i = 0; i < skeleton.slots().size(); ++i) {
-        const Slot& slot = skeleton.slots()[i];
-        const AttachmentData* attachment = skeleton.AttachmentOf(slot);
-        if (!attachment) continue;
-        Color color = skeleton.DrawColor(slot);
-        if (color.a <= 0.0f) continue;
-        const Sprite* sprite = data.SpriteOf(static_cast<int>(i), slot.attachment);
-        if (!sprite || !sprite->texture()) continue;
-        const Bone& bone = skeleton.bones()[slot.data->bone];
-        QuadDraw quad;
-        quad.texture = sprite->texture().get();
-        quad.transform = toDrawSpace * bone.world *
-                         Affine2D::FromTRS({attachment->x, attachment->y, 0.0f}, attachment->rotation,
-                                           {attachment->scaleX, attachment->scaleY});
-        AttachmentBounds(*attachment, *sprite, quad.left, quad.bottom, quad.right, quad.top);
-        quad.uv = sprite->uv();
-        quad.color = color;
+        if (!SlotQuad(skeleton, i, toDrawSpace, tint, quad)) continue;
         renderer.DrawQuad(quad);
         ++drawn;
     }

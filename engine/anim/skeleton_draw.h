@@ -3,14 +3,17 @@
 // times the slot colour. Slots whose colour is fully transparent are skipped.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/core/math.h"
 
 namespace engine {
 
 class Renderer;
 class Skeleton;
-struct AttachmentData;
 class Sprite;
+struct AttachmentData;
+struct QuadDraw;
 
 /// The rectangle (left, bottom, right, top) in attachment space that
 /// `attachment` covers with `sprite`: the sprite's own bounds around its
@@ -18,9 +21,16 @@ class Sprite;
 void AttachmentBounds(const AttachmentData& attachment, const Sprite& sprite, float& left, float& bottom,
                       float& right, float& top);
 
-/// Draws `skeleton` (after UpdateWorldTransform) with `toDrawSpace` mapping
-/// skeleton space to the renderer's draw coordinates. Only between the
-/// renderer's BeginFrame and EndFrame. Returns the number of quads drawn.
-int DrawSkeleton(Renderer& renderer, const Skeleton& skeleton, const Affine2D& toDrawSpace);
+/// The quad that draws slot `slot` of `skeleton` (after UpdateWorldTransform),
+/// with `toDrawSpace` mapping skeleton space to draw coordinates and `tint`
+/// multiplying its colour. False when the slot shows nothing (no attachment,
+/// or transparent). Loads the attachment's sprite on first use. For drawers
+/// that treat quads on their way, such as a clipping UI canvas.
+bool SlotQuad(const Skeleton& skeleton, size_t slot, const Affine2D& toDrawSpace, Color tint, QuadDraw& out);
+
+/// Draws every slot of `skeleton` through `renderer` (see SlotQuad). Only
+/// between the renderer's BeginFrame and EndFrame. Returns the quads drawn.
+int DrawSkeleton(Renderer& renderer, const Skeleton& skeleton, const Affine2D& toDrawSpace,
+                 Color tint = Color::White());
 
 }  // namespace engine

@@ -214,6 +214,11 @@ TEST_F(SkeletonComponentTest, GraphicDrawsWhereTheCanvasSays) {
     target->EndFrame();
     // The hand at (1, 2) lands on pixel (15, 20), drawn at the slot's alpha 0.5.
     EXPECT_NEAR(target->ReadImage().PixelAt(15, 20).r, 128, 3);
+    // A canvas group at half alpha halves it again.
+    target->BeginFrame(engine::Color::Black());
+    graphic->Draw(*target, placement, {1, 1, 1, 0.5f});
+    target->EndFrame();
+    EXPECT_NEAR(target->ReadImage().PixelAt(15, 20).r, 64, 3);
     graphic->SetEnabled(false);
     target->BeginFrame(engine::Color::Black());
     EXPECT_EQ(graphic->Draw(*target, placement), 0);
