@@ -209,6 +209,33 @@ TEST_F(AnimationStateTest, CrossFadeIsHalfwayAtTheMiddleOfTheMix) {
     EXPECT_NEAR(ArmRotation(), 130.0f, 1e-4f);
 }
 
+TEST_F(AnimationStateTest, InterruptingACrossFadeDoesNotJump) {
+    state.SetDefaultMix(0.5f);
+    state.SetAnimation(0, "left", true);
+    state.Update(0.0f);
+    state.SetAnimation(0, "right", true);
+    state.Update(0.0f);
+    state.Update(0.25f);
+    ASSERT_NEAR(ArmRotation(), 110.0f, 1e-4f);
+    state.SetAnimation(0, "left", true);  // back, halfway through the fade
+    EXPECT_NEAR(ArmRotation(), 110.0f, 1e-4f);
+    state.Update(0.0f);
+    state.Update(0.25f);
+    EXPECT_NEAR(ArmRotation(), 110.0f, 1e-4f);  // half of left's 90, half of the finished fade's 130
+    state.Update(0.25f);
+    EXPECT_NEAR(ArmRotation(), 90.0f, 1e-4f);
+}
+
+TEST_F(AnimationStateTest, AnEntryReplacedBeforeItWasShownIsNotFadedFrom) {
+    state.SetDefaultMix(0.5f);
+    state.SetAnimation(0, "right", true);
+    state.Update(0.0f);
+    state.Update(0.1f);
+    state.SetAnimation(0, "left", true);  // replaced in the same frame
+    state.SetAnimation(0, "fade", true);  // keys no bone: what shows is what it fades from
+    EXPECT_NEAR(ArmRotation(), 130.0f, 1e-4f);
+}
+
 TEST_F(AnimationStateTest, MixDurationComesFromTheStateThenTheData) {
     auto mixed = ParseOk(R"({"bones": [{"name": "a"}], "animations": {"x": {}, "y": {}},
       "mix": {"default": 0.2, "pairs": [{"from": "x", "to": "y", "duration": 0.4}]}})");
