@@ -84,13 +84,17 @@ void Button::SetColors(Color normal, Color pressed, Color disabled) {
 void Button::UpdateTint() {
     Graphic* g = targetGraphic_.get();
     if (!g) return;
+    groupsSeen_ = CanvasGroup::interactionVersion();
     bool disabled = !interactable_ || !CanvasGroup::AllowsInteraction(*gameObject());
     Color tint = disabled ? disabledColor_ : pressed_ ? pressedColor_ : normalColor_;
     if (!(g->tint() == tint)) g->SetTint(tint);
 }
 
-// A CanvasGroup above may change without telling the button.
-void Button::LateUpdate() { UpdateTint(); }
+// A CanvasGroup above may change without telling the button; the groups'
+// version says when any of them did.
+void Button::LateUpdate() {
+    if (groupsSeen_ != CanvasGroup::interactionVersion()) UpdateTint();
+}
 
 void Button::OnPointerDown(PointerEventData&) {
     if (!IsInteractable()) return;

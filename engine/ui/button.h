@@ -1,6 +1,7 @@
 // Button: runs its click listeners when the pointer goes down and up over
 // it, and tints its target graphic for the normal, pressed and disabled
-// states.
+// states. The tint follows the button's own state at once and the
+// CanvasGroups above it from the next frame after any group changes.
 //
 // Listeners are bound in code (std::function); templates cannot hold them.
 // A template names what a button is for with its "action" field instead,
@@ -90,6 +91,7 @@ private:
     Color disabledColor_{0.78f, 0.78f, 0.78f, 0.5f};
     std::string action_;
     bool pressed_ = false;
+    unsigned groupsSeen_ = 0;  // CanvasGroup::interactionVersion() at the last tint
     std::vector<std::pair<ListenerId, std::function<void()>>> listeners_;
     ListenerId nextId_ = 1;
 };

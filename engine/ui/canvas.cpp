@@ -212,11 +212,31 @@ void CanvasGroup::Reflect(ComponentType<CanvasGroup>& type) {
 
 void CanvasGroup::SetAlpha(float alpha) { alpha_ = std::clamp(alpha, 0.0f, 1.0f); }
 
+namespace {
+unsigned g_interactionVersion = 1;
+}
+
+unsigned CanvasGroup::interactionVersion() { return g_interactionVersion; }
+
+void CanvasGroup::SetInteractable(bool interactable) {
+    if (interactable == interactable_) return;
+    interactable_ = interactable;
+    ++g_interactionVersion;
+}
+
+void CanvasGroup::SetIgnoreParentGroups(bool ignore) {
+    if (ignore == ignoreParentGroups_) return;
+    ignoreParentGroups_ = ignore;
+    ++g_interactionVersion;
+}
+
 void CanvasGroup::OnEnable() {
+    ++g_interactionVersion;
     if (auto* rt = gameObject()->GetComponent<RectTransform>(); rt && !rt->group()) rt->SetGroup(this);
 }
 
 void CanvasGroup::OnDisable() {
+    ++g_interactionVersion;
     auto* rt = gameObject()->GetComponent<RectTransform>();
     if (!rt || rt->group() != this) return;
     CanvasGroup* next = nullptr;

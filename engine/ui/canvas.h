@@ -153,12 +153,16 @@ public:
     /// Clamped to 0..1.
     void SetAlpha(float alpha);
     bool interactable() const { return interactable_; }
-    void SetInteractable(bool interactable) { interactable_ = interactable; }
+    void SetInteractable(bool interactable);
     bool blocksRaycasts() const { return blocksRaycasts_; }
     void SetBlocksRaycasts(bool blocks) { blocksRaycasts_ = blocks; }
     /// Groups above this one do not apply to its subtree.
     bool ignoreParentGroups() const { return ignoreParentGroups_; }
-    void SetIgnoreParentGroups(bool ignore) { ignoreParentGroups_ = ignore; }
+    void SetIgnoreParentGroups(bool ignore);
+    /// Increases whenever any group's effect on interaction may have changed
+    /// (interactable, ignoreParentGroups, enabled); buttons re-check their
+    /// tint only then.
+    static unsigned interactionVersion();
 
     /// True unless an enabled group on `object` or above it (up to the first
     /// that ignores its parents) is not interactable.

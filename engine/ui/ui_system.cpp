@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <optional>
 
 #include "engine/anim/skeleton_component.h"
 #include "engine/core/engine.h"
@@ -26,7 +25,9 @@ struct WalkState {
     Affine2D world;
     float alpha = 1.0f;
     bool blocksRaycasts = true;
-    std::optional<UiClip> clip;  // the nearest RectMask's area, narrowed by those above it
+    // The nearest RectMask's area, narrowed by those above it; it lives in
+    // the walk's frame of the mask's object, which outlives the subtree's walk.
+    const UiClip* clip = nullptr;
 };
 
 // Visits `object` and its active descendants depth first, parents first,
@@ -43,7 +44,12 @@ void Walk(GameObject& object, const WalkState& parent, bool isRoot, Visit& visit
         s.world = t.localToWorld();
     } else {
         Vec3 scale = t.localScale();
-        s.world = parent.world * Affine2D::FromTRS(t.localPosition(), t.localRotation(), {scale.x, scale.y});
+        Vec3 position = t.localPosition();
+        // Most elements are not turned: skip the sine and cosine for them.
+        Affine2D local = t.localRotation() == 0.0f
+                             ? Affine2D{scale.x, 0, 0, scale.y, position.x, position.y, position.z}
+                             : Affine2D::FromTRS(position, t.localRotation(), {scale.x, scale.y});
+        s.world = parent.world * local;
     }
     if (const CanvasGroup* g = rt ? rt->group() : CanvasGroup::On(object); g && g->isActiveAndEnabled()) {
         float alpha = std::clamp(g->alpha(), 0.0f, 1.0f);
@@ -55,11 +61,13 @@ void Walk(GameObject& object, const WalkState& parent, bool isRoot, Visit& visit
             s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts();
         }
     }
+    UiClip clip;
     if (const RectMask* mask = rt ? rt->mask() : nullptr; mask && mask->isActiveAndEnabled()) {
         // A mask scaled to nothing shows nothing.
         bool degenerate = std::fabs(s.world.Determinant()) < 1e-12f;
-        UiClip clip{s.world.Inverse(), degenerate ? UiRect{} : rt->rect()};
-        s.clip = s.clip ? clip.Within(*s.clip) : clip;
+        clip = UiClip{s.world.Inverse(), degenerate ? UiRect{} : rt->rect()};
+        if (s.clip) clip = clip.Within(*s.clip);
+        s.clip = &clip;
     }
     Graphic* graphic = rt ? rt->graphic() : nullptr;
     visit(object, s, graphic && graphic->isActiveAndEnabled() ? graphic : nullptr);
@@ -160,9 +168,11 @@ void UiSystem::Draw(Renderer& renderer) {
             if (g) {
                 ctx.world = s.world;
                 ctx.groupAlpha = s.alpha;
-                ctx.clip = s.clip ? &*s.clip : nullptr;
+                ctx.clip = s.clip;
                 g->Draw(ctx);
+                return;
             }
+            // One picture per object: a UI skeleton has an object of its own.
             if (SkeletonGraphic* skeleton = object.GetComponent<SkeletonGraphic>()) DrawUiSkeleton(ctx, *skeleton, s);
         };
         Walk(*canvas->gameObject(), WalkState{}, true, visit);

@@ -202,6 +202,18 @@ TEST_F(EventSystemTest, ButtonTintShowsItsState) {
     // The tint multiplies the colour and leaves it as set (fades keep working).
     EXPECT_EQ(image->color(), (Color{1, 0, 0, 1}));
     EXPECT_EQ(image->DrawColor(1.0f), (Color{1, 0, 0, 0.4f}));
+
+    // A group above that stops interaction shows as disabled from the next frame.
+    button->SetInteractable(true);
+    auto* group = canvasObject->AddComponent<engine::CanvasGroup>();
+    engine.Frame();
+    EXPECT_EQ(image->tint(), Color::White());
+    group->SetInteractable(false);
+    engine.Frame();
+    EXPECT_EQ(image->tint(), disabled);
+    group->SetEnabled(false);
+    engine.Frame();
+    EXPECT_EQ(image->tint(), Color::White());
 }
 
 TEST_F(EventSystemTest, ListenersMayRemoveThemselvesAndDestroyTheButton) {
