@@ -4,11 +4,9 @@
 #include <cstdio>
 
 #include "engine/audio/audio.h"
-#include "engine/audio/audio_source.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_settings.h"
-#include "engine/physics/physics_types.h"
 #include "engine/platform/input.h"
 #include "engine/platform/pointer_script.h"
 #include "engine/platform/window.h"
@@ -16,7 +14,7 @@
 #include "engine/render/null_renderer.h"
 #include "engine/render/offscreen_renderer.h"
 #include "engine/render/render_system.h"
-#include "engine/render/render_types.h"
+#include "game/game_types.h"
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
@@ -48,9 +46,7 @@ bool GameApp::Setup() {
     prefs_ = engine::PreferenceStore::Open(options_.dataDir);
     engine::prefs::Install(prefs_.get());
 
-    engine::RegisterPhysicsTypes();
-    engine::RegisterRenderTypes();
-    engine::RegisterAudioTypes();
+    RegisterGameTypes();
     engine::LoadPhysicsSettings("Settings/physics");
 
     engine_ = std::make_unique<engine::Engine>();
