@@ -54,15 +54,20 @@ namespace engine {
 
 class Skeleton;
 
+/// One animation playing (or queued) on a track. Hold it as TrackEntryPtr;
+/// it stays valid (and inert) after its state is gone.
 class TrackEntry {
 public:
     /// Name of the animation ("<empty>" for the empty animation).
     const std::string& animationName() const;
+    /// The animation this entry plays.
     const Animation& animation() const { return *animation_; }
     /// True for the entry of SetEmptyAnimation / AddEmptyAnimation.
     bool isEmptyAnimation() const;
+    /// The track the entry was set or queued on.
     int trackIndex() const { return track_; }
 
+    /// Whether the entry repeats; may be changed while it plays.
     bool loop() const { return loop_; }
     void SetLoop(bool loop) { loop_ = loop; }
     /// Seconds the entry has played (negative while its start delay runs).
@@ -123,6 +128,7 @@ private:
 /// Shared handle to a track entry; null when a call was refused.
 using TrackEntryPtr = std::shared_ptr<TrackEntry>;
 
+/// Tracks of animations for skeletons of one SkeletonData.
 class AnimationState {
 public:
     /// Highest track count; larger track indices are refused.
@@ -132,6 +138,7 @@ public:
 
     /// Identifies a state-wide listener for RemoveListener; 0 is none.
     using ListenerId = uint64_t;
+    /// Handlers of Start, Complete and End; of Event.
     using EntryHandler = std::function<void(TrackEntry&)>;
     using EventHandler = std::function<void(TrackEntry&, const AnimationEvent&)>;
 
@@ -141,6 +148,7 @@ public:
     AnimationState(const AnimationState&) = delete;
     AnimationState& operator=(const AnimationState&) = delete;
 
+    /// The data whose animations this state plays.
     const SkeletonData& data() const { return *data_; }
 
     /// Plays `name` on `track` now, replacing what plays there (cross-faded)
@@ -155,6 +163,7 @@ public:
     TrackEntryPtr AddEmptyAnimation(int track, float mixDuration, float delay);
     /// Stops `track` at once (its current entry gets End; its queue is dropped).
     void ClearTrack(int track);
+    /// ClearTrack on every track.
     void ClearTracks();
     /// The current entry of `track`, or null.
     TrackEntryPtr GetCurrent(int track) const;

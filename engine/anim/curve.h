@@ -16,9 +16,12 @@
 
 namespace engine {
 
+/// The shape of one timeline segment.
 struct Curve {
+    /// See the header comment.
     enum class Kind { Linear, Stepped, Bezier, Ease };
 
+    /// Linear unless the key names another.
     Kind kind = Kind::Linear;
     /// The named ease when kind is Ease.
     Ease ease = Ease::Linear;

@@ -21,10 +21,13 @@ struct BonePose {
     float x = 0.0f, y = 0.0f, rotation = 0.0f, scaleX = 1.0f, scaleY = 1.0f;
 };
 
+/// One bone of a Skeleton: its pose now.
 struct Bone {
+    /// The bone's setup data (in the skeleton's data).
     const BoneData* data = nullptr;
     /// Index of the parent bone, -1 for a root.
     int parent = -1;
+    /// Pose relative to the parent, as animated.
     BonePose local;
     /// Bone space to skeleton space, valid after UpdateWorldTransform.
     Affine2D world;
@@ -35,21 +38,27 @@ struct Bone {
     float worldRotation() const;
 };
 
+/// One slot of a Skeleton: what it shows now.
 struct Slot {
+    /// The slot's setup data (in the skeleton's data).
     const SlotData* data = nullptr;
+    /// Colour as animated (before the skeleton colour).
     Color color = Color::White();
     /// Index into data->attachments, -1 for none.
     int attachment = -1;
 };
 
+/// A posable instance of SkeletonData.
 class Skeleton {
 public:
     /// A skeleton in its setup pose; `data` must not be null.
     explicit Skeleton(std::shared_ptr<const SkeletonData> data);
 
+    /// The data this skeleton poses.
     const SkeletonData& data() const { return *data_; }
     const std::shared_ptr<const SkeletonData>& sharedData() const { return data_; }
 
+    /// Bones in the data's order (parents first).
     std::vector<Bone>& bones() { return bones_; }
     const std::vector<Bone>& bones() const { return bones_; }
     /// Slots in draw order (back to front).

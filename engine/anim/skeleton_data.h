@@ -56,7 +56,9 @@ namespace engine {
 
 class Sprite;
 
+/// One bone of the setup pose.
 struct BoneData {
+    /// Unique within the skeleton.
     std::string name;
     /// Index of the parent bone (always lower than this bone's), -1 for a root.
     int parent = -1;
@@ -68,6 +70,7 @@ struct BoneData {
 
 /// A picture a slot can show, placed relative to the slot's bone.
 struct AttachmentData {
+    /// Unique within its slot; attachment keys name it.
     std::string name;
     /// Resource path of the sprite ("Sprites/skel_head_face").
     std::string sprite;
@@ -79,12 +82,17 @@ struct AttachmentData {
     float pixelsPerUnit = 0.0f;
 };
 
+/// A place in the draw order that shows one of its attachments on a bone.
 struct SlotData {
+    /// Unique within the skeleton.
     std::string name;
+    /// Index of the bone the slot follows.
     int bone = 0;
     /// Attachment shown in the setup pose, -1 for none.
     int attachment = -1;
+    /// Setup colour; its alpha fades the slot.
     Color color = Color::White();
+    /// The pictures this slot can show.
     std::vector<AttachmentData> attachments;
 
     /// Index of the attachment named `name`, or -1.
@@ -93,7 +101,9 @@ struct SlotData {
 
 /// A named event with default payload values.
 struct EventData {
+    /// Unique within the skeleton.
     std::string name;
+    /// Default payload.
     int intValue = 0;
     float floatValue = 0.0f;
     std::string stringValue;
@@ -101,9 +111,11 @@ struct EventData {
 
 /// One event fired by an animation, with its payload.
 struct AnimationEvent {
+    /// The EventData's name.
     std::string name;
     /// Animation time of the key, in seconds.
     float time = 0.0f;
+    /// Payload: the key's values, else the EventData's defaults.
     int intValue = 0;
     float floatValue = 0.0f;
     std::string stringValue;
@@ -112,32 +124,45 @@ struct AnimationEvent {
 /// One key of a timeline: its time, its value and the curve to the next key.
 template <typename T>
 struct Key {
+    /// Seconds from the start of the animation.
     float time = 0.0f;
+    /// Degrees, offsets, factors, colours or an attachment index, by timeline.
     T value{};
+    /// Shape of the segment from this key to the next.
     Curve curve;
 };
 
 /// The keys of one bone in one animation; empty lists are not animated.
 struct BoneTimeline {
+    /// Index of the animated bone.
     int bone = 0;
+    /// Degrees added to the setup rotation.
     std::vector<Key<float>> rotate;
+    /// Units added to the setup position.
     std::vector<Key<Vec2>> translate;
+    /// Factors of the setup scale.
     std::vector<Key<Vec2>> scale;
 };
 
-/// The keys of one slot in one animation. Attachment keys hold an index
-/// into the slot's attachments, -1 hiding the slot; they are stepped.
+/// The keys of one slot in one animation; empty lists are not animated.
 struct SlotTimeline {
+    /// Index of the animated slot.
     int slot = 0;
+    /// Absolute colour.
     std::vector<Key<Color>> color;
+    /// Absolute alpha (wins over the colour keys' alpha).
     std::vector<Key<float>> alpha;
+    /// Index into the slot's attachments, -1 hiding the slot; always stepped.
     std::vector<Key<int>> attachment;
 };
 
+/// A named animation: timelines and events over its duration.
 struct Animation {
+    /// Unique within the skeleton.
     std::string name;
     /// Seconds; one loop of a looping animation.
     float duration = 0.0f;
+    /// Animated bones and slots.
     std::vector<BoneTimeline> bones;
     std::vector<SlotTimeline> slots;
     /// Sorted by time.
@@ -146,23 +171,32 @@ struct Animation {
 
 /// Cross-fade time between two animations, by name.
 struct MixPair {
+    /// Animation being replaced, and the one replacing it.
     std::string from;
     std::string to;
+    /// Seconds of the cross-fade.
     float duration = 0.0f;
 };
 
+/// The whole skeleton, shared read-only by every instance (Skeleton,
+/// AnimationState) made from it.
 class SkeletonData {
 public:
     /// Resource path or the name given at parse time, for messages.
     std::string name;
+    /// Bones, parents first.
     std::vector<BoneData> bones;
+    /// Slots in draw order, back to front.
     std::vector<SlotData> slots;
+    /// Events the animations may fire.
     std::vector<EventData> events;
+    /// Animations in name order.
     std::vector<Animation> animations;
     /// Cross-fade seconds when no pair matches.
     float defaultMix = 0.0f;
     std::vector<MixPair> mixes;
 
+    /// Index of the bone, slot or event of that name, or -1.
     int FindBone(std::string_view boneName) const;
     int FindSlot(std::string_view slotName) const;
     int FindEvent(std::string_view eventName) const;
