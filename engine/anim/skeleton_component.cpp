@@ -37,6 +37,7 @@ void SkeletonComponent<Base>::Reflect(ComponentType<SkeletonComponent>& type) {
         .Field("animation", &SkeletonComponent::animation_)
         .Field("loop", &SkeletonComponent::loop_)
         .Field("timeScale", &SkeletonComponent::timeScaleField_)
+        .Field("unscaledTime", &SkeletonComponent::unscaledTime_)
         .Field("color", &SkeletonComponent::colorField_)
         .Field("flipX", &SkeletonComponent::flipXField_)
         .Field("flipY", &SkeletonComponent::flipYField_);
@@ -132,7 +133,7 @@ void SkeletonComponent<Base>::Awake() {
 
 template <typename Base>
 void SkeletonComponent<Base>::LateUpdate() {
-    UpdatePose(this->time().deltaTime);
+    UpdatePose(unscaledTime_ ? this->time().unscaledDeltaTime : this->time().deltaTime);
 }
 
 template <typename Base>

@@ -10,11 +10,12 @@
 //
 // Template fields: skeletonData (resource path, "Skeletons/character_head"),
 // animation (started on track 0 when the component wakes; "" for none),
-// loop, timeScale, color, flipX, flipY; SkeletonAnimation adds
-// sortingLayerName and sortingOrder.
+// loop, timeScale, unscaledTime, color, flipX, flipY; SkeletonAnimation
+// adds sortingLayerName and sortingOrder.
 //
 // Timing: the animation advances by the frame's game delta (scaled by the
-// engine's time scale) and is posed in LateUpdate, after game code, tasks
+// engine's time scale; with unscaledTime, the real delta, so a menu keeps
+// moving while the game is paused) and is posed in LateUpdate, after game code, tasks
 // and tweens have set animations for the frame; notification handlers run
 // there too. Bone positions read in Update are those of the previous
 // frame's pose. A component without skeleton data still answers every call
@@ -48,7 +49,7 @@ public:
     SkeletonComponent();
     ~SkeletonComponent() override;
 
-    /// Template fields: skeletonData, animation, loop, timeScale, color, flipX, flipY.
+    /// Template fields: skeletonData, animation, loop, timeScale, unscaledTime, color, flipX, flipY.
     static void Reflect(ComponentType<SkeletonComponent>& type);
 
     /// True when real skeleton data is set (not the empty stand-in).
@@ -76,6 +77,9 @@ public:
     /// Speed of every track (1 normal, 0 frozen).
     float timeScale() const { return state_->timeScale(); }
     void SetTimeScale(float scale);
+    /// Advance on real time, ignoring the engine's time scale (pauses).
+    bool unscaledTime() const { return unscaledTime_; }
+    void SetUnscaledTime(bool unscaled) { unscaledTime_ = unscaled; }
 
     /// The bone of that name (skeleton space), or null.
     const Bone* FindBone(std::string_view name) const { return skeleton_->FindBone(name); }
@@ -105,6 +109,7 @@ private:
     std::string animation_;
     bool loop_ = true;
     float timeScaleField_ = 1.0f;
+    bool unscaledTime_ = false;
     Color colorField_ = Color::White();
     bool flipXField_ = false;
     bool flipYField_ = false;

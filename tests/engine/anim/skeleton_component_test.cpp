@@ -174,6 +174,19 @@ TEST_F(SkeletonComponentTest, ADisabledSkeletonHoldsItsPose) {
     EXPECT_FLOAT_EQ(rig->FindBone("arm")->local.rotation, rotation);
 }
 
+TEST_F(SkeletonComponentTest, AGamePauseStopsWorldSkeletonsButNotUnscaledOnes) {
+    SkeletonAnimation* world = MakeRig("World");
+    SkeletonAnimation* menu = MakeRig("Menu");
+    menu->SetUnscaledTime(true);
+    world->state().SetAnimation(0, "swing", false);
+    menu->state().SetAnimation(0, "swing", false);
+    engine.Frame();
+    engine.time().timeScale = 0.0f;
+    engine.RunFrames(30);
+    EXPECT_FLOAT_EQ(world->state().GetCurrent(0)->trackTime(), 0.0f);
+    EXPECT_NEAR(menu->state().GetCurrent(0)->trackTime(), 0.5f, 1e-4f);
+}
+
 TEST_F(SkeletonComponentTest, ColourAlphaFadesEverySlotWhenDrawn) {
     std::string error;
     auto offscreen = engine::OffscreenRenderer::Create(108, 192, error);
