@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "engine/core/game_object.h"
 #include "engine/render/renderer.h"
@@ -181,8 +182,16 @@ void UiImage::DrawSliced(const UiDrawContext& ctx, const UiRect& r, Color color)
         top *= k;
     }
     const float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
-    const float xs[4] = {r.x, r.x + left, r.x + r.width - right, r.x + r.width};
-    const float ys[4] = {r.y, r.y + bottom, r.y + r.height - top, r.y + r.height};
+    float xs[4] = {r.x, r.x + left, r.x + r.width - right, r.x + r.width};
+    float ys[4] = {r.y, r.y + bottom, r.y + r.height - top, r.y + r.height};
+    // On whole output pixels the edges stay crisp and every border is drawn
+    // the same width, and neighbouring cells never leave a row between them.
+    const Affine2D toPixels = ctx.renderer.view() * ctx.world;
+    if (std::fabs(toPixels.b) < 1e-6f && std::fabs(toPixels.c) < 1e-6f && std::fabs(toPixels.a) > 1e-6f &&
+        std::fabs(toPixels.d) > 1e-6f) {
+        for (float& x : xs) x = (std::round(toPixels.a * x + toPixels.tx) - toPixels.tx) / toPixels.a;
+        for (float& y : ys) y = (std::round(toPixels.d * y + toPixels.ty) - toPixels.ty) / toPixels.d;
+    }
     const float us[4] = {uv.u0, uv.u0 + border_.left / tw, uv.u1 - border_.right / tw, uv.u1};
     // Rows bottom to top; v runs down, so the bottom row is v1.
     const float vs[4] = {uv.v1, uv.v1 - border_.bottom / th, uv.v0 + border_.top / th, uv.v0};

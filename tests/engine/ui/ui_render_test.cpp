@@ -296,6 +296,14 @@ TEST_F(UiRenderTest, TestScreenSnapshot) {
     EXPECT_THAT(At(image, {-278, -150 + 450 - 140}), Near(Color32{30, 110, 40, 255})) << "Play's left edge";
     Color32 pressed = At(image, {-250, -150 + 450 - 330});
     EXPECT_THAT(pressed, Near(Color32{70, 156, 70, 255})) << "Store pressed: 0.78 of its green";
+    // Play's top edge falls on a half pixel; its border is drawn on whole
+    // pixels, with no row of the panel showing between border and fill.
+    const Color32 border{30, 110, 40, 255};
+    int y = 340;
+    while (y < 380 && Distance(image.PixelAt(200, y), border) > 3) ++y;
+    ASSERT_LT(y, 380) << "no border found";
+    while (Distance(image.PixelAt(200, y), border) <= 3) ++y;
+    EXPECT_THAT(image.PixelAt(200, y), Near(Color32{90, 200, 90, 255})) << "row " << y;
 }
 
 }  // namespace
