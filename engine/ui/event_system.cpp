@@ -69,11 +69,28 @@ bool EventSystem::IsPointerOverUI() const {
 }
 
 void EventSystem::SetSendEvents(bool send) {
+    if (!send && pressing_) CancelPress();
     sendEvents_ = send;
-    if (!send) {
-        pressing_ = false;
-        event_ = {};
-    }
+}
+
+void EventSystem::CancelPress() {
+    // Pressed buttons let go and a drag ends; nothing clicks.
+    event_.eligibleForClick = false;
+    Send<IPointerUpHandler>(upHandler_, [&](IPointerUpHandler& h) { h.OnPointerUp(event_); });
+    if (event_.dragging) Send<IEndDragHandler>(endDragHandler_, [&](IEndDragHandler& h) { h.OnEndDrag(event_); });
+    EndPress();
+}
+
+void EventSystem::EndPress() {
+    pressing_ = false;
+    event_.dragging = false;
+    upHandler_.Reset();
+    clickHandler_.Reset();
+    beginDragHandler_.Reset();
+    dragHandler_.Reset();
+    endDragHandler_.Reset();
+    event_.pointerPress.Reset();
+    event_.pointerDrag.Reset();
 }
 
 void EventSystem::BeginFrame() {
@@ -95,6 +112,7 @@ void EventSystem::UpdateRaycast(Vec2 position) {
 }
 
 void EventSystem::Press(Vec2 position) {
+    if (pressing_) CancelPress();  // a press that never saw its release (events were off)
     event_ = {};
     pressing_ = true;
     lastPosition_ = position;
@@ -149,18 +167,8 @@ void EventSystem::Release(Vec2 position) {
         if (under && under.get() == clickHandler_.get())
             Send<IPointerClickHandler>(clickHandler_, [&](IPointerClickHandler& h) { h.OnPointerClick(event_); });
     }
-    if (event_.dragging) {
-        Send<IEndDragHandler>(endDragHandler_, [&](IEndDragHandler& h) { h.OnEndDrag(event_); });
-        event_.dragging = false;
-    }
-    pressing_ = false;
-    upHandler_.Reset();
-    clickHandler_.Reset();
-    beginDragHandler_.Reset();
-    dragHandler_.Reset();
-    endDragHandler_.Reset();
-    event_.pointerPress.Reset();
-    event_.pointerDrag.Reset();
+    if (event_.dragging) Send<IEndDragHandler>(endDragHandler_, [&](IEndDragHandler& h) { h.OnEndDrag(event_); });
+    EndPress();
 }
 
 }  // namespace engine

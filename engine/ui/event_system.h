@@ -123,12 +123,16 @@ public:
     /// Pixels the held pointer must move from the press point before a drag begins.
     float dragThreshold() const { return dragThreshold_; }
     void SetDragThreshold(float pixels) { dragThreshold_ = pixels < 0.0f ? 0.0f : pixels; }
-    /// While false no UI events are sent (a press in progress is dropped silently).
+    /// While false no UI events are sent. Turning it off during a press
+    /// cancels the press: its handlers get OnPointerUp (and OnEndDrag when
+    /// dragging), and no click follows.
     bool sendEvents() const { return sendEvents_; }
     void SetSendEvents(bool send);
 
     /// The press in progress, if the pointer is held over UI.
-    const PointerEventData* currentPress() const { return pressing_ ? &event_ : nullptr; }
+    const PointerEventData* currentPress() const {
+        return pressing_ && event_.pressRaycast.gameObject ? &event_ : nullptr;
+    }
 
     /// Reads the pointer and sends this frame's events (engine only).
     void BeginFrame() override;
@@ -138,6 +142,8 @@ private:
     void Move(Vec2 position);
     void Release(Vec2 position);
     void UpdateRaycast(Vec2 position);
+    void CancelPress();
+    void EndPress();
 
     Engine& engine_;
     PointerEventData event_;

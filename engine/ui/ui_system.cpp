@@ -138,18 +138,16 @@ std::vector<Canvas*> UiSystem::DrawOrder() const {
 }
 
 void UiSystem::RefreshCanvases() {
-    // Refresh may run hooks of nothing, but a canvas list change mid-walk is
-    // still possible through Remove from OnDisable of a destroyed canvas.
-    std::vector<Ref<Canvas>> canvases = canvases_;
-    for (const Ref<Canvas>& c : canvases)
+    // Refitting lays out and runs no component hooks, so the list cannot change under the loop.
+    for (const Ref<Canvas>& c : canvases_)
         if (Canvas* canvas = c.get(); canvas && canvas->isActiveAndEnabled()) canvas->Refresh();
 }
 
 void UiSystem::Draw(Renderer& renderer) {
     if (renderer.drawsNothing()) return;
     const Affine2D worldView = renderer.view();
+    // Canvases were refitted after LateUpdate; drawing changes nothing.
     for (Canvas* canvas : DrawOrder()) {
-        canvas->Refresh();
         const Camera* camera = canvas->viewCamera();
         float outW = static_cast<float>(renderer.width()), outH = static_cast<float>(renderer.height());
         if (camera) {

@@ -3,8 +3,8 @@
 //
 // Canvases put themselves on its list while enabled. At the start of every
 // frame (before the event system reads the pointer) and again after
-// LateUpdate (before drawing) it refits the canvases whose camera or display
-// changed. It draws through an overlay of the RenderSystem: canvases by
+// LateUpdate (so the frame draws what game code set) it refits the canvases
+// whose camera or display changed. It draws through an overlay of the RenderSystem: canvases by
 // sortingOrder, each canvas's tree depth first. Main thread only.
 #pragma once
 

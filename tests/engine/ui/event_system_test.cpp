@@ -263,6 +263,15 @@ TEST_F(EventSystemTest, NoEventsWhileSendingIsOff) {
     es.SetSendEvents(true);
     Tap(ScreenAt({0, 0}));
     EXPECT_EQ(journal, (Journal{"A.Down", "A.Up", "A.Click"}));
+
+    // Turned off in the middle of a drag: the press is cancelled, not left hanging.
+    journal.clear();
+    Press({0, 0});
+    MoveTo({50, 0});
+    es.SetSendEvents(false);
+    Release({50, 0});
+    EXPECT_EQ(journal, (Journal{"A.Down", "A.BeginDrag", "A.Drag", "A.Up", "A.EndDrag"}));
+    EXPECT_EQ(es.currentPress(), nullptr);
 }
 
 TEST_F(EventSystemTest, TemplateButtonsAreBoundByTheirAction) {
