@@ -58,4 +58,8 @@ public:
     virtual void OnOpen();
     /// The caller-facing close; the base closes without a next action.
     virtual void OnClose();
+
+private:
+    /// Counts opens, so the delayed steps of a close overtaken by a new open do nothing.
+    unsigned openCount_ = 0;
 };

@@ -5,3 +5,27 @@
 #include <functional>
 
 using Callback = std::function<void()>;
+
+#include <vector>
+
+/// An event without arguments: listeners bound by the scene's code run in
+/// the order they were added each time it is raised.
+class CallbackEvent {
+public:
+    /// Adds a listener; an empty one is ignored.
+    void AddListener(Callback listener) {
+        if (listener) listeners_.push_back(std::move(listener));
+    }
+    /// Removes every listener.
+    void RemoveAllListeners() { listeners_.clear(); }
+    /// Number of listeners bound.
+    size_t listenerCount() const { return listeners_.size(); }
+    /// Runs every listener (a copy of the list, so a listener may add or remove others).
+    void Invoke() const {
+        const auto listeners = listeners_;
+        for (const auto& listener : listeners) listener();
+    }
+
+private:
+    std::vector<Callback> listeners_;
+};

@@ -103,8 +103,8 @@ public:
     /// rounded aspect r is below 0.56; nothing otherwise.
     void CalibrationObject(engine::GameObject* object, float offset);
 
-    /// The main camera's aspect (width / height) rounded to 2 decimals, half
-    /// to even; the reference aspect when there is no main camera.
+    /// The main camera's aspect (width / height), or the display's without a
+    /// main camera, rounded to 2 decimals half to even.
     static float RoundedAspect();
 
     /// Registers the first controller in `instance`.
@@ -113,6 +113,11 @@ public:
     void Start() override;
 
 private:
-    /// The counter pulse without the credit; sets isFlyingCoin for its duration.
+    /// Stores `amount` more coins without touching the counter: through
+    /// GameController when there is one, else straight into LocalStorage.
+    void CreditCoins(int amount);
+    /// Writes the stored coin count into the counter (through GameController when there is one).
+    void ShowStoredCoins();
+    /// The counter pulse: up to 1.2, ShowStoredCoins, back to 1, then `onComplete`.
     void PulseCoinText(Callback onComplete);
 };

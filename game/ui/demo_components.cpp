@@ -1,0 +1,143 @@
+#include "game/ui/demo_components.h"
+
+#include <map>
+
+#include "engine/anim/animation_state.h"
+#include "engine/anim/skeleton_component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/resources/type_registry.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/audio/sound_controller.h"
+#include "game/ui/task_util.h"
+#include "game/ui/ui_controller.h"
+
+namespace {
+
+// Seconds the logo takes to fade in when a screen opens.
+constexpr float kLogoFadeSeconds = 0.6f;
+
+const SoundController::ClipList* MusicList(const SoundController& sound, std::string_view name) {
+    if (name == "MainMenu") return &sound.listMusicMainMenu;
+    if (name == "SelectLevel") return &sound.listMusicSelectLevel;
+    if (name == "GamePlay") return &sound.listMusicGamePlay;
+    return nullptr;
+}
+
+}  // namespace
+
+// --- DemoScreen ---
+
+void DemoScreen::Reflect(engine::ComponentType<DemoScreen>& type) {
+    type.Inherit<BaseUI>().Field("music", &DemoScreen::music).Field("logo", &DemoScreen::logo);
+}
+
+void DemoScreen::OnOpen() {
+    BaseUI::OnOpen();
+    if (!music.empty() && SoundController::instance) {
+        if (const auto* list = MusicList(*SoundController::instance, music))
+            SoundController::instance->PlayBackgroundSound(*list);
+        else
+            engine::log::Error("ui", "DemoScreen '{}': unknown music list \"{}\" (MainMenu, SelectLevel, GamePlay)",
+                               gameObject()->name(), music);
+    }
+    if (logo && logo->HasSkeletonData()) {
+        logo->state().SetAnimation(0, "begin", false);
+        logo->state().AddAnimation(0, "idle", true, 0.0f);
+        engine::Color color = logo->color();
+        color.a = 0.0f;
+        logo->SetColor(color);
+        TaskUtil::FadeSkeletonAnimation(*this, logo, kLogoFadeSeconds, true, nullptr);
+    }
+}
+
+// --- DemoPopup ---
+
+void DemoPopup::Reflect(engine::ComponentType<DemoPopup>& type) {
+    type.Inherit<BasePopup>().Field("status", &DemoPopup::status);
+}
+
+void DemoPopup::OnOpen() {
+    if (isActive) return;
+    if (status) status->SetText("");
+    engine::Ref<engine::Text> line = status;
+    OnOpen([line] {
+        if (line) line->SetText("Ready when you are!");
+    }, nullptr);
+}
+
+void DemoPopup::OnClose() {
+    if (!isActive) return;
+    OnClose(nullptr);
+}
+
+// --- DemoController ---
+
+void DemoController::Reflect(engine::ComponentType<DemoController>& type) {
+    type.Field("firstScreen", &DemoController::firstScreen)
+        .Field("secondScreen", &DemoController::secondScreen)
+        .Field("popup", &DemoController::popup)
+        .Field("coinReward", &DemoController::coinReward)
+        .Field("autoTour", &DemoController::autoTour);
+}
+
+void DemoController::Start() {
+    engine::Ref<DemoController> self(this);
+    auto call = [self](void (DemoController::*step)()) {
+        return [self, step] {
+            if (self) (self.get()->*step)();
+        };
+    };
+    engine::Ref<DemoPopup> panel = popup;
+    const std::map<std::string, std::function<void()>, std::less<>> actions = {
+        {"OpenPopup", [panel] { if (panel) panel->OnOpen(); }},
+        {"ClosePopup", [panel] { if (panel) panel->OnClose(); }},
+        {"NextScreen", call(&DemoController::SwapScreens)},
+        {"AddCoins", call(&DemoController::AddCoins)},
+        {"FlyCoins", call(&DemoController::FlyCoins)},
+    };
+    engine::BindButtonActions(*gameObject(), actions);
+    if (secondScreen) secondScreen->OnClose();
+    if (firstScreen) firstScreen->OnOpen();
+    if (autoTour) StartTask(Tour());
+}
+
+void DemoController::SwapScreens() {
+    if (!UIController::instance) return;
+    engine::Ref<DemoController> self(this);
+    UIController::instance->StartFadeScreen([self] {
+        if (!self) return;
+        engine::Ref<DemoScreen> from = self->secondShowing_ ? self->secondScreen : self->firstScreen;
+        engine::Ref<DemoScreen> to = self->secondShowing_ ? self->firstScreen : self->secondScreen;
+        if (self->popup && self->popup->isActive) self->popup->OnClose();
+        if (from) from->OnClose();
+        if (to) to->OnOpen();
+        self->secondShowing_ = !self->secondShowing_;
+    });
+}
+
+void DemoController::AddCoins() {
+    if (!UIController::instance || UIController::instance->isFlyingCoin) return;
+    UIController::instance->StartScaleCoin(coinReward, nullptr);
+}
+
+void DemoController::FlyCoins() {
+    if (!UIController::instance || UIController::instance->isFlyingCoin) return;
+    UIController::instance->StartFlyViewCoin(transform().position(), coinReward, nullptr);
+}
+
+engine::Task DemoController::Tour() {
+    while (true) {
+        co_await engine::WaitSeconds{2.5f};
+        if (popup) popup->OnOpen();
+        co_await engine::WaitSeconds{2.0f};
+        if (popup) popup->OnClose();
+        co_await engine::WaitSeconds{0.5f};
+        AddCoins();
+        co_await engine::WaitSeconds{1.0f};
+        SwapScreens();
+        co_await engine::WaitSeconds{3.0f};
+        SwapScreens();
+    }
+}

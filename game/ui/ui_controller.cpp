@@ -1,0 +1,192 @@
+#include "game/ui/ui_controller.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/resources/type_registry.h"
+#include "engine/tween/ease.h"
+#include "engine/tween/transform_tweens.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_tweens.h"
+#include "game/level_play/game_controller.h"
+#include "game/progress/local_storage.h"
+#include "game/ui/base_popup.h"
+#include "game/ui/base_ui.h"
+#if __has_include("game/ui/game_play.h")
+#include "game/ui/game_play.h"
+#define INKWAY_HAS_GAME_PLAY 1
+#endif
+#include "game/ui/task_util.h"
+
+engine::Ref<UIController> UIController::instance;
+
+namespace {
+
+// Levels whose first win brings the rate popup, as the level number that
+// follows them (what currentLevelID holds once the win has been stored).
+constexpr int kRateFollowingLevels[] = {6, 16, 51};
+
+}  // namespace
+
+void UIController::Reflect(engine::ComponentType<UIController>& type) {
+    type.Field("canvasScaler", &UIController::canvasScaler)
+        .Field("fadeScreenImage", &UIController::fadeScreenImage)
+        .Field("coinGroup", &UIController::coinGroup)
+        .Field("coinImage", &UIController::coinImage)
+        .Field("coinText", &UIController::coinText)
+        .Field("mainMenu", &UIController::mainMenu)
+        .Field("selectLevel", &UIController::selectLevel)
+#ifdef INKWAY_HAS_GAME_PLAY
+        .Field("gamePlay", &UIController::gamePlay)
+#endif
+        .Field("win", &UIController::win)
+        .Field("endless", &UIController::endless)
+        .Field("storePopup", &UIController::storePopup)
+        .Field("spinPopup", &UIController::spinPopup)
+        .Field("ratePopup", &UIController::ratePopup)
+        .Field("giftPopup", &UIController::giftPopup)
+        .Field("listLevelShowGift", &UIController::listLevelShowGift);
+}
+
+// --- Lifecycle ---
+
+void UIController::Awake() {
+    if (!instance) instance = engine::Ref<UIController>(this);
+}
+
+void UIController::Start() {
+    const float r = RoundedAspect();
+    if (canvasScaler) {
+        if (r < kReferenceAspect)
+            canvasScaler->SetMatchWidthOrHeight(0.0f);
+        else if (r > kReferenceAspect)
+            canvasScaler->SetMatchWidthOrHeight(1.0f);
+    }
+    if (coinText) coinText->SetText(std::to_string(LocalStorage::NumberOfCoin()));
+}
+
+float UIController::RoundedAspect() {
+    const engine::Camera* camera = engine::Camera::main();
+    return TaskUtil::Round(camera ? camera->aspect() : engine::Screen::aspect(), 2);
+}
+
+void UIController::CalibrationObject(engine::GameObject* object, float offset) {
+    if (!object) return;
+    const float r = RoundedAspect();
+    if (r >= kReferenceAspect) return;
+    engine::Transform& t = object->transform();
+    const engine::Vec3 p = t.localPosition();
+    t.SetLocalPosition(engine::Vec3{p.x, p.y + (1.0f - r) * offset, 0.0f});
+}
+
+// --- Fade ---
+
+void UIController::StartFadeScreen(Callback callback) {
+    // The tweens only show the fade; its steps are delayed calls, which are
+    // never cancelled, so navigation goes on even if the image is destroyed.
+    if (fadeScreenImage) {
+        fadeScreenImage->SetAlpha(0.0f);
+        fadeScreenImage->gameObject()->SetActive(true);
+        engine::TweenFade(*fadeScreenImage, 1.0f, kFadeSeconds).SetEase(engine::Ease::InBack);
+    }
+    engine::Ref<UIController> self(this);
+    TaskUtil::Delay(kFadeSeconds, [self, callback = std::move(callback)] {
+        if (callback) callback();
+        if (self) self->EndFadeScreen();
+    });
+}
+
+void UIController::EndFadeScreen() {
+    if (!fadeScreenImage) return;
+    engine::Ref<engine::UiImage> image = fadeScreenImage;
+    engine::TweenFade(*fadeScreenImage, 0.0f, kFadeSeconds).SetEase(engine::Ease::OutBack);
+    TaskUtil::Delay(kFadeSeconds, [image] {
+        if (image) image->gameObject()->SetActive(false);
+    });
+}
+
+// --- Coins ---
+
+void UIController::CreditCoins(int amount) {
+    if (GameController::instance) {
+        GameController::instance->OnCoinChanged(amount, true);
+        return;
+    }
+    // A scene without a level controller (tools, demos) still keeps the coins.
+    LocalStorage::SetNumberOfCoin(LocalStorage::NumberOfCoin() + amount);
+}
+
+void UIController::ShowStoredCoins() {
+    if (GameController::instance) {
+        GameController::instance->OnUpdateCoinText();
+        return;
+    }
+    if (coinText) coinText->SetText(std::to_string(LocalStorage::NumberOfCoin()));
+}
+
+void UIController::PulseCoinText(Callback onComplete) {
+    // As with the fade, the steps are delayed calls: the guard is always
+    // released, even if the counter goes away during the pulse.
+    engine::Ref<UIController> self(this);
+    engine::Ref<engine::GameObject> number(coinText ? coinText->gameObject() : nullptr);
+    if (number) engine::TweenLocalScale(*number, kPulseScale, kPulseSeconds);
+    TaskUtil::Delay(kPulseSeconds, [self, number, onComplete = std::move(onComplete)]() mutable {
+        if (self) self->ShowStoredCoins();
+        if (number) engine::TweenLocalScale(*number, 1.0f, kPulseSeconds);
+        TaskUtil::Delay(kPulseSeconds, std::move(onComplete));
+    });
+}
+
+void UIController::StartScaleCoin(int coinEarned, Callback onComplete) {
+    isFlyingCoin = true;
+    CreditCoins(coinEarned);
+    engine::Ref<UIController> self(this);
+    PulseCoinText([self, onComplete = std::move(onComplete)] {
+        if (self) self->isFlyingCoin = false;
+        if (onComplete) onComplete();
+    });
+}
+
+void UIController::StartFlyViewCoin(engine::Vec3 startPosition, int coinEarned, Callback onCompleteFly) {
+    (void)startPosition;  // where the coins will fly from once the fly-to-counter effect exists
+    isFlyingCoin = true;
+    CreditCoins(coinEarned);
+    // Stand-in for the flight: the counter pulses and shows the new amount
+    // when the coins would have arrived; the hold that follows is the real one.
+    engine::Ref<UIController> self(this);
+    PulseCoinText([self, onCompleteFly = std::move(onCompleteFly)]() mutable {
+        TaskUtil::Delay(kFlyEndHoldSeconds, [self, onCompleteFly = std::move(onCompleteFly)] {
+            if (self) self->isFlyingCoin = false;
+            if (onCompleteFly) onCompleteFly();
+        });
+    });
+}
+
+// --- Popup rules ---
+
+void UIController::CheckGiftPopup() {
+    if (!GameController::instance) return;
+    const int level = GameController::instance->currentLevelID;
+    const bool listed = std::find(listLevelShowGift.begin(), listLevelShowGift.end(), level) != listLevelShowGift.end();
+    if (!listed || LocalStorage::LastLevelShowGift() >= level) return;
+    LocalStorage::SetLastLevelShowGift(level);
+    engine::Ref<BasePopup> popup = giftPopup;
+    TaskUtil::Delay(kGiftPopupDelay, [popup] {
+        if (popup) popup->OnOpen();
+    });
+}
+
+void UIController::CheckRatePopup() {
+    if (!GameController::instance) return;
+    const int level = GameController::instance->currentLevelID;
+    const bool due = std::find(std::begin(kRateFollowingLevels), std::end(kRateFollowingLevels), level) !=
+                     std::end(kRateFollowingLevels);
+    if (!due || LocalStorage::IsRated() || LocalStorage::RateLevel() >= level - 1) return;
+    LocalStorage::SetRateLevel(level - 1);
+    if (ratePopup) ratePopup->OnOpen();
+}
