@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/anim/skeleton_component.h"
+#include "engine/anim/skeleton_draw.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -78,19 +79,17 @@ void Walk(GameObject& object, const WalkState& parent, bool isRoot, Visit& visit
 }
 
 // A UI skeleton sits on its element's pivot. Skeletons are authored in world
-// units of 100 art pixels, and a canvas unit is one art pixel.
-void DrawUiSkeleton(UiDrawContext& ctx, SkeletonGraphic& skeleton, const WalkState& s) {
+// units of 100 art pixels, and a canvas unit is one art pixel. Slot by slot,
+// so that a mask cuts them like any other picture.
+void DrawUiSkeleton(const UiDrawContext& ctx, const SkeletonGraphic& skeleton, const WalkState& s) {
+    if (!skeleton.HasSkeletonData() || !skeleton.isActiveAndEnabled()) return;
     const float k = UiImage::kReferencePixelsPerUnit;
-    Affine2D toWorld = s.world * Affine2D::FromTRS({}, 0.0f, {k, k});
-    if (s.alpha >= 1.0f) {
-        skeleton.Draw(ctx.renderer, toWorld);
-        return;
-    }
-    // Draw takes no alpha of its own: lend the group's for this call only.
-    const Color color = skeleton.color();
-    skeleton.SetColor({color.r, color.g, color.b, color.a * s.alpha});
-    skeleton.Draw(ctx.renderer, toWorld);
-    skeleton.SetColor(color);
+    const Affine2D toWorld = s.world * Affine2D::FromTRS({}, 0.0f, {k, k});
+    const Color tint{1.0f, 1.0f, 1.0f, s.alpha};
+    const Skeleton& pose = skeleton.skeleton();
+    QuadDraw quad;
+    for (size_t slot = 0; slot < pose.slots().size(); ++slot)
+        if (SlotQuad(pose, slot, toWorld, tint, quad)) ctx.DrawQuad(quad);
 }
 
 }  // namespace
@@ -171,7 +170,10 @@ void UiSystem::Draw(Renderer& renderer) {
                 return;
             }
             // One picture per object: a UI skeleton has an object of its own.
-            if (SkeletonGraphic* skeleton = object.GetComponent<SkeletonGraphic>()) DrawUiSkeleton(ctx, *skeleton, s);
+            if (const SkeletonGraphic* skeleton = object.GetComponent<SkeletonGraphic>()) {
+                ctx.clip = s.clip;
+                DrawUiSkeleton(ctx, *skeleton, s);
+            }
         };
         Walk(*canvas->gameObject(), WalkState{}, true, visit);
     }

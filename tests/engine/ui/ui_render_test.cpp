@@ -137,7 +137,16 @@ TEST_F(UiRenderTest, SkeletonGraphicDrawsAtItsElementWithTheGroupAlpha) {
     // One skeleton unit is 100 canvas units: the square spans 150..250 across.
     EXPECT_THAT(At(image, {200, 0}), Near(Color32{255, 128, 0, 255}));
     EXPECT_THAT(At(image, {140, 0}), Near(Color32{255, 0, 0, 255}));
-    EXPECT_EQ(skeleton->color(), Color::White()) << "the group's alpha is only lent for the draw";
+    EXPECT_EQ(skeleton->color(), Color::White()) << "the group's alpha does not change the skeleton's colour";
+
+    // Under a mask that ends at x = 200 the right half of the square is cut.
+    faded->GetComponent<engine::CanvasGroup>()->SetAlpha(1.0f);
+    GameObject* viewport = Element("Viewport", {{0, 0}, {0.5f, 1}, {200, 0}, {100, 0}})->gameObject();
+    viewport->AddComponent<engine::RectMask>();
+    faded->transform().SetParent(&viewport->transform(), /*worldPositionStays=*/true);
+    image = Draw();
+    EXPECT_THAT(At(image, {180, 0}), Near(Color32{255, 255, 0, 255}));
+    EXPECT_THAT(At(image, {220, 0}), Near(Color32{255, 0, 0, 255}));
 }
 
 TEST_F(UiRenderTest, RectMaskShowsOnlyWhatIsInsideItsRect) {
