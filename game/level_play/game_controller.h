@@ -23,7 +23,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/render/gradient.h"
 #include "engine/resources/record_type.h"
 #include "engine/resources/template.h"
 
@@ -37,18 +36,7 @@ class ParticleSystem;
 }  // namespace engine
 
 class Level;
-
-/// The look of one line skin: the path colour and an optional pen-tip effect.
-/// A data asset ("Lines/Line_3" reads resources/Lines/Line_3.json).
-struct LineData {
-    /// Colour along the drawn line.
-    engine::Gradient colorGradient = engine::Gradient::Solid(engine::Color::White());
-    /// Template of the pen-tip particle effect; null for none.
-    std::shared_ptr<const engine::Template> particle;
-
-    /// Record fields: colorGradient, particle (template path).
-    static void Reflect(engine::RecordType<LineData>& t);
-};
+struct LineData;
 
 /// One bonus level: where it is slotted and which template it loads.
 /// A data asset, or an element of GameController::listLevelBonusData.
@@ -72,8 +60,8 @@ public:
     static constexpr std::string_view LevelPath = "Levels/Level_";
 
     // --- Scene fields ---
-    /// Parent under which level objects are created (scene root when unset).
-    engine::Ref<engine::Transform> levelParent;
+    /// Parent object under which level objects are created (scene root when unset).
+    engine::Ref<engine::GameObject> levelParent;
     /// Bonus levels are offered at all.
     bool showLevelBonus = false;
     /// The bonus levels, in the order they are searched.
@@ -171,6 +159,8 @@ public:
     bool IsCollision(engine::Vec2 origin, engine::Vec2 target);
     /// Shows the blocked-segment preview from `start` to `end`.
     void DrawLineCollision(engine::Vec2 start, engine::Vec2 end);
+    /// Empties the drawn line (0 positions).
+    void ClearLine();
 
     /// Registers the instance, repairs stored progress, takes currentLevelID.
     void Awake() override;
@@ -184,14 +174,17 @@ public:
 private:
     /// Instantiates `path` under levelParent as `name`; null after logging.
     engine::GameObject* InstantiateLevel(const std::string& path, const std::string& name);
-    /// The fade-then-reload step shared by the two lose endings.
-    void ReloadAfterLose();
+    /// After a lose of `decided`: under the fade, reload it (a bonus level is
+    /// tried again); nothing when another level is on stage by then.
+    void ReloadAfterLose(const engine::Ref<Level>& decided);
+    /// After the win of `decided`: the win screen, or without one the next level under the fade.
+    void ShowWinScreen(const engine::Ref<Level>& decided);
+    /// After a skip or a win: the next level, or after the last one the endless screen.
+    void GoOnAfterPassed();
     /// True while the drawing step may read the pointer.
     bool DrawingAllowed() const;
     /// Sets line's position count to pointsList and writes its last point.
     void SyncLine();
-    /// Empties line (0 positions) when it exists.
-    void ClearLine();
     void HideLineCollision();
     void PlayFx();
     void StopFx();

@@ -1,0 +1,161 @@
+#include "game/level_play/character_controller.h"
+
+#include <random>
+
+#include "engine/anim/skeleton_component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/physics/rigidbody_2d.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/resources/resources.h"
+#include "engine/resources/type_registry.h"
+#include "engine/tween/transform_tweens.h"
+#include "engine/tween/tween_manager.h"
+#include "game/level_play/fade_util.h"
+#include "game/level_play/game_controller.h"
+#include "game/level_play/level.h"
+#include "game/level_play/swing_item.h"
+#include "game/level_play/template_asset.h"
+#include "game/ui/task_util.h"
+
+namespace {
+
+/// Type name of the hazards' balance component that keeps the rig upright.
+constexpr std::string_view kBalanceType = "Balance";
+
+std::mt19937& Random() {
+    static std::mt19937 random{std::random_device{}()};
+    return random;
+}
+
+void DestroyBody(engine::Ref<engine::Rigidbody2D>& body) {
+    if (engine::Rigidbody2D* b = body.get()) b->scene().Destroy(b);
+    body.Reset();
+}
+
+}  // namespace
+
+void CharacterController::Reflect(engine::ComponentType<CharacterController>& type) {
+    type.Field("headAnim", &CharacterController::headAnim)
+        .Field("randomHeadAnimLose", &CharacterController::randomHeadAnimLose)
+        .Field("randomHeadAnimBoom", &CharacterController::randomHeadAnimBoom)
+        .Field("randomHeadAnimElectrocution", &CharacterController::randomHeadAnimElectrocution)
+        .Field("fixedLeft", &CharacterController::fixedLeft)
+        .Field("fixedRight", &CharacterController::fixedRight)
+        .Field("showSuggestion", &CharacterController::showSuggestion)
+        .Field("suggestion", &CharacterController::suggestion)
+        .Field("fxSmoke", &CharacterController::fxSmoke)
+        .Field("balances", &CharacterController::balances);
+}
+
+void CharacterController::Start() {
+    if (balances.empty()) balances = FindBalances();
+    if (showSuggestion && suggestion)
+        engine::TweenLocalScale(*suggestion, 1.0f, kSuggestionGrow).SetDelay(kSuggestionDelay);
+}
+
+std::vector<engine::Ref<engine::Component>> CharacterController::FindBalances() const {
+    std::vector<engine::Ref<engine::Component>> found;
+    for (engine::Component* c : gameObject()->GetComponentsInChildren<engine::Component>())
+        if (c->typeName() == kBalanceType) found.emplace_back(c);
+    return found;
+}
+
+void CharacterController::HideSuggestion(Callback callback) {
+    if (!showSuggestion || !suggestion) {
+        if (callback) callback();
+        return;
+    }
+    engine::Ref<engine::GameObject> target = suggestion;
+    engine::Tweens().KillTweensOf(*target);
+    engine::TweenLocalScale(*target, 0.0f, kSuggestionHide).OnComplete([target, callback = std::move(callback)] {
+        if (target) target->SetActive(false);
+        if (callback) callback();
+    });
+}
+
+void CharacterController::FadeCharater(float endValue, float duration) {
+    for (engine::SpriteRenderer* s : gameObject()->GetComponentsInChildren<engine::SpriteRenderer>())
+        levelplay::FadeSprite(engine::Ref<engine::SpriteRenderer>(s), endValue, duration);
+    if (headAnim) TaskUtil::FadeSkeletonAnimation(*this, headAnim, duration, false, nullptr);
+}
+
+void CharacterController::UnLinked() {
+    DestroyBody(fixedLeft);
+    DestroyBody(fixedRight);
+    GameController* gc = GameController::instance.get();
+    if (!gc) return;
+    gc->ClearLine();
+    if (gc->currentLevel && gc->currentLevel->currentSwingItem) gc->currentLevel->currentSwingItem->Hide();
+}
+
+void CharacterController::Drop() {
+    isDrop = true;
+    UnLinked();
+    balances = FindBalances();
+    DisableBalance();
+    GameController* gc = GameController::instance.get();
+    if (gc && gc->currentLevel) gc->currentLevel->StopCharacter();
+}
+
+void CharacterController::Collision(bool boxContainWin, LoseType loseType) {
+    if (!isDrop) Drop();
+    if (!boxContainWin) {
+        SetAnimLose(loseType);
+        if (GameController::instance) GameController::instance->DOLose();
+        return;
+    }
+    // Around a win zone the falling character may still win; the lose comes later.
+    engine::Ref<CharacterController> self(this);
+    TaskUtil::Delay(kContainWinAnimDelay, [self, loseType] {
+        if (!self) return;
+        self->SetAnimLose(loseType);
+        TaskUtil::Delay(kContainWinLoseDelay, [self] {
+            if (self && GameController::instance) GameController::instance->DOLose();
+        });
+    });
+}
+
+const std::vector<std::string>& CharacterController::AnimList(LoseType loseType) const {
+    switch (loseType) {
+        case LoseType::Boom: return randomHeadAnimBoom;
+        case LoseType::Electrocution: return randomHeadAnimElectrocution;
+        case LoseType::Normal: break;
+    }
+    return randomHeadAnimLose;
+}
+
+void CharacterController::SetAnimLose(LoseType loseType) {
+    const std::vector<std::string>& names = AnimList(loseType);
+    if (!headAnim) return;
+    if (names.empty()) {
+        engine::log::Error("level", "{}: no head animation for lose type {}", gameObject()->name(),
+                           static_cast<int>(loseType));
+        return;
+    }
+    std::uniform_int_distribution<size_t> pick(0, names.size() - 1);
+    headAnim->state().SetAnimation(0, names[pick(Random())], true);
+}
+
+void CharacterController::EnableBalance() {
+    for (const auto& b : balances)
+        if (b) b->SetEnabled(true);
+}
+
+void CharacterController::DisableBalance() {
+    for (const auto& b : balances)
+        if (b) b->SetEnabled(false);
+}
+
+void CharacterController::ShowFxSmoke(engine::Transform& parent, engine::Vec2 position) {
+    if (!fxSmoke) return;
+    std::string error;
+    engine::GameObject* smoke = engine::Resources::Instantiate(*fxSmoke, scene(), &parent, error);
+    if (!smoke) {
+        engine::log::Error("level", "Cannot create the smoke effect: {}", error);
+        return;
+    }
+    smoke->transform().SetPosition({position, 0.0f});
+    levelplay::PlayParticles(*smoke);
+}

@@ -1,0 +1,378 @@
+#include "game/level_play/game_controller.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/physics/physics.h"
+#include "engine/anim/skeleton_component.h"
+#include "engine/resources/resources.h"
+#include "engine/resources/type_registry.h"
+#include "engine/ui/text.h"
+#include "game/audio/sound_controller.h"
+#include "game/level_play/character_controller.h"
+#include "game/level_play/item_collect.h"
+#include "game/level_play/level.h"
+#include "game/level_play/template_asset.h"
+#include "game/progress/local_storage.h"
+#include "game/ui/base_popup.h"
+#include "game/ui/base_ui.h"
+#include "game/ui/game_play.h"
+#include "game/ui/task_util.h"
+#include "game/ui/ui_controller.h"
+#include "game/level_play/scene_links.h"
+
+engine::Ref<GameController> GameController::instance;
+
+using levelplay::Fade;
+using levelplay::GameScreen;
+using levelplay::Sound;
+using levelplay::Ui;
+
+namespace {
+
+constexpr float kDroppedWinCheckDelay = 1.0f;  // a character that fell in must rest 1 s
+constexpr float kWinScreenDelay = 1.0f;        // after the level's win callback
+constexpr float kLoseFadeDelay = 0.5f;         // after the level's lose callback
+constexpr float kLoseCollectFadeDelay = 1.0f;  // after the level's lose-collect callback
+constexpr float kAutoHintDelay = 0.5f;         // levels 1 and 2 show the hint by themselves
+constexpr int kAutoHintLastLevel = 2;
+
+void OpenScreen(const engine::Ref<BaseUI>& screen) {
+    if (screen) screen->OnOpen();
+}
+void CloseScreen(const engine::Ref<BaseUI>& screen) {
+    if (screen) screen->OnClose();
+}
+
+void ShowHintButton(bool show) {
+    if (GamePlay* screen = GameScreen())
+        if (screen->btnHint) screen->btnHint->SetActive(show);
+}
+
+void SetTitle(const std::string& title) {
+    if (GamePlay* screen = GameScreen())
+        if (screen->textLevel) screen->textLevel->SetText(title);
+}
+
+}  // namespace
+
+// --- Waking and start-up ---
+
+void GameController::Awake() {
+    if (!instance) instance = engine::Ref<GameController>(this);
+    // Levels were added since the player finished them all: continue at the next one.
+    if (LocalStorage::CurrentLevelID() < LocalStorage::TotalLevel() && LocalStorage::IsPassedAllLevel()) {
+        LocalStorage::SetIsPassedAllLevel(false);
+        LocalStorage::SetCurrentLevelID(LocalStorage::CurrentLevelID() + 1);
+    }
+    currentLevelID = LocalStorage::CurrentLevelID();
+}
+
+void GameController::Start() {
+    UIController* ui = Ui();
+    SoundController* sound = Sound();
+    if (LocalStorage::FirstOpen()) {
+        LocalStorage::SetFirstOpen(false);
+        if (ui) CloseScreen(ui->mainMenu);
+        if (ui && ui->gamePlay) ui->gamePlay->OnOpen();
+        if (sound) sound->PlayBackgroundSound(sound->listMusicGamePlay);
+        LoadLevel(currentLevelID);
+        return;
+    }
+    // All levels passed: the endless screen. Without one the main menu stays,
+    // from where level select still offers every level.
+    if (currentLevelID == LocalStorage::TotalLevel() && LocalStorage::IsPassedAllLevel() && ui && ui->endless) {
+        CloseScreen(ui->mainMenu);
+        OpenScreen(ui->endless);
+        if (sound) sound->PlayBackgroundSound(sound->listMusicGamePlay);
+        return;
+    }
+    if (sound) sound->PlayBackgroundSound(sound->listMusicMainMenu);
+}
+
+void GameController::OnDestroy() {
+    if (instance.get() == this) instance.Reset();
+}
+
+// --- Loading ---
+
+engine::GameObject* GameController::InstantiateLevel(const std::string& path, const std::string& name) {
+    std::string error;
+    std::shared_ptr<const engine::Template> level = engine::Resources::Load(path, error);
+    if (!level) {
+        engine::log::Error("level", "Cannot load level template \"{}\": {}", path, error);
+        return nullptr;
+    }
+    engine::Transform* parent = levelParent ? &levelParent->transform() : nullptr;
+    engine::GameObject* object = engine::Resources::Instantiate(*level, scene(), parent, error);
+    if (!object) {
+        engine::log::Error("level", "Cannot create level \"{}\": {}", path, error);
+        return nullptr;
+    }
+    object->SetName(name);
+    Level* component = object->GetComponent<Level>();
+    if (!component) engine::log::Error("level", "Level template \"{}\" has no Level on its root", path);
+    levelObject_ = engine::Ref<engine::GameObject>(object);
+    currentLevel = engine::Ref<Level>(component);
+    return object;
+}
+
+void GameController::LoadLevel(int id) {
+    const std::string number = std::to_string(id);
+    SetTitle("Level " + number);
+    DestroyLevel();
+    // The number is taken even when the template is missing, so Skip and Back
+    // still lead somewhere from the empty stage.
+    currentLevelID = id;
+    isPlayBeforeLastLevel = LocalStorage::TotalLevel() == id + 1;
+    isPlayNewLevel = id == LocalStorage::CurrentLevelID();
+    if (!InstantiateLevel(std::string(LevelPath) + number, "Level_" + number)) return;
+
+    ShowHintButton(true);
+    if (GamePlay* screen = GameScreen()) screen->SetUpItemCollectSuggest();
+    if (id <= kAutoHintLastLevel) {
+        ShowHintButton(false);
+        // Shows the hint of whatever level is on stage by then.
+        TaskUtil::Delay(kAutoHintDelay, [] {
+            if (instance && instance->currentLevel) instance->currentLevel->UseHint();
+        });
+    }
+}
+
+void GameController::DestroyLevel() {
+    if (engine::GameObject* level = levelObject_.get()) level->scene().DestroyImmediate(level);
+    levelObject_.Reset();
+    currentLevel.Reset();
+    if (GamePlay* screen = GameScreen()) screen->ResetItemCollectSuggest();
+    engine::Resources::UnloadUnused();
+}
+
+void GameController::ReloadLevel() {
+    if (GamePlay* screen = GameScreen()) screen->StopAllTasks();
+    LoadLevel(currentLevelID);
+}
+
+void GameController::ReplayLevel() { LoadLevel(currentLevelID); }
+
+void GameController::NextLevelData() {
+    const int total = LocalStorage::TotalLevel();
+    if (currentLevelID == LocalStorage::CurrentLevelID())
+        LocalStorage::SetCurrentLevelID(std::clamp(LocalStorage::CurrentLevelID() + 1, 0, total));
+    currentLevelID = std::clamp(currentLevelID + 1, 0, total);
+}
+
+bool GameController::CheckLevelBonus() {
+    if (!showLevelBonus) return false;
+    auto due = std::find_if(listLevelBonusData.begin(), listLevelBonusData.end(),
+                            [this](const LevelBonusData& d) { return d.position + 1 == currentLevelID; });
+    if (due == listLevelBonusData.end() || due->isPass) return false;
+    currentLevelBonusData = *due;
+    return true;
+}
+
+void GameController::NextLevel() {
+    if (CheckLevelBonus()) {
+        LoadLevelBonus(currentLevelBonusData);
+    } else {
+        LoadLevel(currentLevelID);
+    }
+}
+
+void GameController::LoadLevelBonus(const LevelBonusData& data) {
+    ClearLine();
+    isMousePressed = false;
+    SetTitle("Level Bonus");
+    const LevelBonusData chosen = data;  // `data` may be currentLevelBonusData itself
+    DestroyLevel();
+    if (!InstantiateLevel(chosen.resourcesPath, "Level_Bonus")) return;
+    if (currentLevel) currentLevel->isLevelBonus = true;
+    ShowHintButton(true);
+    if (GamePlay* screen = GameScreen()) screen->SetUpItemCollectSuggest();
+}
+
+namespace {
+
+/// Marks the bonus level at `position` as passed for this run, so Next goes
+/// on to the numbered level instead of offering the same bonus again.
+void MarkBonusPassed(std::vector<LevelBonusData>& list, const LevelBonusData& bonus) {
+    for (LevelBonusData& d : list)
+        if (d.position == bonus.position && d.resourcesPath == bonus.resourcesPath) d.isPass = true;
+}
+
+}  // namespace
+
+void GameController::SkipLevel() {
+    Level* level = currentLevel.get();
+    if (level) level->HideHint();
+    if (level && level->isLevelBonus) {
+        // Skipping a bonus level leads to the numbered level it stands before.
+        MarkBonusPassed(listLevelBonusData, currentLevelBonusData);
+    } else {
+        NextLevelData();
+    }
+    engine::Ref<GameController> self(this);
+    Fade([self] {
+        if (self) self->GoOnAfterPassed();
+    });
+}
+
+void GameController::GoOnAfterPassed() {
+    if (currentLevelID != LocalStorage::TotalLevel() || isPlayBeforeLastLevel) {
+        NextLevel();
+        return;
+    }
+    LocalStorage::SetIsPassedAllLevel(true);
+    UIController* ui = Ui();
+    if (ui && ui->gamePlay) ui->gamePlay->OnClose();
+    DestroyLevel();
+    // Without an endless screen the main menu keeps the game playable.
+    if (ui) OpenScreen(ui->endless ? ui->endless : ui->mainMenu);
+}
+
+void GameController::ShowHint() {
+    if (currentLevel) currentLevel->UseHint();
+    if (SoundController* sound = Sound()) sound->PlayAudioClip(sound->hintButton);
+}
+
+// --- Outcomes ---
+
+void GameController::CheckWin() {
+    Level* level = currentLevel.get();
+    if (!level || level->isWin || level->isLose) return;
+    if (!level->character || !level->character->isDrop) {
+        CheckItemCollect();
+        return;
+    }
+    // The character fell into the zone: it must come to rest in or beside it.
+    engine::Ref<Level> decided(level);
+    TaskUtil::Delay(kDroppedWinCheckDelay, [decided] {
+        GameController* gc = instance.get();
+        if (!gc || !decided || !gc->currentLevel.SameAs(decided)) return;
+        if (gc->StayAtBoxWin()) {
+            gc->CheckItemCollect();
+        } else {
+            gc->DOLose();
+        }
+    });
+}
+
+bool GameController::StayAtBoxWin() {
+    Level* level = currentLevel.get();
+    if (!level || !level->character || !level->character->headAnim) return false;
+    engine::Transform& head = level->character->headAnim->transform();
+    engine::Transform* rest = head.parent() ? head.parent() : &head;
+    const engine::Vec2 origin = rest->position().xy();
+    engine::Physics2D& physics = engine::Physics2D::Of(engine());
+    engine::QueryFilter2D filter;
+    filter.hitTriggers = true;
+    filter.startInColliders = true;
+    for (engine::Vec2 direction : {engine::Vec2{1, 0}, engine::Vec2{-1, 0}}) {
+        for (const engine::RaycastHit2D& hit :
+             physics.RaycastAll(origin, direction, std::numeric_limits<float>::infinity(), filter))
+            if (hit.collider && hit.collider->gameObject()->CompareTag("BoxWin")) return true;
+    }
+    return false;
+}
+
+void GameController::CheckItemCollect() {
+    Level* level = currentLevel.get();
+    if (!level) return;
+    const bool missing = std::any_of(level->listItemCollect.begin(), level->listItemCollect.end(),
+                                     [](const engine::Ref<ItemCollect>& item) { return item && !item->isCollected; });
+    if (!missing) {
+        DOWin(false);
+        return;
+    }
+    if (level->isWin || level->isLose) return;
+    level->isLose = true;
+    engine::Ref<Level> decided(level);
+    level->LoseCollectNotEnough([decided] {
+        TaskUtil::Delay(kLoseCollectFadeDelay, [decided] {
+            if (instance) instance->ReloadAfterLose(decided);
+        });
+    });
+}
+
+void GameController::DOWin(bool isSkip) {
+    Level* level = currentLevel.get();
+    if (!level || level->isWin || level->isLose) return;
+    level->isWin = true;
+    engine::Ref<Level> decided(level);
+    level->Win(
+        [decided] {
+            TaskUtil::Delay(kWinScreenDelay, [decided] {
+                if (instance) instance->ShowWinScreen(decided);
+            });
+        },
+        isSkip);
+    if (!level->isLevelBonus) {
+        NextLevelData();
+    } else {
+        MarkBonusPassed(listLevelBonusData, currentLevelBonusData);
+    }
+}
+
+void GameController::ShowWinScreen(const engine::Ref<Level>& decided) {
+    if (!decided || !currentLevel.SameAs(decided)) return;
+    UIController* ui = Ui();
+    if (ui && ui->win) {
+        if (ui->gamePlay) ui->gamePlay->OnClose();
+        ui->win->OnOpen();
+        return;
+    }
+    // No win screen yet: go straight on to the next level under the fade.
+    engine::Ref<GameController> self(this);
+    Fade([self, decided] {
+        if (self && self->currentLevel.SameAs(decided)) self->GoOnAfterPassed();
+    });
+}
+
+void GameController::DOLose() {
+    Level* level = currentLevel.get();
+    if (!level || level->isWin || level->isLose) return;
+    level->isLose = true;
+    engine::Ref<Level> decided(level);
+    level->Lose([decided] {
+        TaskUtil::Delay(kLoseFadeDelay, [decided] {
+            if (instance) instance->ReloadAfterLose(decided);
+        });
+    });
+}
+
+void GameController::ReloadAfterLose(const engine::Ref<Level>& decided) {
+    // A level left meanwhile (or already replaced) is not reloaded.
+    if (!decided || !currentLevel.SameAs(decided)) return;
+    engine::Ref<GameController> self(this);
+    Fade([self, decided] {
+        if (!self || !decided || !self->currentLevel.SameAs(decided)) return;
+        if (decided->isLevelBonus) {
+            // A lost bonus level is tried again.
+            self->LoadLevelBonus(self->currentLevelBonusData);
+        } else {
+            self->ReloadLevel();
+        }
+    });
+}
+
+// --- Coins and hints ---
+
+void GameController::OnCoinChanged(int value, bool inFlyView) {
+    LocalStorage::SetNumberOfCoin(LocalStorage::NumberOfCoin() + value);
+    if (!inFlyView) OnUpdateCoinText();
+}
+
+void GameController::OnUpdateCoinText() {
+    if (UIController* ui = Ui())
+        if (ui->coinText) ui->coinText->SetText(std::to_string(LocalStorage::NumberOfCoin()));
+}
+
+void GameController::OnHintChanged(int value) {
+    LocalStorage::SetNumberOfHint(LocalStorage::NumberOfHint() + value);
+    if (GamePlay* screen = GameScreen()) screen->UpdateUIButtonHint();
+}
+

@@ -1,0 +1,174 @@
+// GameController's drawing step: the pointer becomes the path.
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/physics/physics.h"
+#include "engine/resources/resources.h"
+#include "engine/platform/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/particle_system.h"
+#include "game/level_play/game_controller.h"
+#include "game/level_play/input_util.h"
+#include "game/level_play/level.h"
+#include "game/level_play/line_data.h"
+#include "game/level_play/scene_links.h"
+#include "game/level_play/tutorial.h"
+#include "game/ui/base_popup.h"
+
+using levelplay::GameScreen;
+using levelplay::Sound;
+using levelplay::Ui;
+
+namespace {
+
+/// Squared distance the finger must move from the last point to add one (about 0.095 units).
+constexpr float kMinPointSpacingSquared = 0.009f;
+/// Shortest released path that runs the character.
+constexpr float kMinRunLength = 0.5f;
+
+bool PopupOpen(const engine::Ref<BasePopup>& popup) { return popup && popup->isActive; }
+
+float DistanceSquared(engine::Vec3 a, engine::Vec3 b) {
+    const engine::Vec3 d = a - b;
+    return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+}  // namespace
+
+bool GameController::DrawingAllowed() const {
+    UIController* ui = Ui();
+    if (!ui || !ui->gamePlay || !ui->currentUI) return false;
+    if (ui->currentUI.get() != static_cast<BaseUI*>(ui->gamePlay.get())) return false;
+    return !PopupOpen(ui->storePopup) && !PopupOpen(ui->giftPopup);
+}
+
+void GameController::Update() {
+    if (!DrawingAllowed()) return;
+    engine::Input& input = engine::Input::Of(engine());
+    if (engine::Camera* camera = engine::Camera::main()) {
+        const engine::Vec2 screen = input.pointerPosition();
+        const engine::Vec3 world = camera->ScreenToWorldPoint({screen.x, screen.y, 0.0f});
+        mousePos_ = {world.x, world.y, 0.0f};
+    }
+    Level* level = currentLevel.get();
+    GamePlay* screen = GameScreen();
+
+    if (input.pointerDown() && !isMousePressed) {
+        if (level && !level->doneDraw && level->rootObject && !InputUtil::CheckTouchUI()) {
+            isMousePressed = true;
+            lengthLine = 0.0f;
+            ClearLine();
+            pointsList.clear();
+            if (level->tutorial) level->tutorial->DisableHand();
+            // The path starts at the character wherever the finger lands.
+            pointsList.push_back(level->rootObject->transform().position());
+            SyncLine();
+            if (fxLine) {
+                fxLine->Play(true);
+                fxLine->transform().SetPosition(mousePos_);
+            }
+            if (screen) screen->ShowPencil();
+        }
+    } else if (input.pointerHeld() && isMousePressed && !pointsList.empty() && GetLengthLine() < lengthLineLimit) {
+        const engine::Vec3 last = pointsList.back();
+        if (IsCollision(last.xy(), mousePos_.xy())) {
+            StopFx();
+            DrawLineCollision(last.xy(), mousePos_.xy());
+        } else {
+            HideLineCollision();
+            const engine::Vec3 lineEnd =
+                line && line->positionCount() > 0 ? line->GetPosition(line->positionCount() - 1) : last;
+            if (DistanceSquared(mousePos_, lineEnd) > kMinPointSpacingSquared) {
+                pointsList.push_back(mousePos_);
+                SyncLine();
+                if (SoundController* sound = Sound()) sound->PlaySoundDraw();
+                if (screen) screen->FocusPencil(mousePos_.xy());
+            }
+            if (fxLine) {
+                PlayFx();
+                fxLine->transform().SetPosition(mousePos_);
+            }
+        }
+    }
+
+    // Checked apart from the press so that a tap pressed and lifted within
+    // one frame ends its gesture too.
+    if (input.pointerUp() && isMousePressed) {
+        isMousePressed = false;
+        HideLineCollision();
+        if (screen) screen->HidePencil();
+        if (GetLengthLine() >= kMinRunLength && level) {
+            level->RunCharacter();
+        } else {
+            ClearLine();  // pointsList keeps its points until the next press
+        }
+        StopFx();
+    }
+}
+
+float GameController::GetLengthLine() {
+    lengthLine = 0.0f;
+    for (size_t i = 1; i < pointsList.size(); ++i)
+        lengthLine += engine::Vec2::Distance(pointsList[i - 1].xy(), pointsList[i].xy());
+    return lengthLine;
+}
+
+bool GameController::IsCollision(engine::Vec2 origin, engine::Vec2 target) {
+    engine::QueryFilter2D filter;
+    filter.layerMask = blockDrawLayer;
+    return static_cast<bool>(engine::Physics2D::Of(engine()).Linecast(origin, target, filter));
+}
+
+void GameController::DrawLineCollision(engine::Vec2 start, engine::Vec2 end) {
+    if (!lineCollision) return;
+    lineCollision->gameObject()->SetActive(true);
+    if (lineCollision->positionCount() < 2) lineCollision->SetPositionCount(2);
+    lineCollision->SetPosition(0, {start, 0.0f});
+    lineCollision->SetPosition(1, {end, 0.0f});
+}
+
+void GameController::SyncLine() {
+    if (!line || pointsList.empty()) return;
+    line->SetPositionCount(static_cast<int>(pointsList.size()));
+    line->SetPosition(line->positionCount() - 1, pointsList.back());
+}
+
+void GameController::ClearLine() {
+    if (line) line->SetPositionCount(0);
+}
+
+void GameController::HideLineCollision() {
+    if (lineCollision) lineCollision->gameObject()->SetActive(false);
+}
+
+void GameController::PlayFx() {
+    if (fxLine && !fxLine->isPlaying()) fxLine->Play(true);
+}
+
+void GameController::StopFx() {
+    if (fxLine && fxLine->isPlaying()) fxLine->Stop(true);
+}
+
+void GameController::UpdateLineData(const LineData& lineData) {
+    if (line) line->SetColorGradient(lineData.colorGradient);
+    if (fxLine) fxLine->gameObject()->scene().DestroyImmediate(fxLine->gameObject());
+    fxLine.Reset();
+    if (!lineData.particle) return;
+    engine::Transform* parent = line ? &line->transform() : nullptr;
+    std::string error;
+    engine::GameObject* fx = engine::Resources::Instantiate(*lineData.particle, scene(), parent, error);
+    if (!fx) {
+        engine::log::Error("level", "Cannot create the line effect \"{}\": {}", lineData.particle->name(), error);
+        return;
+    }
+    engine::ParticleSystem* particles = fx->GetComponentInChildren<engine::ParticleSystem>(true);
+    if (!particles) {
+        engine::log::Error("level", "Line effect \"{}\" has no ParticleSystem", lineData.particle->name());
+        return;
+    }
+    fxLine = engine::Ref<engine::ParticleSystem>(particles);
+    particles->Stop(true);
+}

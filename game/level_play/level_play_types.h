@@ -1,0 +1,9 @@
+// Registration of the level-play components for templates.
+#pragma once
+
+/// Registers GameController, Level, Pose, CharacterController,
+/// CharacterCollision, Trap, SwingItem, Hint, LineAnimator, Tutorial,
+/// ItemCollect and the gameplay screen GamePlay with the TypeRegistry, with
+/// the engine types they use. Call once at start-up, before loading the main
+/// scene or a level.
+void RegisterLevelPlayTypes();

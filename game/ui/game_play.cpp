@@ -1,0 +1,183 @@
+#include "game/ui/game_play.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/resources/resources.h"
+#include "engine/resources/type_registry.h"
+#include "engine/tween/transform_tweens.h"
+#include "engine/tween/tween_manager.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_tweens.h"
+#include "game/level_play/game_controller.h"
+#include "game/level_play/item_collect.h"
+#include "game/level_play/level.h"
+#include "game/ui/base_popup.h"
+#include "game/ui/ui_controller.h"
+
+namespace {
+
+UIController* Ui() { return UIController::instance.get(); }
+GameController* Controller() { return GameController::instance.get(); }
+Level* CurrentLevel() { return Controller() ? Controller()->currentLevel.get() : nullptr; }
+
+void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
+    if (object) object->SetActive(active);
+}
+
+}  // namespace
+
+void GamePlay::Reflect(engine::ComponentType<GamePlay>& type) {
+    type.Inherit<BaseUI>()
+        .Field("textLevel", &GamePlay::textLevel)
+        .Field("parentItemCollectSuggest", &GamePlay::parentItemCollectSuggest)
+        .Field("btnHint", &GamePlay::btnHint)
+        .Field("groupBottom", &GamePlay::groupBottom)
+        .Field("showPencil", &GamePlay::showPencil)
+        .Field("pencil", &GamePlay::pencil)
+        .Field("hintVideo", &GamePlay::hintVideo)
+        .Field("hintNumber", &GamePlay::hintNumber)
+        .Field("hintNumberText", &GamePlay::hintNumberText)
+        .Field("skipVideo", &GamePlay::skipVideo);
+}
+
+void GamePlay::Start() {
+    if (UIController* ui = Ui()) ui->CalibrationObject(groupBottom.get(), kGroupBottomOffset);
+}
+
+// --- Buttons ---
+
+bool GamePlay::BlockClick() const {
+    Level* level = CurrentLevel();
+    return level && (level->isWin || level->isLose);
+}
+
+void GamePlay::OnClickBack() {
+    if (BlockClick()) return;
+    engine::Ref<GamePlay> self(this);
+    auto step = [self] {
+        if (!self) return;
+        self->OnClose();
+        if (GameController* gc = Controller()) gc->DestroyLevel();
+        UIController* ui = Ui();
+        if (!ui) return;
+        // Without a level select the main menu keeps the game playable.
+        if (ui->selectLevel) {
+            ui->selectLevel->OnOpen();
+        } else if (ui->mainMenu) {
+            ui->mainMenu->OnOpen();
+        }
+    };
+    if (UIController* ui = Ui()) {
+        ui->StartFadeScreen(step);
+    } else {
+        step();
+    }
+}
+
+void GamePlay::OnClickStore() {
+    if (BlockClick()) return;
+    if (Level* level = CurrentLevel(); level && level->doneDraw) return;
+    if (UIController* ui = Ui())
+        if (ui->storePopup) ui->storePopup->OnOpen();
+}
+
+void GamePlay::OnClickHint() {
+    if (BlockClick()) return;
+    if (GameController* gc = Controller()) gc->ShowHint();
+}
+
+void GamePlay::OnClickSkip() {
+    if (BlockClick()) return;
+    if (GameController* gc = Controller()) gc->SkipLevel();
+}
+
+// --- Open and close ---
+
+void GamePlay::OnOpen() {
+    UpdateUIButtonHint();
+    UpdateUIButtonSkip();
+    UIController* ui = Ui();
+    if (ui) SetActive(ui->coinGroup, false);
+    BaseUI::OnOpen();
+    if (ui) ui->CheckGiftPopup();
+}
+
+void GamePlay::OnClose() {
+    BaseUI::OnClose();
+    if (UIController* ui = Ui()) SetActive(ui->coinGroup, true);
+}
+
+void GamePlay::UpdateUIButtonHint() {
+    SetActive(hintVideo, false);
+    SetActive(hintNumber, false);
+}
+
+void GamePlay::UpdateUIButtonSkip() { SetActive(skipVideo, false); }
+
+// --- Pencil ---
+
+void GamePlay::ShowPencil() {
+    if (!showPencil || !pencil) return;
+    engine::GameObject* object = pencil->gameObject();
+    object->SetActive(true);
+    engine::Tweens().KillTweensOf(*pencil);
+    engine::Tweens().KillTweensOf(*object);
+    object->transform().SetLocalEulerAngles({0, 0, -kPencilAngle});
+    engine::Ref<engine::GameObject> target(object);
+    engine::TweenFade(*pencil, 1.0f, kPencilFade).OnComplete([target] {
+        if (!target) return;
+        engine::TweenLocalRotation(*target, kPencilAngle, kPencilSwing)
+            .SetLoops(-1, engine::LoopType::Yoyo);
+    });
+}
+
+void GamePlay::FocusPencil(engine::Vec2 pos) {
+    if (!showPencil || !pencil) return;
+    pencil->transform().SetPosition({pos, 0.0f});
+}
+
+void GamePlay::HidePencil() {
+    if (!showPencil || !pencil) return;
+    engine::GameObject* object = pencil->gameObject();
+    engine::Tweens().KillTweensOf(*object);  // the wobble stops at once
+    engine::Ref<engine::UiImage> image = pencil;
+    engine::TweenFade(*pencil, 0.0f, kPencilFade).OnComplete([image] {
+        if (!image) return;
+        engine::Tweens().KillTweensOf(*image);
+        image->gameObject()->SetActive(false);
+    });
+}
+
+// --- Item slots ---
+
+std::shared_ptr<const engine::Template> GamePlay::ItemSlotTemplate() {
+    if (itemSlotTemplate_ || itemSlotMissingLogged_) return itemSlotTemplate_;
+    std::string error;
+    itemSlotTemplate_ = engine::Resources::Load(kItemSlotPath, error);
+    if (!itemSlotTemplate_) {
+        itemSlotMissingLogged_ = true;
+        engine::log::Error("ui", "Cannot load the item slot template \"{}\": {}", kItemSlotPath, error);
+    }
+    return itemSlotTemplate_;
+}
+
+void GamePlay::SetUpItemCollectSuggest() {
+    Level* level = CurrentLevel();
+    if (!level || level->listItemCollect.empty() || !parentItemCollectSuggest) return;
+    std::shared_ptr<const engine::Template> slot = ItemSlotTemplate();
+    if (!slot) return;
+    for (const engine::Ref<ItemCollect>& item : level->listItemCollect) {
+        if (!item) continue;
+        std::string error;
+        if (!engine::Resources::Instantiate(*slot, scene(), &parentItemCollectSuggest->transform(), error))
+            engine::log::Error("ui", "Cannot create an item slot: {}", error);
+    }
+}
+
+void GamePlay::ResetItemCollectSuggest() {
+    if (!parentItemCollectSuggest) return;
+    engine::Transform& parent = parentItemCollectSuggest->transform();
+    for (int i = parent.childCount() - 1; i >= 0; --i) scene().DestroyImmediate(parent.GetChild(i)->gameObject());
+}
