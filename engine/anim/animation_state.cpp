@@ -397,4 +397,10 @@ void AnimationState::Dispatch(Notification& n) {
     }
 }
 
+bool AnimationState::IsAnimating() const {
+    for (const TrackEntryPtr& entry : tracks_)
+        if (entry && !entry->isEmptyAnimation()) return true;
+    return false;
+}
+
 }  // namespace engine

@@ -167,6 +167,8 @@ public:
     void ClearTracks();
     /// The current entry of `track`, or null.
     TrackEntryPtr GetCurrent(int track) const;
+    /// True while some track plays an animation other than the empty one.
+    bool IsAnimating() const;
 
     /// Advances time by `delta` seconds and dispatches notifications.
     void Update(float delta);

@@ -45,7 +45,7 @@ float SolveBezierX(float x, float x1, float x2) {
 
 }  // namespace
 
-float Curve::Apply(float t) const {
+float SegmentCurve::Apply(float t) const {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (kind) {
         case Kind::Linear: return t;
@@ -58,15 +58,15 @@ float Curve::Apply(float t) const {
     return t;
 }
 
-bool Curve::Parse(const nlohmann::json& value, Curve& out, std::string& error) {
+bool SegmentCurve::Parse(const nlohmann::json& value, SegmentCurve& out, std::string& error) {
     if (value.is_string()) {
         const auto& name = value.get_ref<const std::string&>();
         if (name == "linear") {
-            out = Curve{};
+            out = SegmentCurve{};
             return true;
         }
         if (name == "stepped") {
-            out = Curve{};
+            out = SegmentCurve{};
             out.kind = Kind::Stepped;
             return true;
         }
@@ -77,7 +77,7 @@ bool Curve::Parse(const nlohmann::json& value, Curve& out, std::string& error) {
                     "\"InOutSine\", or [x1, y1, x2, y2])";
             return false;
         }
-        out = Curve{};
+        out = SegmentCurve{};
         out.kind = Kind::Ease;
         out.ease = ease;
         return true;
@@ -101,7 +101,7 @@ bool Curve::Parse(const nlohmann::json& value, Curve& out, std::string& error) {
                     DescribeJson(value);
             return false;
         }
-        out = Curve{};
+        out = SegmentCurve{};
         out.kind = Kind::Bezier;
         out.x1 = p[0];
         out.y1 = p[1];

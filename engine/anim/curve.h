@@ -1,4 +1,4 @@
-// Curve: how a timeline moves from one key to the next.
+// SegmentCurve: how a timeline moves from one key to the next.
 //
 // Each key carries the curve of the segment that starts at it:
 //   Linear   straight interpolation (the default)
@@ -17,7 +17,7 @@
 namespace engine {
 
 /// The shape of one timeline segment.
-struct Curve {
+struct SegmentCurve {
     /// See the header comment.
     enum class Kind { Linear, Stepped, Bezier, Ease };
 
@@ -34,7 +34,7 @@ struct Curve {
 
     /// Reads "linear", "stepped", an ease name or [x1, y1, x2, y2]; false
     /// with `error` saying what was wrong.
-    static bool Parse(const nlohmann::json& value, Curve& out, std::string& error);
+    static bool Parse(const nlohmann::json& value, SegmentCurve& out, std::string& error);
 };
 
 }  // namespace engine

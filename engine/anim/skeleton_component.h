@@ -63,6 +63,7 @@ public:
 
     /// Tracks, queues and notifications. Valid until SetSkeletonData.
     AnimationState& state() { return *state_; }
+    const AnimationState& state() const { return *state_; }
     /// Bones and slots as last posed (skeleton space). Valid until SetSkeletonData.
     Skeleton& skeleton() { return *skeleton_; }
     const Skeleton& skeleton() const { return *skeleton_; }
@@ -129,6 +130,7 @@ public:
     static void Reflect(ComponentType<SkeletonAnimation>& type);
 
     void Draw(const DrawContext& ctx) override;
+    bool IsAnimating() const override { return state().IsAnimating(); }
 };
 
 /// A skeleton on the UI canvas: the canvas draws it where it decides, with

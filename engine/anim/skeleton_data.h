@@ -129,7 +129,7 @@ struct Key {
     /// Degrees, offsets, factors, colours or an attachment index, by timeline.
     T value{};
     /// Shape of the segment from this key to the next.
-    Curve curve;
+    SegmentCurve curve;
 };
 
 /// The keys of one bone in one animation; empty lists are not animated.

@@ -440,7 +440,7 @@ private:
             if (k.contains("curve")) {
                 Scope c(*this, "curve");
                 std::string problem;
-                if (!Curve::Parse(k["curve"], entry.curve, problem)) return Fail(problem);
+                if (!SegmentCurve::Parse(k["curve"], entry.curve, problem)) return Fail(problem);
             }
             out.push_back(std::move(entry));
         }

@@ -49,6 +49,12 @@ void Physics2D::SetGravity(Vec2 gravity) {
 
 void Physics2D::FixedStep(float dt) { world_->Step(dt); }
 
+bool Physics2D::IsBusy() const {
+    for (const b2Body* b = world_->world.GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() == b2_dynamicBody && b->IsAwake() && b->IsEnabled()) return true;
+    return false;
+}
+
 void Physics2D::SyncTransforms() { world_->SyncForQuery(); }
 
 void Physics2D::IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore) {

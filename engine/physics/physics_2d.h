@@ -109,6 +109,8 @@ public:
 
     /// Runs one step of `dt` seconds (called by the Engine; tests may call it).
     void FixedStep(float dt) override;
+    /// True while any dynamic body is awake (something is still falling or sliding).
+    bool IsBusy() const override;
     /// Makes bodies and colliders take the transforms moved since the last
     /// step. Queries call it themselves; there is rarely a need to.
     void SyncTransforms();

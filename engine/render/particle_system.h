@@ -142,6 +142,7 @@ public:
     void Simulate(float seconds);
 
     bool isPlaying() const { return playing_; }
+    bool IsAnimating() const override { return playing_ || !particles_.empty(); }
     /// Playing and still inside the emission time.
     bool isEmitting() const { return playing_ && emitting_; }
     /// Not playing and no particle left.

@@ -158,4 +158,10 @@ void RenderSystem::DrawFrame() {
     r.EndFrame();
 }
 
+bool RenderSystem::IsBusy() const {
+    for (const Ref<Renderable>& r : renderables_)
+        if (const Renderable* renderable = r.get(); renderable && renderable->IsAnimating()) return true;
+    return false;
+}
+
 }  // namespace engine

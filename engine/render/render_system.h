@@ -47,6 +47,8 @@ public:
     /// Draws one frame now: what the Render phase does.
     void DrawFrame();
     void Render() override { DrawFrame(); }
+    /// True while any listed renderable animates by itself.
+    bool IsBusy() const override;
 
     /// Something drawn after the world each frame, such as the UI canvas. It
     /// gets the renderer with the world view set; it may SetView its own.

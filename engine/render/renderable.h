@@ -51,6 +51,9 @@ public:
     /// Puts the component on screen through ctx.renderer; called by the
     /// render system between BeginFrame and EndFrame. Must not change the scene.
     virtual void Draw(const DrawContext& ctx) = 0;
+    /// True while the picture changes by itself (particles in flight, a
+    /// skeleton playing); lets a window loop sleep when nothing moves.
+    virtual bool IsAnimating() const { return false; }
 
     /// Join and leave the render system's list; subclasses use the hooks below.
     void OnEnable() final;

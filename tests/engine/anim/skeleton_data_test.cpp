@@ -170,9 +170,9 @@ TEST(SkeletonCurves, EaseSegmentProgress) {
         {"[0.42, 0, 0.58, 1]", 1.0f, 1.0f},
     };
     for (const CurveCase& c : cases) {
-        engine::Curve curve;
+        engine::SegmentCurve curve;
         std::string error;
-        ASSERT_TRUE(engine::Curve::Parse(nlohmann::json::parse(c.curve), curve, error)) << c.curve << ": " << error;
+        ASSERT_TRUE(engine::SegmentCurve::Parse(nlohmann::json::parse(c.curve), curve, error)) << c.curve << ": " << error;
         EXPECT_NEAR(curve.Apply(c.t), c.expected, 1e-3f) << c.curve << " at " << c.t;
     }
 }
