@@ -9,6 +9,7 @@
 #include "engine/resources/type_registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
 #include "game/audio/sound_controller.h"
 #include "game/ui/task_util.h"
 #include "game/ui/ui_controller.h"
@@ -55,7 +56,11 @@ void DemoScreen::OnOpen() {
 // --- DemoPopup ---
 
 void DemoPopup::Reflect(engine::ComponentType<DemoPopup>& type) {
-    type.Inherit<BasePopup>().Field("status", &DemoPopup::status);
+    type.Inherit<BasePopup>().Field("status", &DemoPopup::status).Field("backgroundTint", &DemoPopup::backgroundTint);
+}
+
+void DemoPopup::Awake() {
+    if (background) background->SetTint(backgroundTint);
 }
 
 void DemoPopup::OnOpen() {
@@ -96,6 +101,7 @@ void DemoController::Start() {
         {"NextScreen", call(&DemoController::SwapScreens)},
         {"AddCoins", call(&DemoController::AddCoins)},
         {"FlyCoins", call(&DemoController::FlyCoins)},
+        {"CollectGift", call(&DemoController::CollectGift)},
     };
     engine::BindButtonActions(*gameObject(), actions);
     if (secondScreen) secondScreen->OnClose();
@@ -125,6 +131,11 @@ void DemoController::AddCoins() {
 void DemoController::FlyCoins() {
     if (!UIController::instance || UIController::instance->isFlyingCoin) return;
     UIController::instance->StartFlyViewCoin(transform().position(), coinReward, nullptr);
+}
+
+void DemoController::CollectGift() {
+    if (popup && popup->isActive) popup->OnClose();
+    AddCoins();
 }
 
 engine::Task DemoController::Tour() {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
@@ -43,10 +44,12 @@ public:
     using BasePopup::OnClose;
     using BasePopup::OnOpen;
 
-    /// Shows "opened" once the panel has grown; may be unset.
+    /// Tells the player the gift is ready once the panel has grown; may be unset.
     engine::Ref<engine::Text> status;
+    /// Multiplies the background, which the open turns plain white: the dimming colour.
+    engine::Color backgroundTint{0.05f, 0.06f, 0.18f, 0.6f};
 
-    /// Template fields: those of BasePopup, status.
+    /// Template fields: those of BasePopup, status, backgroundTint.
     static void Reflect(engine::ComponentType<DemoPopup>& type);
     std::string_view typeName() const override { return "DemoPopup"; }
 
@@ -54,6 +57,9 @@ public:
     void OnOpen() override;
     /// Closes when it is up.
     void OnClose() override;
+
+    /// Applies backgroundTint to the background.
+    void Awake() override;
 };
 
 /// Binds the demo's buttons (by their action names) and opens the first screen.
@@ -78,6 +84,8 @@ public:
     void AddCoins();
     /// Credits coinReward with the fly-in unless coins are flying.
     void FlyCoins();
+    /// Closes the popup and credits coinReward with the pulse.
+    void CollectGift();
 
     /// Binds the buttons below this object and opens the first screen.
     void Start() override;

@@ -17,10 +17,7 @@
 #include "game/progress/local_storage.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
-#if __has_include("game/ui/game_play.h")
 #include "game/ui/game_play.h"
-#define INKWAY_HAS_GAME_PLAY 1
-#endif
 #include "game/ui/task_util.h"
 
 engine::Ref<UIController> UIController::instance;
@@ -41,9 +38,7 @@ void UIController::Reflect(engine::ComponentType<UIController>& type) {
         .Field("coinText", &UIController::coinText)
         .Field("mainMenu", &UIController::mainMenu)
         .Field("selectLevel", &UIController::selectLevel)
-#ifdef INKWAY_HAS_GAME_PLAY
         .Field("gamePlay", &UIController::gamePlay)
-#endif
         .Field("win", &UIController::win)
         .Field("endless", &UIController::endless)
         .Field("storePopup", &UIController::storePopup)

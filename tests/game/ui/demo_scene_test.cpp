@@ -1,0 +1,146 @@
+// The demo scene as the app builds it: every template reference resolves,
+// the controller is wired, and the demo's buttons drive the popup, the coin
+// pulse and the screen change under the fade.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/resources/asset_cache.h"
+#include "engine/resources/resource_paths.h"
+#include "engine/resources/resources.h"
+#include "engine/tween/tween_manager.h"
+#include "engine/ui/button.h"
+#include "game/audio/sound_controller.h"
+#include "game/game_types.h"
+#include "game/ui/demo_components.h"
+#include "game/ui/ui_game_types.h"
+#include "tests/game/ui/ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRepo = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+
+// Generated sprites and sounds live in the build tree next to the tests folder.
+fs::path GeneratedResources() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path().parent_path() / "resources";
+}
+
+class DemoSceneTest : public engine::testing::EngineTest {
+protected:
+    void SetUp() override {
+        engine::prefs::Install(store.get());
+        engine::Screen::SetSize(540, 960);
+        savedRoots_ = engine::ResourcePaths::Roots();
+        engine::ResourcePaths::ClearRoots();
+        generated_ = fs::is_directory(GeneratedResources() / "Sprites") && fs::is_directory(GeneratedResources() / "Audio");
+        if (generated_) engine::ResourcePaths::AddRoot(GeneratedResources());
+        engine::ResourcePaths::AddRoot(kRepo / "resources");
+        engine::AssetCache::Clear();
+        RegisterGameTypes();
+        RegisterUiGameTypes();
+        engine::TweenManager::Of(engine);
+        engine::Audio::Of(engine).UseBackend(engine::AudioBackendKind::Null);
+
+        std::string error;
+        auto demo = engine::Resources::Load("Scenes/Demo", error);
+        ASSERT_TRUE(demo) << error;
+        ASSERT_TRUE(engine::Resources::Instantiate(*demo, scene(), nullptr, error)) << error;
+        engine.Frame();
+        ui = UIController::instance.get();
+        ASSERT_NE(ui, nullptr);
+        tour = ui->gameObject()->GetComponent<DemoController>();
+        ASSERT_NE(tour, nullptr);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        engine::AssetCache::Clear();
+        engine::ResourcePaths::ClearRoots();
+        for (const auto& r : savedRoots_) engine::ResourcePaths::AddRoot(r);
+        engine::Screen::ResetToDefault();
+        engine::prefs::Install(nullptr);
+    }
+
+    /// Clicks the button whose object is at `path` below the canvas.
+    void Click(const std::string& path) {
+        engine::Transform* t = &ui->transform();
+        size_t start = 0;
+        while (t && start <= path.size()) {
+            const size_t slash = path.find('/', start);
+            const std::string name = path.substr(start, slash - start);
+            engine::Transform* next = nullptr;
+            for (engine::Transform* child : t->children())
+                if (child->gameObject()->name() == name) next = child;
+            t = next;
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        ASSERT_NE(t, nullptr) << path;
+        auto* button = t->gameObject()->GetComponent<engine::Button>();
+        ASSERT_NE(button, nullptr) << path;
+        button->Click();
+    }
+
+    std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::InMemory();
+    engine::log::Capture log;
+    std::vector<fs::path> savedRoots_;
+    bool generated_ = false;
+    UIController* ui = nullptr;
+    DemoController* tour = nullptr;
+};
+
+TEST_F(DemoSceneTest, BuildsWiredAndWithoutErrors) {
+    if (generated_) {
+        for (const auto& e : log.entries()) EXPECT_NE(e.level, engine::log::Level::Error) << e.subsystem << ": " << e.message;
+    }
+    ASSERT_TRUE(ui->fadeScreenImage);
+    EXPECT_FALSE(ui->fadeScreenImage->gameObject()->activeSelf());
+    ASSERT_TRUE(ui->coinText);
+    EXPECT_EQ(ui->coinText->text(), "0");
+    ASSERT_TRUE(ui->canvasScaler);
+    EXPECT_FLOAT_EQ(ui->canvasScaler->matchWidthOrHeight(), 0.5f) << "a 9:16 display keeps the scene's weight";
+    ASSERT_TRUE(tour->firstScreen && tour->secondScreen && tour->popup);
+    EXPECT_EQ(ui->currentUI.get(), tour->firstScreen.get());
+    EXPECT_TRUE(tour->firstScreen->container->activeSelf());
+    EXPECT_FALSE(tour->secondScreen->container->activeSelf());
+    ASSERT_TRUE(SoundController::instance);
+    EXPECT_TRUE(SoundController::instance->mainButton);
+}
+
+TEST_F(DemoSceneTest, ButtonsOpenThePopupCreditCoinsAndChangeScreens) {
+    tour->autoTour = false;
+    tour->StopAllTasks();
+    Click("Menu/Content/Gift");
+    EXPECT_TRUE(tour->popup->isActive);
+    engine.RunFrames(Frames(BasePopup::kOpenSeconds) + 1);
+    Click("Popup/Panel/Collect");
+    engine.RunFrames(Frames(2.0f * UIController::kPulseSeconds) + 1);
+    EXPECT_EQ(LocalStorage::NumberOfCoin(), 50);
+    EXPECT_EQ(ui->coinText->text(), "50");
+    engine.RunFrames(Frames(BasePopup::kBackgroundCloseSeconds));
+    EXPECT_FALSE(tour->popup->isActive);
+
+    Click("Menu/Content/Play");
+    engine.RunFrames(Frames(UIController::kFadeSeconds));
+    EXPECT_TRUE(ui->fadeScreenImage->gameObject()->activeSelf());
+    EXPECT_EQ(ui->currentUI.get(), tour->secondScreen.get());
+    EXPECT_FALSE(tour->firstScreen->container->activeSelf());
+    engine.RunFrames(Frames(UIController::kFadeSeconds));
+    EXPECT_FALSE(ui->fadeScreenImage->gameObject()->activeSelf());
+
+    Click("Levels/Content/Back");
+    engine.RunFrames(2 * Frames(UIController::kFadeSeconds));
+    EXPECT_EQ(ui->currentUI.get(), tour->firstScreen.get());
+}
+
+}  // namespace
+}  // namespace uitest
