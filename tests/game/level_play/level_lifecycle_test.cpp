@@ -1,0 +1,259 @@
+// Loading, progress, start-up, bonus levels, coins and hints.
+#include "tests/game/level_play/level_play_fixture.h"
+
+#include "engine/anim/skeleton_component.h"
+#include "engine/ui/text.h"
+#include "game/level_play/hint.h"
+#include "game/level_play/swing_item.h"
+
+namespace levelplaytest {
+namespace {
+
+using engine::log::Level::Error;
+
+TEST_F(LevelPlayTest, LoadLevelCreatesTheNamedLevelUnderTheParentWithItsSwingItem) {
+    Level* l = Load(3);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->gameObject()->name(), "Level_3");
+    EXPECT_EQ(l->transform().parent(), &controller->levelParent->transform());
+    EXPECT_EQ(gamePlay->textLevel->text(), "Level 3");
+    EXPECT_EQ(controller->currentLevelID, 3);
+    EXPECT_FALSE(controller->isPlayNewLevel);  // stored progress is 1
+    EXPECT_EQ(l->coinEarned, 50);
+    ASSERT_TRUE(l->currentSwingItem);
+    EXPECT_EQ(l->currentSwingItem->gameObject()->name(), "Swing_Test");
+    EXPECT_EQ(l->currentSwingItem->transform().parent(), &l->rootObject->transform());
+    // The swing item placed the anchors at its own positions.
+    EXPECT_FLOAT_EQ(rig()->fixedLeft->transform().localPosition().x, -0.3f);
+    EXPECT_FLOAT_EQ(rig()->fixedRight->transform().localPosition().x, 0.3f);
+    EXPECT_TRUE(gamePlay->btnHint->activeSelf());
+}
+
+TEST_F(LevelPlayTest, LoadingAnotherLevelReplacesTheFirst) {
+    Level* first = Load(3);
+    engine::Ref<Level> old(first);
+    Load(149);
+    EXPECT_FALSE(old);
+    EXPECT_TRUE(controller->isPlayBeforeLastLevel);
+    EXPECT_EQ(controller->levelParent->transform().childCount(), 1);
+}
+
+TEST_F(LevelPlayTest, MissingTemplateIsLoggedAndTheScreenStaysPlayable) {
+    engine::log::Capture log;
+    Load(3);
+    controller->LoadLevel(77);
+    EXPECT_TRUE(log.ContainsFragment(Error, "Levels/Level_77"));
+    EXPECT_FALSE(controller->currentLevel);
+    EXPECT_EQ(controller->currentLevelID, 77);
+    // Drawing on the empty stage and the buttons do nothing harmful.
+    Draw(Stroke({0, 3}, {1, 0}));
+    EXPECT_TRUE(controller->pointsList.empty());
+    gamePlay->OnClickHint();
+    engine.RunSeconds(1.0f);
+    // Another level still loads.
+    ASSERT_NE(Load(3), nullptr);
+    EXPECT_EQ(level()->gameObject()->name(), "Level_3");
+}
+
+TEST_F(LevelPlayTest, NextLevelDataMovesStoredProgressOnlyFromTheNewestLevel) {
+    struct Case {
+        int playing, stored, nextPlaying, nextStored;
+    };
+    const Case cases[] = {{5, 5, 6, 6}, {3, 5, 4, 5}, {149, 149, 150, 150}, {150, 150, 150, 150}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playing);
+        LocalStorage::SetCurrentLevelID(c.stored);
+        controller->currentLevelID = c.playing;
+        controller->NextLevelData();
+        EXPECT_EQ(controller->currentLevelID, c.nextPlaying);
+        EXPECT_EQ(LocalStorage::CurrentLevelID(), c.nextStored);
+    }
+}
+
+TEST_F(LevelPlayTest, WinStoresProgressAtOnceAndLeadsToTheNextLevel) {
+    LocalStorage::SetCurrentLevelID(3);
+    Load(3);
+    EXPECT_TRUE(controller->isPlayNewLevel);
+    controller->CheckWin();  // the character still travels: decided at once
+    EXPECT_TRUE(level()->isWin);
+    EXPECT_EQ(LocalStorage::CurrentLevelID(), 4);
+    EXPECT_EQ(controller->currentLevelID, 4);
+    // Without a win screen the next level follows the 2.5 s sequence under the fade.
+    engine.RunSeconds(2.4f);
+    EXPECT_EQ(level()->gameObject()->name(), "Level_3");
+    engine.RunSeconds(0.6f);
+    ASSERT_NE(level(), nullptr);
+    EXPECT_EQ(level()->gameObject()->name(), "Level_4");
+}
+
+TEST_F(LevelPlayTest, WinTimelineHidesTheCharacterAndShowsTheWinPose) {
+    Load(3);
+    GameObject* poseWin = Find("PoseWin");
+    controller->line->SetPositionCount(3);
+    controller->CheckWin();
+    EXPECT_FLOAT_EQ(poseWin->transform().localScale().x, 0.0f);
+    engine.RunSeconds(0.45f);
+    EXPECT_EQ(controller->line->positionCount(), 3);
+    EXPECT_FALSE(level()->currentSwingItem->isHidden);
+    engine.RunSeconds(0.1f);
+    EXPECT_EQ(controller->line->positionCount(), 0);
+    EXPECT_TRUE(level()->currentSwingItem->isHidden);
+    EXPECT_FLOAT_EQ(poseWin->transform().localScale().x, 1.0f);
+    engine.RunSeconds(0.3f);
+    EXPECT_NEAR(rig()->headAnim->color().a, 0.0f, 1e-4f);  // faded out over 0.25 s
+}
+
+TEST_F(LevelPlayTest, LoseShowsThePoseAtOnceAndReloadsUnderTheFade) {
+    Load(3);
+    engine::Ref<Level> lost(level());
+    controller->DOLose();
+    EXPECT_TRUE(lost->isLose);
+    EXPECT_FLOAT_EQ(Find("PoseLose")->transform().localScale().x, 1.0f);
+    controller->DOWin(false);  // ignored once decided
+    EXPECT_FALSE(lost->isWin);
+    // Callback at 1 s, fade at 1.5 s, reload once covered (0.45 s later).
+    engine.RunSeconds(1.9f);
+    EXPECT_TRUE(lost);
+    engine.RunSeconds(0.1f);
+    EXPECT_FALSE(lost);
+    ASSERT_NE(level(), nullptr);
+    EXPECT_EQ(level()->gameObject()->name(), "Level_3");
+    EXPECT_FALSE(level()->isLose);
+}
+
+TEST_F(LevelPlayTest, MissingItemLosesWithTheCollectPoseAndReloadsAfterTwoAndAHalfSeconds) {
+    Load(12);
+    engine::Ref<Level> lost(level());
+    EXPECT_EQ(gamePlay->parentItemCollectSuggest->transform().childCount(), 1);
+    controller->CheckWin();
+    EXPECT_TRUE(lost->isLose);
+    EXPECT_FALSE(lost->isWin);
+    engine.RunSeconds(0.55f);
+    EXPECT_FLOAT_EQ(Find("PoseLoseCollect")->transform().localScale().x, 1.0f);
+    EXPECT_EQ(gamePlay->parentItemCollectSuggest->transform().childCount(), 1);  // slots stay
+    engine.RunSeconds(2.3f);  // fade starts at 2.5 s
+    EXPECT_TRUE(lost);
+    engine.RunSeconds(0.15f);
+    EXPECT_FALSE(lost);
+}
+
+TEST_F(LevelPlayTest, DelayedStepsOfALevelThatWasReplacedDoNothing) {
+    Load(3);
+    controller->DOLose();
+    Level* other = Load(5);  // the player left before the reload
+    engine::Ref<Level> kept(other);
+    engine.RunSeconds(3.0f);
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(kept->isLose);
+
+    // A win staged on a level destroyed at once touches nothing.
+    controller->DOWin(false);
+    controller->DestroyLevel();
+    engine.RunSeconds(3.0f);
+    EXPECT_FALSE(controller->currentLevel);
+}
+
+TEST_F(LevelPlayTest, LevelsOneAndTwoShowTheHintByThemselvesAfterHalfASecond) {
+    for (int id : {1, 2}) {
+        SCOPED_TRACE(id);
+        controller->LoadLevel(id);
+        EXPECT_FALSE(gamePlay->btnHint->activeSelf());
+        auto* line = Find("Hint")->GetComponent<engine::LineRenderer>();
+        engine.RunSeconds(0.45f);
+        EXPECT_FALSE(line->enabled());
+        engine.RunSeconds(0.1f);
+        EXPECT_TRUE(line->enabled());
+    }
+    Load(3);
+    engine.RunSeconds(1.0f);
+    EXPECT_TRUE(gamePlay->btnHint->activeSelf());
+}
+
+TEST_F(LevelPlayTest, SkipLevel149LoadsTheLastLevelAndSkipping150EndsTheLevels) {
+    LocalStorage::SetCurrentLevelID(149);
+    Load(149);
+    gamePlay->OnClickSkip();
+    engine.RunSeconds(0.5f);
+    ASSERT_NE(level(), nullptr);
+    EXPECT_EQ(level()->gameObject()->name(), "Level_150");
+    EXPECT_EQ(LocalStorage::CurrentLevelID(), 150);
+
+    engine.Frame();
+    gamePlay->OnClickSkip();
+    engine.RunSeconds(0.5f);
+    EXPECT_TRUE(LocalStorage::IsPassedAllLevel());
+    EXPECT_FALSE(controller->currentLevel);
+    EXPECT_EQ(LocalStorage::CurrentLevelID(), 150);
+    // No endless screen in this scene: the main menu keeps the game playable.
+    EXPECT_EQ(ui->currentUI.get(), mainMenu);
+}
+
+TEST_F(LevelPlayTest, BonusLevelIsOfferedAfterItsPositionAndPaysNothing) {
+    controller->showLevelBonus = true;
+    controller->listLevelBonusData = {{false, 5, "LevelsBonus/LevelBonus_1"}};
+    controller->currentLevelID = 6;
+    controller->NextLevel();
+    engine.Frame();
+    ASSERT_NE(level(), nullptr);
+    EXPECT_EQ(level()->gameObject()->name(), "Level_Bonus");
+    EXPECT_TRUE(level()->isLevelBonus);
+    EXPECT_EQ(level()->coinEarned, 0);
+    EXPECT_EQ(gamePlay->textLevel->text(), "Level Bonus");
+    EXPECT_EQ(controller->currentLevelID, 6);
+    // Won, it counts as passed for this run, so Next goes on to level 6.
+    controller->CheckWin();
+    EXPECT_EQ(controller->currentLevelID, 6);
+    EXPECT_FALSE(controller->CheckLevelBonus());
+}
+
+TEST_F(LevelPlayTest, CoinsAndHintsGoThroughTheStore) {
+    LocalStorage::SetNumberOfCoin(100);
+    controller->OnCoinChanged(30, false);
+    EXPECT_EQ(LocalStorage::NumberOfCoin(), 130);
+    EXPECT_EQ(coinText->text(), "130");
+    controller->OnCoinChanged(-50, true);  // a fly-in shows the coins when they arrive
+    EXPECT_EQ(LocalStorage::NumberOfCoin(), 80);
+    EXPECT_EQ(coinText->text(), "130");
+    controller->OnUpdateCoinText();
+    EXPECT_EQ(coinText->text(), "80");
+    const int hints = LocalStorage::NumberOfHint();
+    controller->OnHintChanged(2);
+    EXPECT_EQ(LocalStorage::NumberOfHint(), hints + 2);
+}
+
+TEST_F(LevelPlayTest, StartUpFollowsTheStoredProgress) {
+    // A first start goes straight into level 1.
+    Rebuild({.firstOpen = true, .openGamePlay = false});
+    ASSERT_NE(level(), nullptr);
+    EXPECT_EQ(level()->gameObject()->name(), "Level_1");
+    EXPECT_FALSE(LocalStorage::FirstOpen());
+    EXPECT_EQ(ui->currentUI.get(), gamePlay);
+    EXPECT_FALSE(mainMenu->container->activeSelf());
+
+    // A later start keeps the main menu.
+    Rebuild({.storedLevel = 7, .openGamePlay = false});
+    EXPECT_FALSE(controller->currentLevel);
+    EXPECT_EQ(controller->currentLevelID, 7);
+    EXPECT_TRUE(mainMenu->container->activeSelf());
+
+    // A player who passed every level, now that more exist, continues at the next one.
+    Rebuild({.storedLevel = 40, .passedAll = true, .openGamePlay = false});
+    EXPECT_EQ(controller->currentLevelID, 41);
+    EXPECT_EQ(LocalStorage::CurrentLevelID(), 41);
+    EXPECT_FALSE(LocalStorage::IsPassedAllLevel());
+}
+
+TEST_F(LevelPlayTest, WithoutScreensOrSoundTheControllerIsInert) {
+    Rebuild({.withUi = false});
+    Load(3);
+    controller->ShowHint();
+    controller->OnCoinChanged(5, false);
+    controller->OnHintChanged(1);
+    controller->DOLose();
+    engine.RunSeconds(2.5f);  // the reload runs without a fade
+    ASSERT_NE(level(), nullptr);
+    EXPECT_FALSE(level()->isLose);
+}
+
+}  // namespace
+}  // namespace levelplaytest
