@@ -10,7 +10,13 @@
 // GameController::OnCoinChanged(amount, true), which leaves the counter's
 // number as it was; the number is rewritten when the effect shows the
 // coins arriving. `isFlyingCoin` is true for the whole effect; the screens
-// drop their coin-related taps meanwhile.
+// drop their coin-related taps meanwhile. Without a GameController in the
+// scene the coins go straight into LocalStorage, so none are lost.
+//
+// The timed steps of the fade and of the coin effects are delayed calls,
+// which are never cancelled; the tweens only show them. A fade always runs
+// its step and a coin effect always releases `isFlyingCoin`, even when the
+// image or the counter is destroyed halfway.
 #pragma once
 
 #include <string_view>
@@ -88,7 +94,8 @@ public:
     void EndFadeScreen();
     /// Credits `coinEarned` coins at once and shows coins flying from the
     /// world point `startPosition` into the counter; `onCompleteFly` (may be
-    /// empty) runs 0.5 s after they arrived.
+    /// empty) runs 0.5 s after they arrived. Until the fly-to-counter effect
+    /// exists, the arrival is shown by the counter pulse (0.2 s).
     void StartFlyViewCoin(engine::Vec3 startPosition, int coinEarned, Callback onCompleteFly);
     /// Credits `coinEarned` coins at once and pulses the counter's number
     /// (to 1.2 and back, 0.1 s each); `onComplete` (may be empty) runs at its end.

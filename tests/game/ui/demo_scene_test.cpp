@@ -136,6 +136,13 @@ TEST_F(DemoSceneTest, ButtonsOpenThePopupCreditCoinsAndChangeScreens) {
     EXPECT_FALSE(tour->firstScreen->container->activeSelf());
     engine.RunFrames(Frames(UIController::kFadeSeconds));
     EXPECT_FALSE(ui->fadeScreenImage->gameObject()->activeSelf());
+    if (generated_) {
+        // The music cross-fade switches tracks at its midpoint, 1 s after the screen opened.
+        engine.RunFrames(Frames(1.0f - UIController::kFadeSeconds) + 1);
+        const auto& clip = SoundController::instance->backgroundAudioSource->clip();
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->name().rfind("Audio/Music/select_level", 0), 0u) << clip->name();
+    }
 
     Click("Levels/Content/Back");
     engine.RunFrames(2 * Frames(UIController::kFadeSeconds));
