@@ -1,4 +1,5 @@
-// The gift and rate rules: when the popups open and what the rules store.
+// With the level controller in the scene: the gift and rate rules (when the
+// popups open and what the rules store) and the coin credit through it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +10,7 @@
 namespace uitest {
 namespace {
 
-class PopupRulesTest : public UiTest {
+class GameControllerSceneTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
@@ -33,7 +34,7 @@ struct GiftCase {
     int lastShownAfter;
 };
 
-TEST_F(PopupRulesTest, GiftOpensOnceOnTheFirstOpeningOfAListedLevel) {
+TEST_F(GameControllerSceneTest, GiftOpensOnceOnTheFirstOpeningOfAListedLevel) {
     controller->listLevelShowGift = {5, 20};
     const GiftCase cases[] = {
         {5, 0, true, 5},     // first opening of a listed level
@@ -58,7 +59,7 @@ TEST_F(PopupRulesTest, GiftOpensOnceOnTheFirstOpeningOfAListedLevel) {
     }
 }
 
-TEST_F(PopupRulesTest, GiftLevelIsSpentEvenWithoutAPopup) {
+TEST_F(GameControllerSceneTest, GiftLevelIsSpentEvenWithoutAPopup) {
     controller->listLevelShowGift = {5};
     controller->giftPopup.Reset();
     game->currentLevelID = 5;
@@ -75,7 +76,7 @@ struct RateCase {
     int rateLevelAfter;
 };
 
-TEST_F(PopupRulesTest, RateOpensAfterTheFirstWinOfLevelsFiveFifteenAndFifty) {
+TEST_F(GameControllerSceneTest, RateOpensAfterTheFirstWinOfLevelsFiveFifteenAndFifty) {
     const RateCase cases[] = {
         {6, false, 0, true, 5},     // first win of level 5
         {6, false, 5, false, 5},    // a replay of level 5
@@ -98,6 +99,16 @@ TEST_F(PopupRulesTest, RateOpensAfterTheFirstWinOfLevelsFiveFifteenAndFifty) {
         EXPECT_EQ(rate->opens, opensBefore + (c.opens ? 1 : 0)) << "opens at once";
         EXPECT_EQ(LocalStorage::RateLevel(), c.rateLevelAfter);
     }
+}
+
+TEST_F(GameControllerSceneTest, PulseCreditsThroughTheControllerAndKeepsTheOldNumberMeanwhile) {
+    LocalStorage::SetNumberOfCoin(70);
+    game->OnUpdateCoinText();
+    controller->StartScaleCoin(30, nullptr);
+    EXPECT_EQ(LocalStorage::NumberOfCoin(), 100);
+    EXPECT_EQ(controller->coinText->text(), "70");
+    engine.RunFrames(Frames(UIController::kPulseSeconds));
+    EXPECT_EQ(controller->coinText->text(), "100");
 }
 
 TEST_F(UiTest, RulesDoNothingWithoutALevelController) {

@@ -150,16 +150,28 @@ TEST_F(UiTest, FlyInCreditsAtOnceAndHoldsTheGuardHalfASecondAfterArrival) {
     EXPECT_EQ(completed, 1);
 }
 
-TEST_F(UiTest, CoinEffectsEndSafelyWhenTheCounterIsDestroyed) {
+TEST_F(UiTest, CoinEffectsReleaseTheGuardWhenTheCounterIsDestroyed) {
     UIController* controller = MakeController();
     engine.Frame();
     int completed = 0;
     controller->StartScaleCoin(5, [&] { ++completed; });
+    controller->StartFlyViewCoin(Vec3{}, 7, [&] { ++completed; });
     scene().Destroy(controller->coinText->gameObject());
-    engine.RunFrames(30);
-    EXPECT_EQ(LocalStorage::NumberOfCoin(), 5);
-    // The pulse's tweens die with the counter; the effect is dropped with them.
-    EXPECT_LE(completed, 1);
+    engine.RunFrames(Frames(2.0f * UIController::kPulseSeconds + UIController::kFlyEndHoldSeconds) + 1);
+    EXPECT_EQ(LocalStorage::NumberOfCoin(), 12);
+    EXPECT_EQ(completed, 2);
+    EXPECT_FALSE(controller->isFlyingCoin) << "the coin buttons are not blocked for good";
+}
+
+TEST_F(UiTest, FadeRunsItsStepWhenTheImageIsDestroyedHalfway) {
+    UIController* controller = MakeController();
+    engine.Frame();
+    int steps = 0;
+    controller->StartFadeScreen([&] { ++steps; });
+    engine.RunFrames(5);
+    scene().Destroy(controller->fadeScreenImage->gameObject());
+    engine.RunFrames(2 * Frames(UIController::kFadeSeconds));
+    EXPECT_EQ(steps, 1) << "the screen change under the fade is not lost";
 }
 
 }  // namespace
