@@ -6,6 +6,8 @@
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
 #include "game/audio/audio_game_types.h"
+#include "game/level_play/level_play_types.h"
+#include "game/ui/ui_game_types.h"
 
 void RegisterGameTypes() {
     engine::RegisterPhysicsTypes();
@@ -14,4 +16,6 @@ void RegisterGameTypes() {
     engine::RegisterAnimTypes();
     engine::RegisterUiTypes();
     RegisterAudioGameTypes();
+    RegisterUiGameTypes();
+    RegisterLevelPlayTypes();
 }

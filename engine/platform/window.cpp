@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string_view>
+
 #include "engine/core/log.h"
 #include "engine/platform/input.h"
 #include "engine/render/camera.h"
@@ -9,14 +11,33 @@
 
 namespace engine {
 
+namespace {
+
+// SDL falls back to drivers that draw nowhere when no display exists; a
+// window on those would run unseen. They count only when asked for by name.
+bool IsInvisibleDriver(const char* name) {
+    if (!name) return true;
+    std::string_view n(name);
+    return n == "offscreen" || n == "dummy" || n == "evdev";
+}
+
+}  // namespace
+
 bool Window::DisplayAvailable(std::string& reason) {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const bool wasInit = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!wasInit && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = SDL_GetError();
         return false;
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    bool ok = true;
+    if (IsInvisibleDriver(driver) && !(requested && driver && std::string_view(requested) == driver)) {
+        reason = std::string("only the \"") + (driver ? driver : "none") + "\" video driver is available";
+        ok = false;
+    }
+    if (!wasInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
 }
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
