@@ -10,6 +10,8 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/platform/input.h"
+#include "engine/render/camera.h"
 #include "engine/resources/asset_cache.h"
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
@@ -49,6 +51,7 @@ protected:
         RegisterGameTypes();
         RegisterUiGameTypes();
         engine::TweenManager::Of(engine);
+        engine::Input::Of(engine);
         engine::Audio::Of(engine).UseBackend(engine::AudioBackendKind::Null);
 
         std::string error;
@@ -70,8 +73,8 @@ protected:
         engine::prefs::Install(nullptr);
     }
 
-    /// Clicks the button whose object is at `path` below the canvas.
-    void Click(const std::string& path) {
+    /// The object at `path` below the canvas, or null.
+    engine::GameObject* Find(const std::string& path) {
         engine::Transform* t = &ui->transform();
         size_t start = 0;
         while (t && start <= path.size()) {
@@ -84,10 +87,28 @@ protected:
             if (slash == std::string::npos) break;
             start = slash + 1;
         }
-        ASSERT_NE(t, nullptr) << path;
-        auto* button = t->gameObject()->GetComponent<engine::Button>();
+        return t ? t->gameObject() : nullptr;
+    }
+
+    /// Clicks the button whose object is at `path` below the canvas.
+    void Click(const std::string& path) {
+        engine::GameObject* object = Find(path);
+        ASSERT_NE(object, nullptr) << path;
+        auto* button = object->GetComponent<engine::Button>();
         ASSERT_NE(button, nullptr) << path;
         button->Click();
+    }
+
+    /// Taps the display, press and release in one frame, at the centre of the element at `path`.
+    void Tap(const std::string& path) {
+        engine::GameObject* object = Find(path);
+        ASSERT_NE(object, nullptr) << path;
+        const auto corners = engine::RectTransform::Of(*object).GetWorldCorners();
+        const engine::Vec3 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2, 0.0f};
+        const engine::Vec2 screen = engine::Camera::main()->WorldToScreenPoint(centre).xy();
+        engine::Input::Of(engine).QueuePress(screen);
+        engine::Input::Of(engine).QueueRelease(screen);
+        engine.Frame();
     }
 
     std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::InMemory();
@@ -147,6 +168,24 @@ TEST_F(DemoSceneTest, ButtonsOpenThePopupCreditCoinsAndChangeScreens) {
     Click("Levels/Content/Back");
     engine.RunFrames(2 * Frames(UIController::kFadeSeconds));
     EXPECT_EQ(ui->currentUI.get(), tour->firstScreen.get());
+}
+
+TEST_F(DemoSceneTest, TapsReachTheButtonsAndThePopupShieldsTheScreen) {
+    tour->autoTour = false;
+    tour->StopAllTasks();
+    Tap("Menu/Content/Gift");
+    EXPECT_TRUE(tour->popup->isActive);
+    engine.RunFrames(Frames(BasePopup::kOpenSeconds));
+    Tap("Menu/Content/Play");  // under the popup's background
+    engine.RunFrames(Frames(UIController::kFadeSeconds) + 1);
+    EXPECT_EQ(ui->currentUI.get(), tour->firstScreen.get()) << "the screen behind the popup takes no taps";
+    EXPECT_FALSE(ui->fadeScreenImage->gameObject()->activeSelf());
+    Tap("Popup/Panel/Close");
+    engine.RunFrames(Frames(BasePopup::kBackgroundCloseSeconds));
+    EXPECT_FALSE(tour->popup->isActive);
+    Tap("Menu/Content/Play");
+    engine.RunFrames(Frames(UIController::kFadeSeconds) + 1);
+    EXPECT_EQ(ui->currentUI.get(), tour->secondScreen.get());
 }
 
 }  // namespace
