@@ -4,16 +4,14 @@
 // 50, with heap allocations per frame (operator new counted process-wide).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "bench/support/alloc_counter.h"
 #include "engine/anim/animation_state.h"
 #include "engine/anim/skeleton.h"
 #include "engine/anim/skeleton_component.h"
@@ -21,19 +19,6 @@
 #include "engine/resources/asset_cache.h"
 #include "engine/resources/resource_paths.h"
 
-namespace {
-std::atomic<size_t> g_allocations{0};
-}
-
-// Kept out of line: inlined into callers, GCC pairs the malloc and free
-// across them and warns of a mismatch that is not there.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -130,10 +115,10 @@ void BM_AnimStateAndPose(benchmark::State& bench) {
         }
     };
     for (int i = 0; i < 60; ++i) frame();
-    const size_t before = g_allocations.load();
+    const size_t before = bench::AllocationCount();
     for (auto _ : bench) frame();
     const double frames = static_cast<double>(bench.iterations());
-    bench.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / frames;
+    bench.counters["allocs/frame"] = static_cast<double>(bench::AllocationCount() - before) / frames;
     bench.counters["skeletons"] = static_cast<double>(rigs.size());
     bench.counters["bones"] = static_cast<double>(data->bones.size());
     benchmark::DoNotOptimize(rigs.front().skeleton->bones().back().world);
@@ -171,10 +156,10 @@ void BM_SkeletonComponentsFrame(benchmark::State& bench) {
         engine.Frame();
     };
     for (int i = 0; i < 60; ++i) frame();
-    const size_t before = g_allocations.load();
+    const size_t before = bench::AllocationCount();
     for (auto _ : bench) frame();
     const double frames = static_cast<double>(bench.iterations());
-    bench.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / frames;
+    bench.counters["allocs/frame"] = static_cast<double>(bench::AllocationCount() - before) / frames;
     bench.counters["skeletons"] = static_cast<double>(rigs.size());
     engine.scene().DestroyAll();
     AssetCache::Clear();

@@ -15,15 +15,14 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/support/alloc_counter.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -34,19 +33,6 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/resources/resource_paths.h"
 
-namespace {
-std::atomic<size_t> g_allocations{0};
-}
-
-// Kept out of line: inlined into callers, GCC pairs the malloc and free
-// across them and warns of a mismatch that is not there.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -176,10 +162,10 @@ void RunDemo(benchmark::State& state, std::unique_ptr<Renderer> renderer, Offscr
     RenderSystem::Of(engine).SetRenderer(std::move(renderer));  // null: the null back end
     const Renderer* r = &RenderSystem::Of(engine).renderer();
     DemoScene demo = BuildDemo(engine);
-    const size_t before = g_allocations.load();
+    const size_t before = bench::AllocationCount();
     for (auto _ : state) engine.Frame();
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / frames;
+    state.counters["allocs/frame"] = static_cast<double>(bench::AllocationCount() - before) / frames;
     state.counters["sprites"] = demo.sprites;
     state.counters["particles"] = demo.particles->particleCount();
     state.counters["triangles"] = r->stats().triangles;
@@ -220,12 +206,12 @@ void BM_LineMeshRebuild(benchmark::State& state) {
     style.feather = 0.02f;
     LineMesh mesh;
     BuildLineMesh(points, style, mesh);
-    const size_t before = g_allocations.load();
+    const size_t before = bench::AllocationCount();
     for (auto _ : state) {
         BuildLineMesh(points, style, mesh);
         benchmark::DoNotOptimize(mesh.vertices.data());
     }
-    state.counters["allocs/build"] = static_cast<double>(g_allocations.load() - before) / double(state.iterations());
+    state.counters["allocs/build"] = static_cast<double>(bench::AllocationCount() - before) / double(state.iterations());
     state.counters["triangles"] = static_cast<double>(mesh.triangleCount());
 }
 BENCHMARK(BM_LineMeshRebuild)->Unit(benchmark::kMicrosecond);
@@ -238,9 +224,9 @@ void BM_ParticleStep(benchmark::State& state) {
     s.startLifetime = 2.0f;
     s.maxParticles = 200;
     for (int i = 0; i < 150; ++i) particles->Simulate(1.0f / 60.0f);
-    const size_t before = g_allocations.load();
+    const size_t before = bench::AllocationCount();
     for (auto _ : state) particles->Simulate(1.0f / 60.0f);
-    state.counters["allocs/step"] = static_cast<double>(g_allocations.load() - before) / double(state.iterations());
+    state.counters["allocs/step"] = static_cast<double>(bench::AllocationCount() - before) / double(state.iterations());
     state.counters["particles"] = particles->particleCount();
 }
 BENCHMARK(BM_ParticleStep)->Unit(benchmark::kMicrosecond);

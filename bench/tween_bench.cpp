@@ -3,29 +3,14 @@
 // frame (engine phases included); it should read 0.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/support/alloc_counter.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
 
-namespace {
-std::atomic<size_t> g_allocations{0};
-}
-
-// Kept out of line: inlined into callers, GCC pairs the malloc and free
-// across them and warns of a mismatch that is not there.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -35,10 +20,10 @@ using namespace engine;
 // start the tweens and size the pools) are run before the timing.
 void RunFrames(benchmark::State& state, Engine& engine) {
     engine.RunFrames(3);
-    const size_t before = g_allocations.load();
+    const size_t before = bench::AllocationCount();
     for (auto _ : state) engine.Frame();
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / frames;
+    state.counters["allocs/frame"] = static_cast<double>(bench::AllocationCount() - before) / frames;
     state.counters["tweens"] = static_cast<double>(TweenManager::Of(engine).activeCount());
 }
 
