@@ -31,6 +31,7 @@ public:
 
     /// Template fields: percentScale, isSound.
     static void Reflect(engine::ComponentType<BaseButton>& type);
+    /// The name templates use for this component.
     std::string_view typeName() const override { return "BaseButton"; }
 
     /// The press: sound and animation unless one is running.

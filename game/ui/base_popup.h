@@ -45,6 +45,7 @@ public:
 
     /// Template fields: background, container.
     static void Reflect(engine::ComponentType<BasePopup>& type);
+    /// The name templates use for this component.
     std::string_view typeName() const override { return "BasePopup"; }
 
     /// Shows the popup with the open animation; `onUpdate` runs on every step

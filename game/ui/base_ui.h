@@ -22,6 +22,7 @@ public:
 
     /// Template field: container.
     static void Reflect(engine::ComponentType<BaseUI>& type);
+    /// The name templates use for this component.
     std::string_view typeName() const override { return "BaseUI"; }
 
     /// Makes this screen UIController::instance->currentUI (when a controller

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <functional>
-
-using Callback = std::function<void()>;
-
 #include <vector>
+
+/// A completion step without arguments or result; may be empty.
+using Callback = std::function<void()>;
 
 /// An event without arguments: listeners bound by the scene's code run in
 /// the order they were added each time it is raised.

@@ -32,6 +32,7 @@ public:
 
     /// Template fields: those of BaseUI, music, logo.
     static void Reflect(engine::ComponentType<DemoScreen>& type);
+    /// The name templates use for this component.
     std::string_view typeName() const override { return "DemoScreen"; }
 
     /// Opens the screen, cross-fades to its music and replays the logo.
@@ -51,6 +52,7 @@ public:
 
     /// Template fields: those of BasePopup, status, backgroundTint.
     static void Reflect(engine::ComponentType<DemoPopup>& type);
+    /// The name templates use for this component.
     std::string_view typeName() const override { return "DemoPopup"; }
 
     /// Opens unless it is up already.
@@ -76,6 +78,7 @@ public:
 
     /// Template fields: firstScreen, secondScreen, popup, coinReward, autoTour.
     static void Reflect(engine::ComponentType<DemoController>& type);
+    /// The name templates use for this component.
     std::string_view typeName() const override { return "DemoController"; }
 
     /// Fades to the other screen; the change happens while the display is covered.

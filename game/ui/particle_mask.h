@@ -31,6 +31,7 @@ public:
 
     /// Template field: maskObject.
     static void Reflect(engine::ComponentType<ParticleMask>& type);
+    /// The name templates use for this component.
     std::string_view typeName() const override { return "ParticleMask"; }
 
     /// Finds maskRect and particles and stops the particles (with their children).

@@ -24,6 +24,7 @@ public:
 
     /// Template field: UICanvas.
     static void Reflect(engine::ComponentType<ResponsiveView>& type);
+    /// The name templates use for this component.
     std::string_view typeName() const override { return "ResponsiveView"; }
 
     /// Orthographic size x r, r = reference aspect / display aspect, when that is larger.

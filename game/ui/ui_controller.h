@@ -85,6 +85,7 @@ public:
 
     /// Template fields: every field above except instance, currentUI and isFlyingCoin.
     static void Reflect(engine::ComponentType<UIController>& type);
+    /// The name templates use for this component.
     std::string_view typeName() const override { return "UIController"; }
 
     /// Covers the display with the fade image (alpha 0 -> 1, 0.45 s, in-back),
