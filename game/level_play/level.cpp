@@ -163,7 +163,9 @@ void Level::RunCharacter() {
 }
 
 void Level::CheckDirection(int value) {
-    const std::vector<engine::Vec3> path = PathArray();
+    GameController* gc = Controller();
+    if (!gc) return;
+    const std::vector<engine::Vec3>& path = gc->pointsList;  // read in place: no copy per point reached
     if (value < 0 || value >= static_cast<int>(path.size()) - 1 || !currentSwingItem) return;
     const size_t i = static_cast<size_t>(value);
     currentSwingItem->ChangeDirection(path[i + 1].x > path[i].x, isReverseDirection);
