@@ -13,7 +13,11 @@ namespace {
 
 /// The layer mask as a number or a list of layer names; an unknown name is an error.
 bool ParseLayerMask(uint32_t& mask, const nlohmann::json& v, engine::LoadContext& ctx, std::string& error) {
-    if (!v.is_array()) return engine::FieldTraits<unsigned>::Parse(v, mask, ctx, error);
+    if (!v.is_array()) {
+        if (v.is_number_integer()) return engine::FieldTraits<unsigned>::Parse(v, mask, ctx, error);
+        error = "expected a layer mask (a number or a list of layer names), got " + v.dump();
+        return false;
+    }
     uint32_t result = 0;
     for (const auto& name : v) {
         if (!name.is_string()) {

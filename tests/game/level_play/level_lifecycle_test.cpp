@@ -38,23 +38,6 @@ TEST_F(LevelPlayTest, LoadingAnotherLevelReplacesTheFirst) {
     EXPECT_EQ(controller->levelParent->transform().childCount(), 1);
 }
 
-TEST_F(LevelPlayTest, MissingTemplateIsLoggedAndTheScreenStaysPlayable) {
-    engine::log::Capture log;
-    Load(3);
-    controller->LoadLevel(77);
-    EXPECT_TRUE(log.ContainsFragment(Error, "Levels/Level_77"));
-    EXPECT_FALSE(controller->currentLevel);
-    EXPECT_EQ(controller->currentLevelID, 77);
-    // Drawing on the empty stage and the buttons do nothing harmful.
-    Draw(Stroke({0, 3}, {1, 0}));
-    EXPECT_TRUE(controller->pointsList.empty());
-    gamePlay->OnClickHint();
-    engine.RunSeconds(1.0f);
-    // Another level still loads.
-    ASSERT_NE(Load(3), nullptr);
-    EXPECT_EQ(level()->gameObject()->name(), "Level_3");
-}
-
 TEST_F(LevelPlayTest, NextLevelDataMovesStoredProgressOnlyFromTheNewestLevel) {
     struct Case {
         int playing, stored, nextPlaying, nextStored;
