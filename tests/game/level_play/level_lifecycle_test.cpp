@@ -2,6 +2,7 @@
 #include "tests/game/level_play/level_play_fixture.h"
 
 #include "engine/anim/skeleton_component.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "game/level_play/hint.h"
 #include "game/level_play/swing_item.h"
@@ -72,6 +73,9 @@ TEST_F(LevelPlayTest, WinStoresProgressAtOnceAndLeadsToTheNextLevel) {
 TEST_F(LevelPlayTest, WinTimelineHidesTheCharacterAndShowsTheWinPose) {
     Load(3);
     GameObject* poseWin = Find("PoseWin");
+    auto* picture = Find("PoseWin/Picture")->GetComponent<engine::SpriteRenderer>();
+    EXPECT_FLOAT_EQ(picture->color().a, 0.0f);  // end poses hide when they start
+    EXPECT_FLOAT_EQ(Find("PoseBefore/Picture")->GetComponent<engine::SpriteRenderer>()->color().a, 1.0f);
     controller->line->SetPositionCount(3);
     controller->CheckWin();
     EXPECT_FLOAT_EQ(poseWin->transform().localScale().x, 0.0f);
@@ -82,8 +86,28 @@ TEST_F(LevelPlayTest, WinTimelineHidesTheCharacterAndShowsTheWinPose) {
     EXPECT_EQ(controller->line->positionCount(), 0);
     EXPECT_TRUE(level()->currentSwingItem->isHidden);
     EXPECT_FLOAT_EQ(poseWin->transform().localScale().x, 1.0f);
+    EXPECT_FALSE(Find("PoseWin/Fx")->activeSelf());
     engine.RunSeconds(0.3f);
     EXPECT_NEAR(rig()->headAnim->color().a, 0.0f, 1e-4f);  // faded out over 0.25 s
+    EXPECT_NEAR(picture->color().a, 1.0f, 1e-4f);
+    EXPECT_TRUE(Find("PoseWin/Fx")->activeSelf());  // once the pose's skeleton has faded in
+    EXPECT_FLOAT_EQ(Find("PoseBefore")->transform().localScale().x, 0.0f);
+}
+
+TEST_F(LevelPlayTest, ReplayLoadsAFreshCopyOfTheSameLevel) {
+    Load(3);
+    engine::Ref<Level> first(level());
+    controller->DOLose();
+    controller->ReplayLevel();
+    engine.Frame();
+    EXPECT_FALSE(first);
+    ASSERT_NE(level(), nullptr);
+    EXPECT_EQ(level()->gameObject()->name(), "Level_3");
+    EXPECT_FALSE(level()->isLose);
+    engine::Ref<Level> second(level());
+    engine.RunSeconds(3.0f);  // the old lose's delayed reload does nothing to the new copy
+    EXPECT_TRUE(second);
+    EXPECT_TRUE(controller->currentLevel.SameAs(second));
 }
 
 TEST_F(LevelPlayTest, LoseShowsThePoseAtOnceAndReloadsUnderTheFade) {
