@@ -13,13 +13,12 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "bench/support/alloc_counter.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -35,20 +34,6 @@
 #include "game/ui/demo_components.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/ui_game_types.h"
-
-namespace {
-std::atomic<size_t> g_allocations{0};
-}
-
-// Kept out of line: inlined into callers, GCC pairs the malloc and free
-// across them and warns of a mismatch that is not there.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -107,10 +92,10 @@ void Measure(benchmark::State& state, DemoScreen& screen) {
         state.SkipWithError("the demo scene did not build");
         return;
     }
-    const size_t before = g_allocations.load();
+    const size_t before = bench::AllocationCount();
     for (auto _ : state) screen.engine.Frame();
     state.counters["allocs/frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
     const auto& stats = engine::RenderSystem::Of(screen.engine).renderer().stats();
     state.counters["triangles"] = stats.triangles;
     state.counters["batches"] = stats.drawCalls;
