@@ -79,7 +79,9 @@ engine::Task Hint::AnimateLine() {
     lineRenderer->SetEnabled(true);
     const int divisor = std::min(capture_.pointsCount(), kMaxSegmentDivisor);
     const float segmentDuration = divisor > 0 ? animationDuration / static_cast<float>(divisor) : 0.0f;
-    co_await levelplay::DrawLineSegments(lineRenderer, capture_.linePoints(), segmentDuration, nullptr);
+    // Named, not a temporary: g++ 12 destroys temporaries of a co_await expression twice.
+    engine::Task draw = levelplay::DrawLineSegments(lineRenderer, capture_.linePoints(), segmentDuration, nullptr);
+    co_await draw;
 }
 
 // --- LineAnimator ---
@@ -115,11 +117,13 @@ engine::Task LineAnimator::AnimateLine() {
             capture_.Collapse(*lineRenderer);
             const float segmentDuration = animationDuration / static_cast<float>(count);
             engine::Ref<engine::ParticleSystem> tipFx = fx;
-            co_await levelplay::DrawLineSegments(lineRenderer, capture_.linePoints(), segmentDuration,
-                                                 [tipFx](engine::Vec3 tip) {
-                                                     if (tipFx) tipFx->transform().SetPosition(tip);
-                                                 });
+            engine::Task draw = levelplay::DrawLineSegments(lineRenderer, capture_.linePoints(), segmentDuration,
+                                                            [tipFx](engine::Vec3 tip) {
+                                                                if (tipFx) tipFx->transform().SetPosition(tip);
+                                                            });
+            co_await draw;
         }
-        co_await engine::WaitSeconds{kCyclePause};
+        engine::WaitSeconds pause{kCyclePause};
+        co_await pause;
     }
 }

@@ -33,7 +33,21 @@ void Tutorial::StopHandTweens() {
 void Tutorial::Start() { ResetHand(); }
 
 engine::Task Tutorial::RunTutorial() {
-    if (!hand || !handSprite) co_return;
+    // One cycle after another in the same task (the same as each cycle
+    // starting the next and ending).
+    while (hand && handSprite) {
+        StartCycle();
+        engine::Ref<Tutorial> self(this);
+        // Awaiters are named locals: g++ 12 destroys lambda captures of a
+        // temporary awaiter twice.
+        engine::WaitUntil cycleDone([self] { return !self || self->completeCycle; });
+        co_await cycleDone;
+        engine::WaitSeconds pause{kCyclePause};
+        co_await pause;
+    }
+}
+
+void Tutorial::StartCycle() {
     completeCycle = false;
     StopHandTweens();
     ResetHand();
@@ -61,9 +75,6 @@ engine::Task Tutorial::RunTutorial() {
                         });
                 });
         });
-    co_await engine::WaitUntil([self] { return !self || self->completeCycle; });
-    co_await engine::WaitSeconds{kCyclePause};
-    StartTask(RunTutorial());
 }
 
 void Tutorial::DisableHand() {

@@ -59,6 +59,8 @@ public:
     void OnDestroy() override;
 
 private:
+    /// One cycle's tweens: press, trace, fade out, then completeCycle.
+    void StartCycle();
     void ResetHand();
     void StopHandTweens();
 
