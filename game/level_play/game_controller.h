@@ -164,7 +164,10 @@ public:
 
     /// Registers the instance, repairs stored progress, takes currentLevelID.
     void Awake() override;
-    /// First start: straight into the current level; all passed: see .cpp.
+    /// Start-up: on the very first start the gameplay screen opens with its
+    /// music and the current level loads; with every level passed the endless
+    /// screen opens (the main menu stays when there is none); otherwise the
+    /// main menu stays with its music.
     void Start() override;
     /// The drawing step.
     void Update() override;

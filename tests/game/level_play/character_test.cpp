@@ -220,3 +220,55 @@ TEST_F(CharacterTest, TheSuggestionGrowsAtStartAndShrinksBeforeTheRun) {
 
 }  // namespace
 }  // namespace levelplaytest
+
+namespace levelplaytest {
+namespace {
+
+class TriggerTest : public CharacterTest {
+protected:
+    /// A trigger box tagged `tag` away from the character, as the body would enter it.
+    engine::Collider2D* Trigger(const std::string& tag, bool withTrap) {
+        GameObject* object = Make(tag, &level()->transform());
+        object->SetTag(tag);
+        object->transform().SetPosition({-2.0f, -2.0f, 0.0f});
+        auto* box = object->AddComponent<engine::BoxCollider2D>();
+        box->SetTrigger(true);
+        if (withTrap) object->AddComponent<Trap>()->trapType = LoseType::Boom;
+        return box;
+    }
+    void Enter(engine::Collider2D& trigger) {
+        Find("Root/Rig/Body")->GetComponent<CharacterCollision>()->OnTriggerEnter2D(trigger);
+    }
+};
+
+TEST_F(TriggerTest, TriggersDecideOnlyAnUndecidedAttemptButWaterAlwaysSlows) {
+    struct Case {
+        const char* tag;
+        bool withTrap;
+        bool loses;
+        bool released;
+    };
+    const Case cases[] = {{"BoxLose", false, true, true}, {"Trap", true, true, true}, {"Untagged", false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Load(3);
+        engine::log::Capture log;  // the trap has no impact object: reported, play goes on
+        Enter(*Trigger(c.tag, c.withTrap));
+        EXPECT_EQ(level()->isLose, c.loses);
+        EXPECT_EQ(!rig()->fixedLeft, c.released);
+        if (c.withTrap) {
+            EXPECT_TRUE(HeadAnimation() == "boom_soot" || HeadAnimation() == "boom_spin") << HeadAnimation();
+        }
+    }
+    // Once decided, a goal changes nothing, while water still slows the body.
+    Load(3);
+    controller->DOLose();
+    Enter(*Trigger("BoxWin", false));
+    EXPECT_FALSE(level()->isWin);
+    const float gravity = Body()->gravityScale();
+    Enter(*Trigger("BoxWater", false));
+    EXPECT_NEAR(Body()->gravityScale(), gravity * 0.25f, 1e-6f);
+}
+
+}  // namespace
+}  // namespace levelplaytest
