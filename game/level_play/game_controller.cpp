@@ -4,27 +4,23 @@
 #include <limits>
 #include <string>
 
+#include "engine/anim/skeleton_component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
-#include "engine/anim/skeleton_component.h"
 #include "engine/resources/resources.h"
-#include "engine/resources/type_registry.h"
 #include "engine/ui/text.h"
 #include "game/audio/sound_controller.h"
 #include "game/level_play/character_controller.h"
 #include "game/level_play/item_collect.h"
 #include "game/level_play/level.h"
-#include "game/level_play/template_asset.h"
+#include "game/level_play/scene_links.h"
 #include "game/progress/local_storage.h"
-#include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_play.h"
 #include "game/ui/task_util.h"
 #include "game/ui/ui_controller.h"
-#include "game/level_play/scene_links.h"
 
 engine::Ref<GameController> GameController::instance;
 
