@@ -139,16 +139,22 @@ void DemoController::CollectGift() {
 }
 
 engine::Task DemoController::Tour() {
+    // Awaiters are named: g++ 12 destroys co_await temporaries twice.
     while (true) {
-        co_await engine::WaitSeconds{2.5f};
+        engine::WaitSeconds beforePopup{2.5f};
+        co_await beforePopup;
         if (popup) popup->OnOpen();
-        co_await engine::WaitSeconds{2.0f};
+        engine::WaitSeconds popupShown{2.0f};
+        co_await popupShown;
         if (popup) popup->OnClose();
-        co_await engine::WaitSeconds{0.5f};
+        engine::WaitSeconds beforeCoins{0.5f};
+        co_await beforeCoins;
         AddCoins();
-        co_await engine::WaitSeconds{1.0f};
+        engine::WaitSeconds beforeChange{1.0f};
+        co_await beforeChange;
         SwapScreens();
-        co_await engine::WaitSeconds{3.0f};
+        engine::WaitSeconds onBoard{3.0f};
+        co_await onBoard;
         SwapScreens();
     }
 }

@@ -43,7 +43,8 @@ engine::Task FadeSkeleton(engine::Ref<Skeleton> skeleton, float duration, bool f
         float count = 0.0f;
         while (count < duration) {
             SetSkeletonAlpha(*skeleton, count / duration);
-            co_await engine::NextFrame{};
+            engine::NextFrame frame;  // named: g++ 12 destroys co_await temporaries twice
+            co_await frame;
             if (!skeleton) co_return;
             count += FrameTime();
         }
@@ -53,7 +54,8 @@ engine::Task FadeSkeleton(engine::Ref<Skeleton> skeleton, float duration, bool f
         float a = 1.0f;
         while (a > 0.0f) {
             SetSkeletonAlpha(*skeleton, a);
-            co_await engine::NextFrame{};
+            engine::NextFrame frame;
+            co_await frame;
             if (!skeleton) co_return;
             a = duration > 0.0f ? a - FrameTime() / duration : 0.0f;
         }

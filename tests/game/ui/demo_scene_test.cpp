@@ -188,5 +188,19 @@ TEST_F(DemoSceneTest, TapsReachTheButtonsAndThePopupShieldsTheScreen) {
     EXPECT_EQ(ui->currentUI.get(), tour->secondScreen.get());
 }
 
+TEST_F(DemoSceneTest, TourShowsThePopupThenTheCoinsThenTheOtherScreen) {
+    ASSERT_TRUE(tour->autoTour);
+    engine.RunFrames(Frames(2.5f) + 1);
+    EXPECT_TRUE(tour->popup->isActive);
+    engine.RunFrames(Frames(2.5f) + 1);
+    EXPECT_FALSE(tour->popup->isActive);
+    EXPECT_TRUE(ui->isFlyingCoin);
+    engine.RunFrames(Frames(1.0f + UIController::kFadeSeconds) + 1);
+    EXPECT_EQ(LocalStorage::NumberOfCoin(), tour->coinReward);
+    EXPECT_EQ(ui->currentUI.get(), tour->secondScreen.get());
+    engine.RunFrames(Frames(3.0f + UIController::kFadeSeconds) + 1);
+    EXPECT_EQ(ui->currentUI.get(), tour->firstScreen.get()) << "and back";
+}
+
 }  // namespace
 }  // namespace uitest
