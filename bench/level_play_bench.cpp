@@ -80,7 +80,8 @@ struct LevelStage {
         controller->pointsList.clear();
         controller->pointsList.push_back(start);
         for (int i = 0; i < 2500; ++i)
-            controller->pointsList.push_back({start.x + (i % 2 == 0 ? 1.0f : -1.0f), start.y, 0.0f});
+            controller->pointsList.push_back(
+                {start.x + (i % 2 == 0 ? 1.0f : -1.0f), start.y, 0.0f});
         controller->line->SetPositions(controller->pointsList);
         controller->GetLengthLine();
         level->RunCharacter();
@@ -100,9 +101,12 @@ void BM_LevelFrameWhileRunning(benchmark::State& state) {
     }
     const long long allocations = static_cast<long long>(bench::AllocationCount()) - before;
     state.SetItemsProcessed(frames);
-    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
-    state.counters["decided"] = stage.controller->currentLevel->isWin || stage.controller->currentLevel->isLose;
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["decided"] =
+        stage.controller->currentLevel->isWin || stage.controller->currentLevel->isLose;
 }
 BENCHMARK(BM_LevelFrameWhileRunning);
 
@@ -118,7 +122,8 @@ void BM_BarePhysicsStepOfTheLevel(benchmark::State& state) {
     state.SetItemsProcessed(steps);
     state.counters["bodies"] = physics.bodyCount();
     state.counters["allocs_per_step"] =
-        static_cast<double>(static_cast<long long>(bench::AllocationCount()) - before) / static_cast<double>(steps);
+        static_cast<double>(static_cast<long long>(bench::AllocationCount()) - before) /
+        static_cast<double>(steps);
 }
 BENCHMARK(BM_BarePhysicsStepOfTheLevel);
 

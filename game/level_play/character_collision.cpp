@@ -41,7 +41,8 @@ void CharacterCollision::OnCollisionEnter2D(const engine::Collision2D& collision
         character.isDetected = true;
         character.ShowFxSmoke(transform(), point);
         if (SoundController* sound = levelplay::Sound()) sound->PlayAudioClip(sound->detectSound);
-        const bool boxContainWin = other->layer() == engine::Layers::NameToLayer(level_tags::kBoxContainWinLayer);
+        const bool boxContainWin =
+            other->layer() == engine::Layers::NameToLayer(level_tags::kBoxContainWinLayer);
         character.Collision(boxContainWin, LoseType::Normal);
         // A trap on a detect box only changes its look; the animation stays Normal.
         if (Trap* trap = other->GetComponent<Trap>()) trap->Detection({point, 0.0f});

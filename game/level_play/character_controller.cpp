@@ -69,14 +69,16 @@ void CharacterController::HideSuggestion(Callback callback) {
     }
     engine::Ref<engine::GameObject> target = suggestion;
     engine::Tweens().KillTweensOf(*target);
-    engine::TweenLocalScale(*target, 0.0f, kSuggestionHide).OnComplete([target, callback = std::move(callback)] {
-        if (target) target->SetActive(false);
-        if (callback) callback();
-    });
+    engine::TweenLocalScale(*target, 0.0f, kSuggestionHide)
+        .OnComplete([target, callback = std::move(callback)] {
+            if (target) target->SetActive(false);
+            if (callback) callback();
+        });
 }
 
 void CharacterController::FadeCharater(float endValue, float duration) {
-    for (engine::SpriteRenderer* s : gameObject()->GetComponentsInChildren<engine::SpriteRenderer>())
+    for (engine::SpriteRenderer* s :
+         gameObject()->GetComponentsInChildren<engine::SpriteRenderer>())
         levelplay::FadeSprite(engine::Ref<engine::SpriteRenderer>(s), endValue, duration);
     if (headAnim) TaskUtil::FadeSkeletonAnimation(*this, headAnim, duration, false, nullptr);
 }
@@ -87,7 +89,8 @@ void CharacterController::UnLinked() {
     GameController* gc = GameController::instance.get();
     if (!gc) return;
     gc->ClearLine();
-    if (gc->currentLevel && gc->currentLevel->currentSwingItem) gc->currentLevel->currentSwingItem->Hide();
+    if (gc->currentLevel && gc->currentLevel->currentSwingItem)
+        gc->currentLevel->currentSwingItem->Hide();
 }
 
 void CharacterController::Drop() {
@@ -119,9 +122,12 @@ void CharacterController::Collision(bool boxContainWin, LoseType loseType) {
 
 const std::vector<std::string>& CharacterController::AnimList(LoseType loseType) const {
     switch (loseType) {
-        case LoseType::Boom: return randomHeadAnimBoom;
-        case LoseType::Electrocution: return randomHeadAnimElectrocution;
-        case LoseType::Normal: break;
+        case LoseType::Boom:
+            return randomHeadAnimBoom;
+        case LoseType::Electrocution:
+            return randomHeadAnimElectrocution;
+        case LoseType::Normal:
+            break;
     }
     return randomHeadAnimLose;
 }

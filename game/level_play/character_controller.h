@@ -60,7 +60,8 @@ public:
     static void Reflect(engine::ComponentType<CharacterController>& type);
     std::string_view typeName() const override { return "CharacterController"; }
 
-    /// Shrinks the suggestion (0.2 s), hides it, then runs `callback`; at once without a suggestion.
+    /// Shrinks the suggestion (0.2 s), hides it, then runs `callback`; at once without a
+    /// suggestion.
     void HideSuggestion(Callback callback);
     /// Fades every sprite of the rig to `endValue` and the head out over `duration`.
     void FadeCharater(float endValue, float duration);
@@ -80,7 +81,9 @@ public:
     void ShowFxSmoke(engine::Transform& parent, engine::Vec2 position);
 
     /// The balance components found (authored, or refreshed by Drop).
-    const std::vector<engine::Ref<engine::Component>>& balanceComponents() const { return balances; }
+    const std::vector<engine::Ref<engine::Component>>& balanceComponents() const {
+        return balances;
+    }
 
     /// Collects the balances; grows the suggestion after 0.35 s.
     void Start() override;

@@ -25,7 +25,8 @@ engine::Tween FadeSprite(engine::Ref<engine::SpriteRenderer> sprite, float alpha
 }
 
 void PlayParticles(engine::GameObject& object) {
-    if (auto* particles = object.GetComponentInChildren<engine::ParticleSystem>()) particles->Play(true);
+    if (auto* particles = object.GetComponentInChildren<engine::ParticleSystem>())
+        particles->Play(true);
 }
 
 }  // namespace levelplay

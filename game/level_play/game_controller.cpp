@@ -62,7 +62,8 @@ void SetTitle(const std::string& title) {
 void GameController::Awake() {
     if (!instance) instance = engine::Ref<GameController>(this);
     // Levels were added since the player finished them all: continue at the next one.
-    if (LocalStorage::CurrentLevelID() < LocalStorage::TotalLevel() && LocalStorage::IsPassedAllLevel()) {
+    if (LocalStorage::CurrentLevelID() < LocalStorage::TotalLevel() &&
+        LocalStorage::IsPassedAllLevel()) {
         LocalStorage::SetIsPassedAllLevel(false);
         LocalStorage::SetCurrentLevelID(LocalStorage::CurrentLevelID() + 1);
     }
@@ -82,7 +83,8 @@ void GameController::Start() {
     }
     // All levels passed: the endless screen. Without one the main menu stays,
     // from where level select still offers every level.
-    if (currentLevelID == LocalStorage::TotalLevel() && LocalStorage::IsPassedAllLevel() && ui && ui->endless) {
+    if (currentLevelID == LocalStorage::TotalLevel() && LocalStorage::IsPassedAllLevel() && ui &&
+        ui->endless) {
         CloseScreen(ui->mainMenu);
         OpenScreen(ui->endless);
         if (sound) sound->PlayBackgroundSound(sound->listMusicGamePlay);
@@ -97,7 +99,8 @@ void GameController::OnDestroy() {
 
 // --- Loading ---
 
-engine::GameObject* GameController::InstantiateLevel(const std::string& path, const std::string& name) {
+engine::GameObject* GameController::InstantiateLevel(const std::string& path,
+                                                     const std::string& name) {
     std::string error;
     std::shared_ptr<const engine::Template> level = engine::Resources::Load(path, error);
     if (!level) {
@@ -112,7 +115,8 @@ engine::GameObject* GameController::InstantiateLevel(const std::string& path, co
     }
     object->SetName(name);
     Level* component = object->GetComponent<Level>();
-    if (!component) engine::log::Error("level", "Level template \"{}\" has no Level on its root", path);
+    if (!component)
+        engine::log::Error("level", "Level template \"{}\" has no Level on its root", path);
     levelObject_ = engine::Ref<engine::GameObject>(object);
     currentLevel = engine::Ref<Level>(component);
     return object;
@@ -164,8 +168,9 @@ void GameController::NextLevelData() {
 
 bool GameController::CheckLevelBonus() {
     if (!showLevelBonus) return false;
-    auto due = std::find_if(listLevelBonusData.begin(), listLevelBonusData.end(),
-                            [this](const LevelBonusData& d) { return d.position + 1 == currentLevelID; });
+    auto due =
+        std::find_if(listLevelBonusData.begin(), listLevelBonusData.end(),
+                     [this](const LevelBonusData& d) { return d.position + 1 == currentLevelID; });
     if (due == listLevelBonusData.end() || due->isPass) return false;
     currentLevelBonusData = *due;
     return true;
@@ -278,8 +283,9 @@ bool GameController::StayAtBoxWin() {
 void GameController::CheckItemCollect() {
     Level* level = currentLevel.get();
     if (!level) return;
-    const bool missing = std::any_of(level->listItemCollect.begin(), level->listItemCollect.end(),
-                                     [](const engine::Ref<ItemCollect>& item) { return item && !item->isCollected; });
+    const bool missing = std::any_of(
+        level->listItemCollect.begin(), level->listItemCollect.end(),
+        [](const engine::Ref<ItemCollect>& item) { return item && !item->isCollected; });
     if (!missing) {
         DOWin(false);
         return;
@@ -371,4 +377,3 @@ void GameController::OnHintChanged(int value) {
     LocalStorage::SetNumberOfHint(LocalStorage::NumberOfHint() + value);
     if (GamePlay* screen = GameScreen()) screen->UpdateUIButtonHint();
 }
-

@@ -143,7 +143,8 @@ public:
     void DOLose();
 
     // --- Coins, hints, line skin ---
-    /// Adds `value` (may be negative) to the stored coins; refreshes the counter unless `inFlyView`.
+    /// Adds `value` (may be negative) to the stored coins; refreshes the counter unless
+    /// `inFlyView`.
     void OnCoinChanged(int value, bool inFlyView);
     /// Shows the stored coin count on the screen controller's counter.
     void OnUpdateCoinText();

@@ -5,11 +5,11 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
-#include "engine/resources/resources.h"
 #include "engine/platform/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/resources/resources.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/input_util.h"
 #include "game/level_play/level.h"
@@ -72,15 +72,17 @@ void GameController::Update() {
             }
             if (screen) screen->ShowPencil();
         }
-    } else if (input.pointerHeld() && isMousePressed && !pointsList.empty() && GetLengthLine() < lengthLineLimit) {
+    } else if (input.pointerHeld() && isMousePressed && !pointsList.empty() &&
+               GetLengthLine() < lengthLineLimit) {
         const engine::Vec3 last = pointsList.back();
         if (IsCollision(last.xy(), mousePos_.xy())) {
             StopFx();
             DrawLineCollision(last.xy(), mousePos_.xy());
         } else {
             HideLineCollision();
-            const engine::Vec3 lineEnd =
-                line && line->positionCount() > 0 ? line->GetPosition(line->positionCount() - 1) : last;
+            const engine::Vec3 lineEnd = line && line->positionCount() > 0
+                                             ? line->GetPosition(line->positionCount() - 1)
+                                             : last;
             if (DistanceSquared(mousePos_, lineEnd) > kMinPointSpacingSquared) {
                 pointsList.push_back(mousePos_);
                 SyncLine();
@@ -159,14 +161,17 @@ void GameController::UpdateLineData(const LineData& lineData) {
     if (!lineData.particle) return;
     engine::Transform* parent = line ? &line->transform() : nullptr;
     std::string error;
-    engine::GameObject* fx = engine::Resources::Instantiate(*lineData.particle, scene(), parent, error);
+    engine::GameObject* fx =
+        engine::Resources::Instantiate(*lineData.particle, scene(), parent, error);
     if (!fx) {
-        engine::log::Error("level", "Cannot create the line effect \"{}\": {}", lineData.particle->name(), error);
+        engine::log::Error("level", "Cannot create the line effect \"{}\": {}",
+                           lineData.particle->name(), error);
         return;
     }
     engine::ParticleSystem* particles = fx->GetComponentInChildren<engine::ParticleSystem>(true);
     if (!particles) {
-        engine::log::Error("level", "Line effect \"{}\" has no ParticleSystem", lineData.particle->name());
+        engine::log::Error("level", "Line effect \"{}\" has no ParticleSystem",
+                           lineData.particle->name());
         return;
     }
     fxLine = engine::Ref<engine::ParticleSystem>(particles);

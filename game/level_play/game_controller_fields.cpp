@@ -12,7 +12,8 @@
 namespace {
 
 /// The layer mask as a number or a list of layer names; an unknown name is an error.
-bool ParseLayerMask(uint32_t& mask, const nlohmann::json& v, engine::LoadContext& ctx, std::string& error) {
+bool ParseLayerMask(uint32_t& mask, const nlohmann::json& v, engine::LoadContext& ctx,
+                    std::string& error) {
     if (!v.is_array()) {
         if (v.is_number_integer()) return engine::FieldTraits<unsigned>::Parse(v, mask, ctx, error);
         error = "expected a layer mask (a number or a list of layer names), got " + v.dump();
@@ -56,9 +57,7 @@ void GameController::Reflect(engine::ComponentType<GameController>& type) {
         .Field("line", &GameController::line)
         .Field("lineCollision", &GameController::lineCollision)
         .Setter("blockDrawLayer",
-                [](GameController& c, const nlohmann::json& v, engine::LoadContext& ctx, std::string& error) {
-                    return ParseLayerMask(c.blockDrawLayer, v, ctx, error);
-                })
+                [](GameController& c, const nlohmann::json& v, engine::LoadContext& ctx,
+                   std::string& error) { return ParseLayerMask(c.blockDrawLayer, v, ctx, error); })
         .Field("lengthLineLimit", &GameController::lengthLineLimit);
 }
-

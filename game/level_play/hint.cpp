@@ -28,8 +28,9 @@ void LineCapture::Collapse(engine::LineRenderer& renderer) const {
 
 namespace levelplay {
 
-engine::Task DrawLineSegments(engine::Ref<engine::LineRenderer> renderer, std::vector<engine::Vec3> points,
-                              float segmentDuration, std::function<void(engine::Vec3)> onTip) {
+engine::Task DrawLineSegments(engine::Ref<engine::LineRenderer> renderer,
+                              std::vector<engine::Vec3> points, float segmentDuration,
+                              std::function<void(engine::Vec3)> onTip) {
     const int count = static_cast<int>(points.size());
     for (int i = 0; i + 1 < count; ++i) {
         if (!renderer) co_return;
@@ -40,9 +41,11 @@ engine::Task DrawLineSegments(engine::Ref<engine::LineRenderer> renderer, std::v
         while (DistanceSquared(tip, end) >= kSamePointSquared) {
             if (!renderer) co_return;
             const float elapsed = static_cast<float>(renderer->time().time - startTime);
-            const float t = segmentDuration > 0.0f ? std::clamp(elapsed / segmentDuration, 0.0f, 1.0f) : 1.0f;
+            const float t =
+                segmentDuration > 0.0f ? std::clamp(elapsed / segmentDuration, 0.0f, 1.0f) : 1.0f;
             tip = engine::Vec3::Lerp(start, end, t);
-            for (int k = i + 1; k < count && k < renderer->positionCount(); ++k) renderer->SetPosition(k, tip);
+            for (int k = i + 1; k < count && k < renderer->positionCount(); ++k)
+                renderer->SetPosition(k, tip);
             if (onTip) onTip(tip);
             co_await engine::NextFrame{};
         }
@@ -53,12 +56,15 @@ engine::Task DrawLineSegments(engine::Ref<engine::LineRenderer> renderer, std::v
 
 // --- Hint ---
 
-void Hint::Reflect(engine::ComponentType<Hint>& type) { type.Field("animationDuration", &Hint::animationDuration); }
+void Hint::Reflect(engine::ComponentType<Hint>& type) {
+    type.Field("animationDuration", &Hint::animationDuration);
+}
 
 void Hint::CaptureOnce() {
     if (captured_) return;
     captured_ = true;
-    lineRenderer = engine::Ref<engine::LineRenderer>(gameObject()->GetComponent<engine::LineRenderer>());
+    lineRenderer =
+        engine::Ref<engine::LineRenderer>(gameObject()->GetComponent<engine::LineRenderer>());
     if (lineRenderer) capture_.Capture(*lineRenderer);
 }
 
@@ -78,20 +84,24 @@ engine::Task Hint::AnimateLine() {
     if (!lineRenderer) co_return;
     lineRenderer->SetEnabled(true);
     const int divisor = std::min(capture_.pointsCount(), kMaxSegmentDivisor);
-    const float segmentDuration = divisor > 0 ? animationDuration / static_cast<float>(divisor) : 0.0f;
+    const float segmentDuration =
+        divisor > 0 ? animationDuration / static_cast<float>(divisor) : 0.0f;
     // Named, not a temporary: g++ 12 destroys temporaries of a co_await expression twice.
-    engine::Task draw = levelplay::DrawLineSegments(lineRenderer, capture_.linePoints(), segmentDuration, nullptr);
+    engine::Task draw =
+        levelplay::DrawLineSegments(lineRenderer, capture_.linePoints(), segmentDuration, nullptr);
     co_await draw;
 }
 
 // --- LineAnimator ---
 
 void LineAnimator::Reflect(engine::ComponentType<LineAnimator>& type) {
-    type.Field("animationDuration", &LineAnimator::animationDuration).Field("fx", &LineAnimator::fx);
+    type.Field("animationDuration", &LineAnimator::animationDuration)
+        .Field("fx", &LineAnimator::fx);
 }
 
 void LineAnimator::Start() {
-    lineRenderer = engine::Ref<engine::LineRenderer>(gameObject()->GetComponent<engine::LineRenderer>());
+    lineRenderer =
+        engine::Ref<engine::LineRenderer>(gameObject()->GetComponent<engine::LineRenderer>());
     if (lineRenderer) capture_.Capture(*lineRenderer);
 }
 
@@ -110,17 +120,19 @@ engine::Task LineAnimator::AnimateLine() {
     // The first enabling comes before Start: nothing is captured yet, so the
     // first cycle is only the pause.
     while (true) {
-        if (!fx) fx = engine::Ref<engine::ParticleSystem>(gameObject()->GetComponentInChildren<engine::ParticleSystem>());
+        if (!fx)
+            fx = engine::Ref<engine::ParticleSystem>(
+                gameObject()->GetComponentInChildren<engine::ParticleSystem>());
         if (fx) fx->Play(true);
         const int count = capture_.pointsCount();
         if (lineRenderer && count > 0) {
             capture_.Collapse(*lineRenderer);
             const float segmentDuration = animationDuration / static_cast<float>(count);
             engine::Ref<engine::ParticleSystem> tipFx = fx;
-            engine::Task draw = levelplay::DrawLineSegments(lineRenderer, capture_.linePoints(), segmentDuration,
-                                                            [tipFx](engine::Vec3 tip) {
-                                                                if (tipFx) tipFx->transform().SetPosition(tip);
-                                                            });
+            engine::Task draw = levelplay::DrawLineSegments(
+                lineRenderer, capture_.linePoints(), segmentDuration, [tipFx](engine::Vec3 tip) {
+                    if (tipFx) tipFx->transform().SetPosition(tip);
+                });
             co_await draw;
         }
         engine::WaitSeconds pause{kCyclePause};

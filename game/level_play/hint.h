@@ -94,6 +94,7 @@ namespace levelplay {
 /// seconds each (at least one frame), the positions beyond the tip on the
 /// tip; `onTip` (may be empty) sees the tip every frame. Ends early when the
 /// renderer is gone.
-engine::Task DrawLineSegments(engine::Ref<engine::LineRenderer> renderer, std::vector<engine::Vec3> points,
-                              float segmentDuration, std::function<void(engine::Vec3)> onTip);
+engine::Task DrawLineSegments(engine::Ref<engine::LineRenderer> renderer,
+                              std::vector<engine::Vec3> points, float segmentDuration,
+                              std::function<void(engine::Vec3)> onTip);
 }  // namespace levelplay

@@ -60,7 +60,8 @@ LevelSound* Level::levelSoundComponent() const { return levelSound.get(); }
 // --- Creation ---
 
 void Level::Awake() {
-    for (const engine::Ref<Pose>* pose : {&poseBefore, &poseWin, &poseLose, &poseLoseCollectNotEnough})
+    for (const engine::Ref<Pose>* pose :
+         {&poseBefore, &poseWin, &poseLose, &poseLoseCollectNotEnough})
         if (*pose) (*pose)->gameObject()->SetActive(true);
     for (const engine::Ref<Pose>* pose : {&poseWin, &poseLose, &poseLoseCollectNotEnough})
         if (*pose) (*pose)->transform().SetLocalScale({0, 0, 0});
@@ -88,16 +89,18 @@ void Level::Start() {
 void Level::LoadSwingItem() {
     GameController* gc = Controller();
     if (!gc || !gc->currentSwingObject) {
-        engine::log::Error("level", "{}: no swing item to load (GameController.currentSwingObject is not set)",
-                           gameObject()->name());
+        engine::log::Error(
+            "level", "{}: no swing item to load (GameController.currentSwingObject is not set)",
+            gameObject()->name());
         return;
     }
     if (!rootObject) return;
     std::string error;
-    engine::GameObject* swing =
-        engine::Resources::Instantiate(*gc->currentSwingObject, scene(), &rootObject->transform(), error);
+    engine::GameObject* swing = engine::Resources::Instantiate(*gc->currentSwingObject, scene(),
+                                                               &rootObject->transform(), error);
     if (!swing) {
-        engine::log::Error("level", "{}: cannot create the swing item: {}", gameObject()->name(), error);
+        engine::log::Error("level", "{}: cannot create the swing item: {}", gameObject()->name(),
+                           error);
         return;
     }
     swing->SetName(gc->currentSwingObject->root().name);
@@ -107,7 +110,9 @@ void Level::LoadSwingItem() {
 void Level::ReloadSwingItem() {
     GameController* gc = Controller();
     if (!gc || !gc->currentSwingObject) return;
-    if (currentSwingItem && currentSwingItem->gameObject()->name() == gc->currentSwingObject->root().name) return;
+    if (currentSwingItem &&
+        currentSwingItem->gameObject()->name() == gc->currentSwingObject->root().name)
+        return;
     if (currentSwingItem) scene().DestroyImmediate(currentSwingItem->gameObject());
     currentSwingItem.Reset();
     LoadSwingItem();
@@ -165,7 +170,8 @@ void Level::RunCharacter() {
 void Level::CheckDirection(int value) {
     GameController* gc = Controller();
     if (!gc) return;
-    const std::vector<engine::Vec3>& path = gc->pointsList;  // read in place: no copy per point reached
+    const std::vector<engine::Vec3>& path =
+        gc->pointsList;  // read in place: no copy per point reached
     if (value < 0 || value >= static_cast<int>(path.size()) - 1 || !currentSwingItem) return;
     const size_t i = static_cast<size_t>(value);
     currentSwingItem->ChangeDirection(path[i + 1].x > path[i].x, isReverseDirection);
@@ -249,9 +255,11 @@ void Level::OnDestroy() {
 
 void Level::CheckDataAnim() {
     engine::log::Error("level", "GetLevel");
-    for (engine::SkeletonAnimation* anim : gameObject()->GetComponentsInChildren<engine::SkeletonAnimation>(true))
+    for (engine::SkeletonAnimation* anim :
+         gameObject()->GetComponentsInChildren<engine::SkeletonAnimation>(true))
         if (!anim->HasSkeletonData())
-            engine::log::Error("level", "Missing Anim {} {}", anim->gameObject()->name(), gameObject()->name());
+            engine::log::Error("level", "Missing Anim {} {}", anim->gameObject()->name(),
+                               gameObject()->name());
     if (character && character->headAnim && !character->headAnim->HasSkeletonData())
         engine::log::Error("level", "Missing Head Anim {}", gameObject()->name());
 }

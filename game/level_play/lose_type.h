@@ -15,7 +15,9 @@ struct engine::EnumNames<LoseType> {
     /// "Normal", "Boom", "Electrocution".
     static const std::vector<std::pair<const char*, LoseType>>& Table() {
         static const std::vector<std::pair<const char*, LoseType>> table{
-            {"Normal", LoseType::Normal}, {"Boom", LoseType::Boom}, {"Electrocution", LoseType::Electrocution}};
+            {"Normal", LoseType::Normal},
+            {"Boom", LoseType::Boom},
+            {"Electrocution", LoseType::Electrocution}};
         return table;
     }
 };

@@ -9,15 +9,19 @@
 #include "game/ui/task_util.h"
 
 void Pose::Reflect(engine::ComponentType<Pose>& type) {
-    type.Field("effect", &Pose::effect).Field("duration", &Pose::duration).Field("isBefore", &Pose::isBefore);
+    type.Field("effect", &Pose::effect)
+        .Field("duration", &Pose::duration)
+        .Field("isBefore", &Pose::isBefore);
 }
 
 void Pose::Start() {
     sprites.clear();
     skeletons.clear();
-    for (engine::SpriteRenderer* s : gameObject()->GetComponentsInChildren<engine::SpriteRenderer>(true))
+    for (engine::SpriteRenderer* s :
+         gameObject()->GetComponentsInChildren<engine::SpriteRenderer>(true))
         sprites.emplace_back(s);
-    for (engine::SkeletonAnimation* s : gameObject()->GetComponentsInChildren<engine::SkeletonAnimation>(true))
+    for (engine::SkeletonAnimation* s :
+         gameObject()->GetComponentsInChildren<engine::SkeletonAnimation>(true))
         skeletons.emplace_back(s);
     if (!isBefore) Hide();
 }

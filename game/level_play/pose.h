@@ -27,7 +27,8 @@ public:
     static void Reflect(engine::ComponentType<Pose>& type);
     std::string_view typeName() const override { return "Pose"; }
 
-    /// Scale 1; sprites and skeletons fade to alpha 1 over `duration`; effects on after a skeleton's fade.
+    /// Scale 1; sprites and skeletons fade to alpha 1 over `duration`; effects on after a
+    /// skeleton's fade.
     void FadeIn();
     /// Effects off; sprites and skeletons fade to 0; scale 0 at once.
     void FadeOut();

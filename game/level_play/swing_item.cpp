@@ -26,13 +26,16 @@ void SwingItem::Start() {
     if (level && level->character) {
         CharacterController& rig = *level->character;
         if (rig.fixedLeft) fixedLeft = engine::Ref<engine::GameObject>(rig.fixedLeft->gameObject());
-        if (rig.fixedRight) fixedRight = engine::Ref<engine::GameObject>(rig.fixedRight->gameObject());
+        if (rig.fixedRight)
+            fixedRight = engine::Ref<engine::GameObject>(rig.fixedRight->gameObject());
     }
     if (fixedLeft && fixedRight) {
         fixedLeft->transform().SetLocalPosition(posFixedLeft);
         fixedRight->transform().SetLocalPosition(posFixedRight);
     }
-    if (!spriteRenderer) spriteRenderer = engine::Ref<engine::SpriteRenderer>(gameObject()->GetComponent<engine::SpriteRenderer>());
+    if (!spriteRenderer)
+        spriteRenderer = engine::Ref<engine::SpriteRenderer>(
+            gameObject()->GetComponent<engine::SpriteRenderer>());
     defaultX = transform().localScale().x;
     defaultRotate = transform().localEulerAngles().z;
 }
@@ -54,6 +57,7 @@ void SwingItem::ChangeDirection(bool increase, bool isReverse) {
 void SwingItem::Hide() {
     if (isHidden) return;
     isHidden = true;
-    if (spriteRenderer && spriteRenderer->enabled()) levelplay::FadeSprite(spriteRenderer, 0.0f, kHideSeconds);
+    if (spriteRenderer && spriteRenderer->enabled())
+        levelplay::FadeSprite(spriteRenderer, 0.0f, kHideSeconds);
     if (anim) TaskUtil::FadeSkeletonAnimation(*this, anim, kHideSeconds, false, nullptr);
 }

@@ -5,8 +5,8 @@
 namespace engine {
 
 bool FieldTraits<std::shared_ptr<const Template>>::Parse(const nlohmann::json& v,
-                                                          std::shared_ptr<const Template>& out, LoadContext&,
-                                                          std::string& error) {
+                                                         std::shared_ptr<const Template>& out,
+                                                         LoadContext&, std::string& error) {
     if (v.is_null()) {
         out.reset();
         return true;

@@ -3,9 +3,8 @@
 // ("Skins/Swing_2") or null, and holds the parsed template (Resources::Load).
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/resources/field_traits.h"
@@ -17,8 +16,8 @@ namespace engine {
 template <>
 struct FieldTraits<std::shared_ptr<const Template>> {
     /// False with `error` naming the path when the template cannot be loaded.
-    static bool Parse(const nlohmann::json& v, std::shared_ptr<const Template>& out, LoadContext& ctx,
-                      std::string& error);
+    static bool Parse(const nlohmann::json& v, std::shared_ptr<const Template>& out,
+                      LoadContext& ctx, std::string& error);
 };
 
 }  // namespace engine

@@ -69,9 +69,10 @@ void Tutorial::StartCycle() {
                     engine::TweenPath(*handObject, route, seconds)
                         .SetEase(engine::Ease::Linear)
                         .OnComplete([self, picture] {
-                            levelplay::FadeSprite(picture, 0.0f, kFadeOutSeconds).OnComplete([self] {
-                                if (self) self->completeCycle = true;
-                            });
+                            levelplay::FadeSprite(picture, 0.0f, kFadeOutSeconds)
+                                .OnComplete([self] {
+                                    if (self) self->completeCycle = true;
+                                });
                         });
                 });
         });

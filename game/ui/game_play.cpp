@@ -158,7 +158,8 @@ std::shared_ptr<const engine::Template> GamePlay::ItemSlotTemplate() {
     itemSlotTemplate_ = engine::Resources::Load(kItemSlotPath, error);
     if (!itemSlotTemplate_) {
         itemSlotMissingLogged_ = true;
-        engine::log::Error("ui", "Cannot load the item slot template \"{}\": {}", kItemSlotPath, error);
+        engine::log::Error("ui", "Cannot load the item slot template \"{}\": {}", kItemSlotPath,
+                           error);
     }
     return itemSlotTemplate_;
 }
@@ -171,7 +172,8 @@ void GamePlay::SetUpItemCollectSuggest() {
     for (const engine::Ref<ItemCollect>& item : level->listItemCollect) {
         if (!item) continue;
         std::string error;
-        if (!engine::Resources::Instantiate(*slot, scene(), &parentItemCollectSuggest->transform(), error))
+        if (!engine::Resources::Instantiate(*slot, scene(), &parentItemCollectSuggest->transform(),
+                                            error))
             engine::log::Error("ui", "Cannot create an item slot: {}", error);
     }
 }
@@ -179,5 +181,6 @@ void GamePlay::SetUpItemCollectSuggest() {
 void GamePlay::ResetItemCollectSuggest() {
     if (!parentItemCollectSuggest) return;
     engine::Transform& parent = parentItemCollectSuggest->transform();
-    for (int i = parent.childCount() - 1; i >= 0; --i) scene().DestroyImmediate(parent.GetChild(i)->gameObject());
+    for (int i = parent.childCount() - 1; i >= 0; --i)
+        scene().DestroyImmediate(parent.GetChild(i)->gameObject());
 }

@@ -1,10 +1,9 @@
 // Authoring mistakes in level templates and scene fields: a clear error
 // naming the file or field, and a game that goes on.
-#include "tests/game/level_play/level_play_fixture.h"
-
 #include <nlohmann/json.hpp>
 
 #include "engine/resources/resources.h"
+#include "tests/game/level_play/level_play_fixture.h"
 
 namespace levelplaytest {
 namespace {
@@ -17,10 +16,10 @@ TEST_F(LevelPlayTest, BrokenLevelTemplatesAreReportedAndTheStageStaysPlayable) {
         const char* fragment;  // what the error names
     };
     const Case cases[] = {
-        {77, "Levels/Level_77"},       // no such file
-        {98, "Levels/Level_98"},       // not valid JSON
-        {96, "Missing/Root"},          // a reference to an object the template lacks
-        {97, "has no Level"},          // no Level on the root
+        {77, "Levels/Level_77"},  // no such file
+        {98, "Levels/Level_98"},  // not valid JSON
+        {96, "Missing/Root"},     // a reference to an object the template lacks
+        {97, "has no Level"},     // no Level on the root
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -54,7 +53,8 @@ TEST_F(LevelPlayTest, BlockDrawLayerReadsLayerNamesOrANumber) {
         uint32_t mask;
     };
     const Case cases[] = {
-        {nlohmann::json::array({"Wall", "BoxContainWin"}), true, engine::Layers::GetMask({"Wall", "BoxContainWin"})},
+        {nlohmann::json::array({"Wall", "BoxContainWin"}), true,
+         engine::Layers::GetMask({"Wall", "BoxContainWin"})},
         {512, true, 512u},
         {nlohmann::json::array({"Wall", "NoSuchLayer"}), false, 0},
         {"Wall", false, 0},
@@ -63,7 +63,8 @@ TEST_F(LevelPlayTest, BlockDrawLayerReadsLayerNamesOrANumber) {
         SCOPED_TRACE(c.value.dump());
         engine::log::Capture log;
         const nlohmann::json json = {
-            {"components", {{{"type", "GameController"}, {"blockDrawLayer", c.value}, {"speedMovement", 4.5}}}}};
+            {"components",
+             {{{"type", "GameController"}, {"blockDrawLayer", c.value}, {"speedMovement", 4.5}}}}};
         GameObject* object = engine::Resources::InstantiateFromJsonValue(json, "Controller");
         if (!c.ok) {
             EXPECT_EQ(object, nullptr);
@@ -74,7 +75,8 @@ TEST_F(LevelPlayTest, BlockDrawLayerReadsLayerNamesOrANumber) {
         auto* made = object->GetComponent<GameController>();
         EXPECT_EQ(made->blockDrawLayer, c.mask);
         EXPECT_FLOAT_EQ(made->speedMovement, 4.5f);
-        EXPECT_EQ(GameController::instance.get(), controller);  // the first controller stays the one
+        EXPECT_EQ(GameController::instance.get(),
+                  controller);  // the first controller stays the one
         scene().DestroyImmediate(object);
     }
 }
@@ -85,7 +87,9 @@ TEST_F(LevelPlayTest, BonusListAndSwingTemplateComeFromTheSceneTemplate) {
          {{{"type", "GameController"},
            {"showLevelBonus", true},
            {"currentSwingObject", "Skins/Swing_Other"},
-           {"listLevelBonusData", {{{"position", 5}, {"resourcesPath", "LevelsBonus/LevelBonus_1"}}, {{"isPass", true}}}}}}}};
+           {"listLevelBonusData",
+            {{{"position", 5}, {"resourcesPath", "LevelsBonus/LevelBonus_1"}},
+             {{"isPass", true}}}}}}}};
     GameObject* object = engine::Resources::InstantiateFromJsonValue(json, "Controller");
     ASSERT_NE(object, nullptr);
     auto* made = object->GetComponent<GameController>();
@@ -97,7 +101,8 @@ TEST_F(LevelPlayTest, BonusListAndSwingTemplateComeFromTheSceneTemplate) {
     EXPECT_EQ(made->currentSwingObject->root().name, "Swing_Other");
 
     engine::log::Capture log;
-    const nlohmann::json bad = {{"components", {{{"type", "GameController"}, {"currentSwingObject", "Skins/Nope"}}}}};
+    const nlohmann::json bad = {
+        {"components", {{{"type", "GameController"}, {"currentSwingObject", "Skins/Nope"}}}}};
     EXPECT_EQ(engine::Resources::InstantiateFromJsonValue(bad, "Controller"), nullptr);
     EXPECT_TRUE(log.ContainsFragment(Error, "Skins/Nope"));
 }

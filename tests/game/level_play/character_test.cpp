@@ -1,7 +1,5 @@
 // The character on stage: running into the goal, dropping, hazards, water,
 // facing and the swing item.
-#include "tests/game/level_play/level_play_fixture.h"
-
 #include <algorithm>
 #include <string>
 
@@ -10,6 +8,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/level_play/character_collision.h"
 #include "game/level_play/swing_item.h"
+#include "tests/game/level_play/level_play_fixture.h"
 
 namespace levelplaytest {
 namespace {
@@ -18,7 +17,9 @@ using engine::log::Level::Error;
 
 class CharacterTest : public LevelPlayTest {
 protected:
-    engine::Rigidbody2D* Body() { return Find("Root/Rig/Body")->GetComponent<engine::Rigidbody2D>(); }
+    engine::Rigidbody2D* Body() {
+        return Find("Root/Rig/Body")->GetComponent<engine::Rigidbody2D>();
+    }
     std::string HeadAnimation() {
         auto entry = rig()->headAnim->state().GetCurrent(0);
         return entry ? entry->animationName() : "";
@@ -94,7 +95,8 @@ TEST_F(CharacterTest, ADetectBoxAroundTheGoalLosesTwoSecondsAfterTheHitWithoutAW
     engine.RunSeconds(1.7f);
     EXPECT_EQ(HeadAnimation(), "idle");
     engine.RunSeconds(0.1f);
-    EXPECT_TRUE(HeadAnimation() == "lose_dizzy" || HeadAnimation() == "lose_cry") << HeadAnimation();
+    EXPECT_TRUE(HeadAnimation() == "lose_dizzy" || HeadAnimation() == "lose_cry")
+        << HeadAnimation();
     EXPECT_FALSE(level()->isLose);
     engine.RunSeconds(0.2f);
     EXPECT_TRUE(level()->isLose);
@@ -109,7 +111,8 @@ TEST_F(CharacterTest, ADetectBoxCatchesWithSmokeAndLosesAtOnceWithTheNormalAnima
     EXPECT_TRUE(level()->isLose);
     EXPECT_NE(Find("Root/Rig/Body/Smoke"), nullptr);
     // The trap on the detect box shows its impact; the animation stays Normal.
-    EXPECT_TRUE(HeadAnimation() == "lose_dizzy" || HeadAnimation() == "lose_cry") << HeadAnimation();
+    EXPECT_TRUE(HeadAnimation() == "lose_dizzy" || HeadAnimation() == "lose_cry")
+        << HeadAnimation();
     EXPECT_FALSE(Find("Hazard/Before")->activeSelf());
     EXPECT_TRUE(Find("Hazard/After")->activeSelf());
     EXPECT_TRUE(Find("Hazard/Impact")->activeSelf());
@@ -120,7 +123,8 @@ TEST_F(CharacterTest, ATrapLosesWithItsOwnAnimation) {
     DrawTo({1.6f, 3.0f});
     RunUntil([&] { return level()->isLose; }, 3.0f);
     ASSERT_TRUE(level()->isLose);
-    EXPECT_TRUE(HeadAnimation() == "zap_shake" || HeadAnimation() == "zap_skeleton") << HeadAnimation();
+    EXPECT_TRUE(HeadAnimation() == "zap_shake" || HeadAnimation() == "zap_skeleton")
+        << HeadAnimation();
     EXPECT_TRUE(Find("Hazard/Impact")->activeSelf());
 }
 
@@ -248,7 +252,9 @@ TEST_F(TriggerTest, TriggersDecideOnlyAnUndecidedAttemptButWaterAlwaysSlows) {
         bool loses;
         bool released;
     };
-    const Case cases[] = {{"BoxLose", false, true, true}, {"Trap", true, true, true}, {"Untagged", false, false, false}};
+    const Case cases[] = {{"BoxLose", false, true, true},
+                          {"Trap", true, true, true},
+                          {"Untagged", false, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         Load(3);
@@ -257,7 +263,8 @@ TEST_F(TriggerTest, TriggersDecideOnlyAnUndecidedAttemptButWaterAlwaysSlows) {
         EXPECT_EQ(level()->isLose, c.loses);
         EXPECT_EQ(!rig()->fixedLeft, c.released);
         if (c.withTrap) {
-            EXPECT_TRUE(HeadAnimation() == "boom_soot" || HeadAnimation() == "boom_spin") << HeadAnimation();
+            EXPECT_TRUE(HeadAnimation() == "boom_soot" || HeadAnimation() == "boom_spin")
+                << HeadAnimation();
         }
     }
     // Once decided, a goal changes nothing, while water still slows the body.

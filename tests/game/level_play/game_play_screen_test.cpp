@@ -1,11 +1,10 @@
 // The gameplay screen: button guards, item slots, the pencil.
-#include "tests/game/level_play/level_play_fixture.h"
-
 #include <cmath>
 
 #include "engine/core/scene.h"
 #include "engine/ui/ui_types.h"
 #include "game/level_play/item_collect.h"
+#include "tests/game/level_play/level_play_fixture.h"
 
 namespace levelplaytest {
 namespace {
@@ -93,7 +92,8 @@ TEST_F(GamePlayScreenTest, AMissingSlotTemplateIsLoggedOnce) {
 }
 
 TEST_F(GamePlayScreenTest, PencilFadesInWobblesAndHides) {
-    GameObject* pencilObject = engine::CreateUiObject(scene(), "Pencil", &canvasObject->transform());
+    GameObject* pencilObject =
+        engine::CreateUiObject(scene(), "Pencil", &canvasObject->transform());
     auto* pencil = pencilObject->AddComponent<engine::UiImage>();
     pencil->SetAlpha(0.0f);
     pencilObject->SetActive(false);

@@ -1,12 +1,11 @@
 // Hint line, decorative line animator and tutorial hand timings.
-#include "tests/game/level_play/level_play_fixture.h"
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/scene.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/level_play/hint.h"
 #include "game/level_play/tutorial.h"
+#include "tests/game/level_play/level_play_fixture.h"
 
 namespace levelplaytest {
 namespace {
@@ -32,7 +31,8 @@ TEST_F(HintTutorialTest, FortyPointHintDrawsEachSegmentInATenthOfASecondPlusAFra
     const nlohmann::json json = {{"components",
                                   {{{"type", "LineRenderer"}, {"positions", positions}},
                                    {{"type", "Hint"}, {"animationDuration", 3.0}}}}};
-    GameObject* object = engine::Resources::InstantiateFromJsonValue(json, "Hint40", &level()->transform());
+    GameObject* object =
+        engine::Resources::InstantiateFromJsonValue(json, "Hint40", &level()->transform());
     ASSERT_NE(object, nullptr);
     auto* line = object->GetComponent<engine::LineRenderer>();
     engine.Frame();  // the hint starts: captures and hides its line

@@ -1,11 +1,10 @@
 // Loading, progress, start-up, bonus levels, coins and hints.
-#include "tests/game/level_play/level_play_fixture.h"
-
 #include "engine/anim/skeleton_component.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "game/level_play/hint.h"
 #include "game/level_play/swing_item.h"
+#include "tests/game/level_play/level_play_fixture.h"
 
 namespace levelplaytest {
 namespace {
@@ -75,7 +74,8 @@ TEST_F(LevelPlayTest, WinTimelineHidesTheCharacterAndShowsTheWinPose) {
     GameObject* poseWin = Find("PoseWin");
     auto* picture = Find("PoseWin/Picture")->GetComponent<engine::SpriteRenderer>();
     EXPECT_FLOAT_EQ(picture->color().a, 0.0f);  // end poses hide when they start
-    EXPECT_FLOAT_EQ(Find("PoseBefore/Picture")->GetComponent<engine::SpriteRenderer>()->color().a, 1.0f);
+    EXPECT_FLOAT_EQ(Find("PoseBefore/Picture")->GetComponent<engine::SpriteRenderer>()->color().a,
+                    1.0f);
     controller->line->SetPositionCount(3);
     controller->CheckWin();
     EXPECT_FLOAT_EQ(poseWin->transform().localScale().x, 0.0f);

@@ -54,7 +54,8 @@ inline constexpr float kFrame = 1.0f / 60.0f;
 /// The source resources folder (ctest sets INKWAY_RESOURCES).
 inline std::filesystem::path SourceResources() {
     if (const char* env = std::getenv("INKWAY_RESOURCES")) return env;
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "resources";
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+           "resources";
 }
 
 struct SceneOptions {
@@ -115,7 +116,8 @@ protected:
         GameObject* controllerObject = Make("GameController", nullptr, false);
         controller = controllerObject->AddComponent<GameController>();
         controller->levelParent = engine::Ref<GameObject>(levels);
-        controller->line = engine::Ref<engine::LineRenderer>(lineObject->AddComponent<engine::LineRenderer>());
+        controller->line =
+            engine::Ref<engine::LineRenderer>(lineObject->AddComponent<engine::LineRenderer>());
         controller->lineCollision =
             engine::Ref<engine::LineRenderer>(previewObject->AddComponent<engine::LineRenderer>());
         previewObject->SetActive(false);
@@ -125,8 +127,9 @@ protected:
         controller->currentSwingObject = engine::Resources::Load("Skins/Swing_Test");
         ASSERT_TRUE(controller->currentSwingObject);
         controllerObject->SetActive(true);  // wakes: instance, stored progress
-        engine.Frame();                      // start-up step
-        if (options.withUi && options.openGamePlay && ui->currentUI.get() != gamePlay) gamePlay->OnOpen();
+        engine.Frame();                     // start-up step
+        if (options.withUi && options.openGamePlay && ui->currentUI.get() != gamePlay)
+            gamePlay->OnOpen();
     }
 
     void BuildUi() {
@@ -139,7 +142,8 @@ protected:
         GameObject* title = Make("TextLevel", &container->transform());
         gamePlay->textLevel = engine::Ref<engine::Text>(title->AddComponent<engine::Text>());
         gamePlay->btnHint = engine::Ref<GameObject>(Make("BtnHint", &container->transform()));
-        gamePlay->parentItemCollectSuggest = engine::Ref<GameObject>(Make("Slots", &container->transform()));
+        gamePlay->parentItemCollectSuggest =
+            engine::Ref<GameObject>(Make("Slots", &container->transform()));
         gamePlay->showPencil = false;
         coinText = Make("CoinText")->AddComponent<engine::Text>();
         ui->coinText = engine::Ref<engine::Text>(coinText);
@@ -147,7 +151,8 @@ protected:
 
         GameObject* menuObject = Make("MainMenu");
         mainMenu = menuObject->AddComponent<BaseUI>();
-        mainMenu->container = engine::Ref<GameObject>(Make("MenuContainer", &menuObject->transform()));
+        mainMenu->container =
+            engine::Ref<GameObject>(Make("MenuContainer", &menuObject->transform()));
         ui->mainMenu = engine::Ref<BaseUI>(mainMenu);
 
         storePopup = Make("StorePopup")->AddComponent<BasePopup>();
@@ -195,7 +200,8 @@ protected:
         std::vector<Vec2> out;
         const float length = Vec2::Distance(a, b);
         const int n = std::max(1, static_cast<int>(length / step));
-        for (int i = 0; i <= n; ++i) out.push_back(Vec2::Lerp(a, b, static_cast<float>(i) / static_cast<float>(n)));
+        for (int i = 0; i <= n; ++i)
+            out.push_back(Vec2::Lerp(a, b, static_cast<float>(i) / static_cast<float>(n)));
         return out;
     }
 

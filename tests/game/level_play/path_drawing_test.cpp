@@ -1,11 +1,10 @@
 // The drawing step: presses, point spacing, blocked segments, ink, release.
-#include "tests/game/level_play/level_play_fixture.h"
-
 #include "engine/core/scene.h"
 #include "engine/render/particle_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_types.h"
 #include "game/level_play/line_data.h"
+#include "tests/game/level_play/level_play_fixture.h"
 
 namespace levelplaytest {
 namespace {
@@ -113,7 +112,8 @@ TEST_F(PathDrawingTest, ReleasedPathRunsTheCharacterAtConstantSpeed) {
     const Vec2 s = RootPosition();
     std::vector<Vec2> path = Stroke(s, {s.x, s.y - 4.0f}, 0.5f);
     for (Vec2 p : Stroke({s.x, s.y - 4.0f}, {s.x + 1.0f, s.y - 4.0f}, 0.5f)) path.push_back(p);
-    for (Vec2 p : Stroke({s.x + 1.0f, s.y - 4.0f}, {s.x + 1.0f, s.y - 3.0f}, 0.5f)) path.push_back(p);
+    for (Vec2 p : Stroke({s.x + 1.0f, s.y - 4.0f}, {s.x + 1.0f, s.y - 3.0f}, 0.5f))
+        path.push_back(p);
     Draw(path);
     EXPECT_NEAR(controller->lengthLine, 6.0f, 1e-3f);
     EXPECT_TRUE(level()->doneDraw);
@@ -143,8 +143,10 @@ TEST_F(PathDrawingTest, PressesAreIgnoredOverUiDuringPopupsAndOffTheGameplayScre
     image->SetEnabled(false);
     const Case cases[] = {
         {"over a button", [&] { image->SetEnabled(true); }, [&] { image->SetEnabled(false); }},
-        {"store popup open", [&] { storePopup->isActive = true; }, [&] { storePopup->isActive = false; }},
-        {"gift popup open", [&] { giftPopup->isActive = true; }, [&] { giftPopup->isActive = false; }},
+        {"store popup open", [&] { storePopup->isActive = true; },
+         [&] { storePopup->isActive = false; }},
+        {"gift popup open", [&] { giftPopup->isActive = true; },
+         [&] { giftPopup->isActive = false; }},
         {"another screen current", [&] { mainMenu->OnOpen(); }, [&] { gamePlay->OnOpen(); }},
     };
     for (const Case& c : cases) {
