@@ -39,7 +39,8 @@ class Level;
 struct LineData;
 
 /// One bonus level: where it is slotted and which template it loads.
-/// A data asset, or an element of GameController::listLevelBonusData.
+/// Written inline in GameController::listLevelBonusData, or kept as a data
+/// asset ("LevelsBonus/Bonus_5" reads resources/LevelsBonus/Bonus_5.json).
 struct LevelBonusData {
     /// The bonus level counts as passed and is never offered.
     bool isPass = false;
@@ -51,6 +52,10 @@ struct LevelBonusData {
     /// Record fields: isPass, position, resourcesPath.
     static void Reflect(engine::RecordType<LevelBonusData>& t);
 };
+
+/// LevelBonusData files load as data assets.
+template <>
+struct engine::AssetLoader<LevelBonusData> : engine::JsonRecordLoader<LevelBonusData> {};
 
 class GameController : public engine::Component {
 public:

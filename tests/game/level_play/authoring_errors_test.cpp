@@ -100,6 +100,12 @@ TEST_F(LevelPlayTest, BonusListAndSwingTemplateComeFromTheSceneTemplate) {
     ASSERT_TRUE(made->currentSwingObject);
     EXPECT_EQ(made->currentSwingObject->root().name, "Swing_Other");
 
+    // A bonus level kept as its own data file.
+    auto data = engine::Resources::LoadAsset<LevelBonusData>("LevelsBonus/Bonus_Data");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->position, 5);
+    EXPECT_FALSE(data->isPass);
+
     engine::log::Capture log;
     const nlohmann::json bad = {
         {"components", {{{"type", "GameController"}, {"currentSwingObject", "Skins/Nope"}}}}};
