@@ -22,6 +22,13 @@
 //
 // `co_await OtherTask()` runs the nested task at once and continues when it
 // finishes; stopping the outer task stops the nested one.
+//
+// Compiler caveat (g++ 12): a temporary with a non-trivial destructor built
+// inside a co_await expression, such as a capturing lambda passed to
+// WaitUntil, is destroyed twice. Build such awaiters as named locals:
+//   WaitUntil ready([target] { return !target || target->done(); });
+//   co_await ready;
+// Plain waits (NextFrame{}, WaitSeconds{s}) have no such temporaries.
 #pragma once
 
 #include <coroutine>
