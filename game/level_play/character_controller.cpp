@@ -16,7 +16,7 @@
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/level_play/swing_item.h"
-#include "game/level_play/template_asset.h"
+#include "engine/resources/template_field.h"
 #include "game/ui/task_util.h"
 
 namespace {

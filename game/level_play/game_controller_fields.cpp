@@ -7,7 +7,7 @@
 #include "engine/resources/type_registry.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/line_data.h"
-#include "game/level_play/template_asset.h"
+#include "engine/resources/template_field.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/render/gradient.h"
 #include "engine/resources/record_type.h"
 #include "engine/resources/template.h"
-#include "game/level_play/template_asset.h"
+#include "engine/resources/template_field.h"
 
 /// The look of one line skin: the path colour and an optional pen-tip effect.
 /// A data asset ("Lines/Line_3" reads resources/Lines/Line_3.json).

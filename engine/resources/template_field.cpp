@@ -1,4 +1,4 @@
-#include "game/level_play/template_asset.h"
+#include "engine/resources/template_field.h"
 
 #include "engine/resources/resources.h"
 
