@@ -43,6 +43,13 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     cli.add_flag("--software", out.softwareRenderer, "Window: draw with the software renderer");
     cli.add_option("--log-level", logLevel, "info, warning, error or off")
         ->check(CLI::IsMember({"info", "warning", "warn", "error", "off"}));
+    cli.add_option("--scene", out.scene, "Resource path of the scene to start with (default Scenes/Main)");
+    std::string trace;
+    cli.add_option("--trace", trace, "Write every game event as one JSON object per line to FILE");
+    auto* verify = cli.add_flag("--verify-levels", out.verifyLevels,
+                                "Play every level's hint headless, check it, print a table and exit");
+    cli.add_option("--from", out.verifyFrom, "First level to verify (default 1)")->needs(verify)->check(CLI::PositiveNumber);
+    cli.add_option("--to", out.verifyTo, "Last level to verify (default 10)")->needs(verify)->check(CLI::PositiveNumber);
 
     try {
         cli.parse(argc, argv);
@@ -53,6 +60,19 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         std::cerr << "--screenshot and --headless exclude each other: a screenshot draws offscreen\n";
         return 106;
     }
+    if (out.verifyLevels && !screenshot.empty()) {
+        std::cerr << "--verify-levels runs headless: it cannot take --screenshot\n";
+        return 106;
+    }
+    if (out.verifyFrom > out.verifyTo) {
+        std::cerr << "--from " << out.verifyFrom << " is after --to " << out.verifyTo << "\n";
+        return 106;
+    }
+    if (out.scene.empty()) {
+        std::cerr << "--scene needs a resource path such as Scenes/Demo\n";
+        return 106;
+    }
+    out.trace = trace;
     engine::log::ParseLevel(logLevel, out.logLevel);
     if (!size.empty()) ParseSize(size, out.width, out.height);
     out.screenshot = screenshot;

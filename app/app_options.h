@@ -17,6 +17,11 @@ struct AppOptions {
     int height = 960;
     bool softwareRenderer = false;       ///< Window: use SDL's software renderer.
     engine::log::Level logLevel = engine::log::Level::Info;
+    std::string scene = "Scenes/Main";   ///< Resource path of the first scene.
+    std::filesystem::path trace;         ///< One JSON object per line for every game event.
+    bool verifyLevels = false;           ///< Check levels verifyFrom..verifyTo headless and exit.
+    int verifyFrom = 1;
+    int verifyTo = 10;
 };
 
 /// Parses argv. Returns the exit code to leave with when the program should

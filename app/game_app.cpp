@@ -1,5 +1,16 @@
 #include "app/game_app.h"
 
+#include <iostream>
+
+#include "app/game_watch.h"
+#include "app/level_verifier.h"
+#include "app/stroke_player.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/button.h"
+#include "game/level_play/game_controller.h"
+#include "game/ui/game_play.h"
+#include "game/ui/ui_controller.h"
+
 #include <atomic>
 #include <cstdio>
 
@@ -23,8 +34,6 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 
-constexpr const char* kFirstScene = "Scenes/Demo";
-
 }  // namespace
 
 void RequestStopFromSignal() { g_stop = true; }
@@ -43,7 +52,8 @@ bool GameApp::Setup() {
     engine::ResourcePaths::AddRoot(INKWAY_BUILD_RESOURCES);
     engine::ResourcePaths::AddRoot(INKWAY_SOURCE_RESOURCES);
 
-    prefs_ = engine::PreferenceStore::Open(options_.dataDir);
+    // Verifying plays every level; it must not touch the player's progress.
+    prefs_ = options_.verifyLevels ? engine::PreferenceStore::InMemory() : engine::PreferenceStore::Open(options_.dataDir);
     engine::prefs::Install(prefs_.get());
 
     RegisterGameTypes();
@@ -56,6 +66,19 @@ bool GameApp::Setup() {
     engine::Input::Of(*engine_);
     engine::RenderSystem::Of(*engine_);
     engine::Screen::SetSize(options_.width, options_.height);
+
+    watch_ = &engine_->AddSystem<GameWatch>(GameWatch::kSystemOrder, *engine_);
+    auto strokes = std::make_unique<StrokePlayer>();
+    strokes_ = strokes.get();
+    engine::Input::Of(*engine_).AddSource(std::move(strokes));
+    if (!options_.trace.empty()) {
+        trace_.open(options_.trace, std::ios::out | std::ios::trunc);
+        if (!trace_) {
+            std::fprintf(stderr, "inkway: cannot write the trace file %s\n", options_.trace.string().c_str());
+            return false;
+        }
+        watch_->SetSink([this](const nlohmann::json& event) { trace_ << event.dump() << '\n' << std::flush; });
+    }
     return true;
 }
 
@@ -71,18 +94,42 @@ bool GameApp::AttachScript() {
         engine::Camera* cam = engine::Camera::main();
         return cam ? cam->WorldToScreenPoint(engine::Vec3(world)).xy() : world;
     });
+    // Draws the hint of the level on stage as a finger would.
+    script->SetAction("draw_hint", [this](const nlohmann::json&) {
+        if (watch_->hintRoute().empty()) {
+            engine::log::Error("app", "draw_hint: the level on stage has no hint line");
+            return;
+        }
+        strokes_->Play(watch_->hintRoute());
+    });
     engine::Input::Of(*engine_).AddSource(std::make_unique<engine::PointerScript>(std::move(*script)));
     return true;
 }
 
 bool GameApp::BuildFirstScene() {
     std::string error;
-    auto scene = engine::Resources::Load(kFirstScene, error);
+    auto scene = engine::Resources::Load(options_.scene, error);
     if (!scene || !engine::Resources::Instantiate(*scene, engine_->scene(), nullptr, error)) {
-        std::fprintf(stderr, "inkway: cannot build the scene %s: %s\n", kFirstScene, error.c_str());
+        std::fprintf(stderr, "inkway: cannot build the scene %s: %s\n", options_.scene.c_str(), error.c_str());
         return false;
     }
+    BindGamePlayButtons();
     return true;
+}
+
+void GameApp::BindGamePlayButtons() {
+    UIController* ui = UIController::instance.get();
+    if (!ui || !ui->gamePlay) return;
+    engine::Ref<GamePlay> screen = ui->gamePlay;
+    auto call = [screen](void (GamePlay::*handler)()) {
+        return [screen, handler] {
+            if (screen) (screen.get()->*handler)();
+        };
+    };
+    engine::BindButtonActions(*screen->gameObject(), {{"Back", call(&GamePlay::OnClickBack)},
+                                                      {"Store", call(&GamePlay::OnClickStore)},
+                                                      {"Hint", call(&GamePlay::OnClickHint)},
+                                                      {"Skip", call(&GamePlay::OnClickSkip)}});
 }
 
 bool GameApp::Busy() const {
@@ -91,6 +138,7 @@ bool GameApp::Busy() const {
 
 int GameApp::Run() {
     if (!Setup()) return 1;
+    if (options_.verifyLevels) return RunVerify();
     if (!options_.screenshot.empty()) return RunScreenshot();
     if (options_.headless) return RunHeadless();
     return RunWindow();
@@ -103,6 +151,26 @@ int GameApp::RunHeadless() {
         if (options_.frames > 0 && frame >= options_.frames) break;
         engine_->Frame();
     }
+    return 0;
+}
+
+int GameApp::RunVerify() {
+    engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Null);
+    if (!BuildFirstScene()) return 1;
+    engine_->Frame();  // the scene starts
+    if (!GameController::instance) {
+        std::fprintf(stderr, "inkway: the scene %s has no GameController\n", options_.scene.c_str());
+        return 1;
+    }
+    VerifySettings settings;
+    settings.from = options_.verifyFrom;
+    settings.to = options_.verifyTo;
+    std::string error;
+    if (!LoadVerifyExemptions(settings, error)) std::fprintf(stderr, "inkway: %s (no level is exempt)\n", error.c_str());
+    const auto reports = LevelVerifier(*engine_, *watch_, *strokes_).Run(settings);
+    PrintVerifyTable(reports, std::cout);
+    for (const LevelReport& r : reports)
+        if (!r.passed) return 1;
     return 0;
 }
 

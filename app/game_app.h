@@ -3,6 +3,7 @@
 // of the three loops (window, headless, screenshot).
 #pragma once
 
+#include <fstream>
 #include <memory>
 
 #include "app/app_options.h"
@@ -21,7 +22,10 @@ private:
     bool Setup();
     bool AttachScript();
     bool BuildFirstScene();
+    /// Binds the gameplay screen's buttons (Back, Store, Hint, Skip) to its handlers.
+    void BindGamePlayButtons();
     int RunHeadless();
+    int RunVerify();
     int RunScreenshot();
     int RunWindow();
     /// True while something needs frames: tweens, tasks, physics, input.
@@ -30,6 +34,9 @@ private:
     AppOptions options_;
     std::unique_ptr<engine::PreferenceStore> prefs_;
     std::unique_ptr<engine::Engine> engine_;
+    class GameWatch* watch_ = nullptr;       ///< Owned by the engine.
+    class StrokePlayer* strokes_ = nullptr;  ///< Owned by Input.
+    std::ofstream trace_;
 };
 
 /// Set by SIGINT/SIGTERM; loops stop at the end of the frame.

@@ -1,0 +1,164 @@
+#include "app/level_verifier.h"
+
+#include <fmt/format.h>
+
+#include <ostream>
+
+#include "app/game_watch.h"
+#include "app/stroke_player.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/physics/collider_2d.h"
+#include "engine/resources/json_text.h"
+#include "engine/resources/resource_paths.h"
+#include "game/level_play/character_collision.h"
+#include "game/level_play/game_controller.h"
+#include "game/level_play/level.h"
+#include "game/level_play/tutorial.h"
+#include "game/ui/game_play.h"
+#include "game/ui/ui_controller.h"
+
+namespace {
+
+/// The centre of the level's first win zone, or false when it has none.
+bool WinZoneCentre(const Level& level, engine::Vec2& centre) {
+    for (engine::Collider2D* c : level.gameObject()->GetComponentsInChildren<engine::Collider2D>()) {
+        if (c->gameObject()->tag() == level_tags::kBoxWin) {
+            centre = c->bounds().center();
+            return true;
+        }
+    }
+    return false;
+}
+
+void OpenGamePlay() {
+    UIController* ui = UIController::instance.get();
+    if (ui && ui->gamePlay && ui->currentUI.get() != static_cast<BaseUI*>(ui->gamePlay.get())) ui->gamePlay->OnOpen();
+}
+
+}  // namespace
+
+bool LoadVerifyExemptions(VerifySettings& settings, std::string& error) {
+    nlohmann::json doc;
+    std::string file;
+    if (!engine::ReadJsonResource("Settings/verify", doc, file, error)) return false;
+    const auto it = doc.is_object() ? doc.find("straightLineExempt") : doc.end();
+    if (!doc.is_object() || it == doc.end() || !it->is_array()) {
+        error = file + ": /straightLineExempt must be an array of level numbers";
+        return false;
+    }
+    for (size_t i = 0; i < it->size(); ++i) {
+        if (!(*it)[i].is_number_integer()) {
+            error = fmt::format("{}: /straightLineExempt/{}: expected a level number, got {}", file, i,
+                                engine::DescribeJson((*it)[i]));
+            return false;
+        }
+        settings.straightLineExempt.insert((*it)[i].get<int>());
+    }
+    return true;
+}
+
+bool LevelVerifier::Load(int level) {
+    GameController* game = GameController::instance.get();
+    if (!game) return false;
+    // Destroying a tutorial while its task waits for the end of a hand cycle
+    // corrupts memory (reported to the level-play owner); between cycles it is safe.
+    Level* onStage = game->currentLevel.get();
+    Tutorial* tutorial = onStage ? onStage->tutorial.get() : nullptr;
+    for (int frame = 0; tutorial && tutorial->isActiveAndEnabled() && !tutorial->completeCycle && frame < 900; ++frame)
+        engine_.Frame();
+    OpenGamePlay();
+    game->LoadLevel(level);
+    engine_.Frame();  // the level starts; the watch reads its hint
+    return static_cast<bool>(game->currentLevel.get());
+}
+
+LevelVerifier::Attempt LevelVerifier::Play(const std::vector<engine::Vec2>& stroke, float seconds) {
+    Attempt attempt;
+    GameController* game = GameController::instance.get();
+    engine::Ref<Level> level = game ? game->currentLevel : engine::Ref<Level>();
+    strokes_.Play(stroke);
+    while (strokes_.HasPending()) engine_.Frame();
+    attempt.pathLength = level && level->doneDraw ? game->lengthLine : 0.0f;
+    const double start = engine_.time().time;
+    while (level && !level->isWin && !level->isLose && engine_.time().time - start < seconds) engine_.Frame();
+    if (!level) return attempt;
+    if (level->isWin || level->isLose) {
+        attempt.outcome = level->isWin ? Outcome::Win : Outcome::Lose;
+        attempt.decisionTime = engine_.time().time - start;
+        engine_.Frame();  // the watch reads the lose animation
+    }
+    return attempt;
+}
+
+LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
+    LevelReport report;
+    report.level = number;
+    if (!Load(number)) {
+        report.result = "missing: Levels/Level_" + std::to_string(number);
+        return report;
+    }
+    GameController& game = *GameController::instance;
+    report.inkBudget = game.lengthLineLimit;
+
+    // Left alone, nothing may decide the level.
+    const Attempt idle = Play({}, settings.idleSeconds);
+    if (idle.outcome != Outcome::Undecided) {
+        report.result = fmt::format("decided by itself after {:.2f} s", idle.decisionTime);
+        return report;
+    }
+
+    // The hint must win.
+    Load(number);
+    const std::vector<engine::Vec2> hint = watch_.hintRoute();
+    if (hint.size() < 2) {
+        report.result = "no hint line";
+        return report;
+    }
+    const Attempt solved = Play(hint, settings.timeLimit);
+    report.pathLength = solved.pathLength;
+    report.decisionTime = solved.decisionTime;
+    if (solved.outcome != Outcome::Win) {
+        report.result = solved.outcome == Outcome::Lose ? "hint loses" : "hint undecided";
+        return report;
+    }
+
+    // A straight stroke at the goal must not win, except on teaching levels.
+    if (!settings.straightLineExempt.contains(number)) {
+        Load(number);
+        Level& level = *game.currentLevel;
+        engine::Vec2 goal;
+        if (!WinZoneCentre(level, goal)) {
+            report.result = "no BoxWin";
+            return report;
+        }
+        const engine::Vec2 from = level.rootObject->transform().position().xy();
+        const Attempt straight = Play(StraightStroke(from, goal, game.lengthLineLimit), settings.timeLimit);
+        if (straight.outcome == Outcome::Win) {
+            report.result = "a straight stroke wins";
+            return report;
+        }
+    }
+    report.passed = true;
+    report.result = "ok";
+    return report;
+}
+
+std::vector<LevelReport> LevelVerifier::Run(const VerifySettings& settings) {
+    std::vector<LevelReport> reports;
+    for (int n = settings.from; n <= settings.to; ++n) reports.push_back(Check(n, settings));
+    if (GameController::instance) GameController::instance->DestroyLevel();
+    return reports;
+}
+
+void PrintVerifyTable(const std::vector<LevelReport>& reports, std::ostream& out) {
+    out << fmt::format("{:<6} {:<28} {:>9} {:>14}\n", "level", "result", "decided", "path / ink");
+    int failed = 0;
+    for (const LevelReport& r : reports) {
+        const std::string decided = r.decisionTime >= 0 ? fmt::format("{:.2f} s", r.decisionTime) : "-";
+        out << fmt::format("{:<6} {:<28} {:>9} {:>6.2f} / {:<5.2f}\n", r.level, r.result, decided, r.pathLength,
+                           r.inkBudget);
+        if (!r.passed) ++failed;
+    }
+    out << fmt::format("{} of {} levels pass\n", reports.size() - failed, reports.size());
+}

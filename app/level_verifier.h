@@ -1,0 +1,77 @@
+// LevelVerifier: plays levels headless on the virtual clock and checks that
+// each one is fair: left alone for `idleSeconds` it decides nothing; its
+// hint, drawn as a finger would, wins within `timeLimit`; and a straight
+// stroke from the character toward the win zone's centre (as far as the ink
+// goes) does not win, unless the level is listed as a teaching level.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+class Engine;
+}
+class GameWatch;
+class StrokePlayer;
+
+struct VerifySettings {
+    int from = 1;
+    int to = 10;
+    /// Game seconds an attempt may take after its stroke before it counts as undecided.
+    float timeLimit = 20.0f;
+    /// Game seconds a level is left alone.
+    float idleSeconds = 10.0f;
+    /// Teaching levels: a straight stroke may win them.
+    std::set<int> straightLineExempt;
+};
+
+/// Reads the teaching levels from the resource "Settings/verify"
+/// ({"straightLineExempt": [1, 2]}); a missing or bad file is reported in `error`.
+bool LoadVerifyExemptions(VerifySettings& settings, std::string& error);
+
+/// How one level did.
+struct LevelReport {
+    int level = 0;
+    bool passed = false;
+    /// "ok", or what failed ("missing", "hint did not win: lose (Boom)", ...).
+    std::string result;
+    /// Game seconds from the hint's release to the decision; negative when undecided.
+    double decisionTime = -1.0;
+    /// Length of the hint path as drawn, and the level's ink budget.
+    float pathLength = 0.0f;
+    float inkBudget = 0.0f;
+};
+
+class LevelVerifier {
+public:
+    LevelVerifier(engine::Engine& engine, GameWatch& watch, StrokePlayer& strokes)
+        : engine_(engine), watch_(watch), strokes_(strokes) {}
+
+    std::vector<LevelReport> Run(const VerifySettings& settings);
+
+private:
+    enum class Outcome { Undecided, Win, Lose };
+    struct Attempt {
+        Outcome outcome = Outcome::Undecided;
+        double decisionTime = -1.0;
+        float pathLength = 0.0f;
+        std::string loseType;
+    };
+    /// Loads `level` and runs until it has started; false when it is missing.
+    bool Load(int level);
+    /// Draws `stroke` (nothing when empty) and runs until decided or `seconds` pass.
+    Attempt Play(const std::vector<engine::Vec2>& stroke, float seconds);
+    LevelReport Check(int level, const VerifySettings& settings);
+
+    engine::Engine& engine_;
+    GameWatch& watch_;
+    StrokePlayer& strokes_;
+};
+
+/// The table: level, result, decision time, path length / ink.
+void PrintVerifyTable(const std::vector<LevelReport>& reports, std::ostream& out);
