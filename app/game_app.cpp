@@ -144,6 +144,12 @@ int GameApp::Run() {
     return RunWindow();
 }
 
+bool GameApp::StartHeadless() {
+    if (!Setup()) return false;
+    engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Null);
+    return AttachScript() && BuildFirstScene();
+}
+
 int GameApp::RunHeadless() {
     engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Null);
     if (!AttachScript() || !BuildFirstScene()) return 1;

@@ -10,6 +10,9 @@
 #include "engine/core/engine.h"
 #include "engine/prefs/preference_store.h"
 
+class GameWatch;
+class StrokePlayer;
+
 class GameApp {
 public:
     explicit GameApp(const AppOptions& options);
@@ -17,6 +20,14 @@ public:
 
     /// Runs until quit; returns the process exit code.
     int Run();
+
+    /// Sets everything up for the virtual clock (no window, silent audio) and
+    /// builds the first scene, without running a frame; false after printing why.
+    /// Tests and benchmarks drive the engine themselves from here.
+    bool StartHeadless();
+    engine::Engine& engine() { return *engine_; }
+    GameWatch& watch() { return *watch_; }
+    StrokePlayer& strokes() { return *strokes_; }
 
 private:
     bool Setup();
@@ -34,8 +45,8 @@ private:
     AppOptions options_;
     std::unique_ptr<engine::PreferenceStore> prefs_;
     std::unique_ptr<engine::Engine> engine_;
-    class GameWatch* watch_ = nullptr;       ///< Owned by the engine.
-    class StrokePlayer* strokes_ = nullptr;  ///< Owned by Input.
+    GameWatch* watch_ = nullptr;       ///< Owned by the engine.
+    StrokePlayer* strokes_ = nullptr;  ///< Owned by Input.
     std::ofstream trace_;
 };
 

@@ -124,6 +124,7 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
     }
 
     // A straight stroke at the goal must not win, except on teaching levels.
+    report.straight = "exempt";
     if (!settings.straightLineExempt.contains(number)) {
         Load(number);
         Level& level = *game.currentLevel;
@@ -134,6 +135,7 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
         }
         const engine::Vec2 from = level.rootObject->transform().position().xy();
         const Attempt straight = Play(StraightStroke(from, goal, game.lengthLineLimit), settings.timeLimit);
+        report.straight = straight.outcome == Outcome::Win ? "win" : straight.outcome == Outcome::Lose ? "lose" : "undecided";
         if (straight.outcome == Outcome::Win) {
             report.result = "a straight stroke wins";
             return report;
@@ -152,12 +154,12 @@ std::vector<LevelReport> LevelVerifier::Run(const VerifySettings& settings) {
 }
 
 void PrintVerifyTable(const std::vector<LevelReport>& reports, std::ostream& out) {
-    out << fmt::format("{:<6} {:<28} {:>9} {:>14}\n", "level", "result", "decided", "path / ink");
+    out << fmt::format("{:<6} {:<24} {:>9} {:>15}  {}\n", "level", "result", "decided", "path / ink", "straight");
     int failed = 0;
     for (const LevelReport& r : reports) {
         const std::string decided = r.decisionTime >= 0 ? fmt::format("{:.2f} s", r.decisionTime) : "-";
-        out << fmt::format("{:<6} {:<28} {:>9} {:>6.2f} / {:<5.2f}\n", r.level, r.result, decided, r.pathLength,
-                           r.inkBudget);
+        out << fmt::format("{:<6} {:<24} {:>9} {:>6.2f} / {:<6.2f}  {}\n", r.level, r.result, decided, r.pathLength,
+                           r.inkBudget, r.straight.empty() ? "-" : r.straight);
         if (!r.passed) ++failed;
     }
     out << fmt::format("{} of {} levels pass\n", reports.size() - failed, reports.size());

@@ -45,6 +45,8 @@ struct LevelReport {
     /// Length of the hint path as drawn, and the level's ink budget.
     float pathLength = 0.0f;
     float inkBudget = 0.0f;
+    /// What the straight stroke at the goal did ("lose", "undecided", "exempt").
+    std::string straight;
 };
 
 class LevelVerifier {

@@ -1,0 +1,94 @@
+// The real game, headless: GameApp with the main scene, a fresh data folder
+// and a trace file per test, driven frame by frame on the virtual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_options.h"
+#include "app/game_app.h"
+#include "app/game_watch.h"
+#include "app/stroke_player.h"
+#include "engine/core/engine.h"
+#include "game/level_play/game_controller.h"
+#include "game/level_play/level.h"
+
+namespace apptest {
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() /
+              (std::string("inkway_app_") + info->test_suite_name() + "_" + info->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        options.headless = true;
+        options.dataDir = dir / "data";
+        options.trace = dir / "trace.jsonl";
+        options.logLevel = engine::log::Level::Error;
+    }
+    void TearDown() override {
+        app.reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    /// Starts the game with `options` (a script file is written first when given).
+    void Start(const std::string& script = "") {
+        if (!script.empty()) {
+            options.script = dir / "script.json";
+            std::ofstream(options.script) << script;
+        }
+        app = std::make_unique<GameApp>(options);
+        ASSERT_TRUE(app->StartHeadless());
+    }
+    engine::Engine& engine() { return app->engine(); }
+    GameController& game() { return *GameController::instance; }
+    Level* level() { return GameController::instance ? GameController::instance->currentLevel.get() : nullptr; }
+
+    /// Runs frames until `done` holds or `seconds` of game time pass; returns `done()`.
+    template <typename Done>
+    bool RunUntil(Done done, float seconds) {
+        const double end = engine().time().time + seconds;
+        while (!done() && engine().time().time < end) engine().Frame();
+        return done();
+    }
+    /// Loads numbered level `n` and lets it start.
+    void Load(int n) {
+        game().LoadLevel(n);
+        engine().Frame();
+    }
+    /// Draws through `points` (world) as a finger would, then waits until the stroke is done.
+    void Draw(std::vector<engine::Vec2> points) {
+        app->strokes().Play(std::move(points));
+        while (app->strokes().HasPending()) engine().Frame();
+    }
+
+    /// Every trace line written so far, parsed.
+    std::vector<nlohmann::json> Trace() const {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(options.trace);
+        for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+        return out;
+    }
+    /// Trace events named `event`.
+    std::vector<nlohmann::json> Events(const std::string& event) const {
+        std::vector<nlohmann::json> out;
+        for (auto& e : Trace())
+            if (e.value("event", "") == event) out.push_back(e);
+        return out;
+    }
+
+    std::filesystem::path dir;
+    AppOptions options;
+    std::unique_ptr<GameApp> app;
+};
+
+}  // namespace apptest

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_options.h"
+
+namespace {
+
+std::optional<int> Parse(std::vector<std::string> args, AppOptions& out, std::string& errors) {
+    args.insert(args.begin(), "inkway");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    ::testing::internal::CaptureStderr();
+    auto code = ParseAppOptions(static_cast<int>(argv.size()), argv.data(), out);
+    errors = ::testing::internal::GetCapturedStderr();
+    return code;
+}
+
+struct BadArgs {
+    std::vector<std::string> args;
+    const char* message;  // part of what the user is told
+};
+
+TEST(AppOptions, BadArgumentsStopWithAMessageNamingTheProblem) {
+    const BadArgs cases[] = {
+        {{"--frames", "-3"}, "must not be negative"},
+        {{"--size", "12x12"}, "WIDTHxHEIGHT"},
+        {{"--headless", "--screenshot", "a.png"}, "exclude each other"},
+        {{"--from", "2"}, "--verify-levels"},
+        {{"--verify-levels", "--from", "5", "--to", "2"}, "--from 5 is after --to 2"},
+        {{"--verify-levels", "--from", "0"}, "--from"},
+        {{"--verify-levels", "--screenshot", "a.png"}, "cannot take --screenshot"},
+        {{"--log-level", "loud"}, "loud"},
+        {{"--scene", ""}, "--scene"},
+        {{"--bogus"}, "--bogus"},
+    };
+    for (const BadArgs& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        AppOptions out;
+        std::string errors;
+        auto code = Parse(c.args, out, errors);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_NE(*code, 0);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
+}
+
+TEST(AppOptions, NewOptionsReachTheirFields) {
+    AppOptions out;
+    std::string errors;
+    auto code = Parse({"--verify-levels", "--from", "2", "--to", "4", "--scene", "Scenes/Demo", "--trace", "t.jsonl"},
+                      out, errors);
+    ASSERT_FALSE(code.has_value()) << errors;
+    EXPECT_TRUE(out.verifyLevels);
+    EXPECT_EQ(out.verifyFrom, 2);
+    EXPECT_EQ(out.verifyTo, 4);
+    EXPECT_EQ(out.scene, "Scenes/Demo");
+    EXPECT_EQ(out.trace, "t.jsonl");
+
+    AppOptions defaults;
+    ASSERT_FALSE(Parse({}, defaults, errors).has_value());
+    EXPECT_EQ(defaults.scene, "Scenes/Main");
+    EXPECT_FALSE(defaults.verifyLevels);
+}
+
+}  // namespace

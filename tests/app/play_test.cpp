@@ -1,0 +1,115 @@
+// The game end to end: scripted play, the trace of wins, loses and errors,
+// and the level verifier.
+#include <sstream>
+
+#include "app/level_verifier.h"
+#include "engine/prefs/preference_store.h"
+#include "game/progress/local_storage.h"
+#include "game/ui/game_play.h"
+#include "game/ui/ui_controller.h"
+#include "tests/app/app_fixture.h"
+
+namespace apptest {
+namespace {
+
+TEST_F(AppTest, FirstStartPlaysLevelOneByItsHintAndMovesOnToLevelTwo) {
+    Start(R"({"events": [{"t": 1.0, "action": "draw_hint"}]})");
+    ASSERT_TRUE(RunUntil([&] { return app->watch().levelNumber() == 2; }, 20.0f));
+
+    const auto loaded = Events("level_loaded");
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0]["level"], 1);
+    EXPECT_EQ(loaded[0]["bonus"], false);
+    EXPECT_EQ(loaded[1]["level"], 2);
+    const auto released = Events("path_released");
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_GT(released[0]["points"].get<int>(), 10);
+    EXPECT_LE(released[0]["length"].get<float>(), released[0]["ink"].get<float>() + 0.5f);
+    const auto outcomes = Events("outcome");
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0]["kind"], "win");
+    EXPECT_EQ(outcomes[0]["level"], 1);
+    EXPECT_GT(outcomes[0]["time"].get<double>(), released[0]["time"].get<double>());
+    EXPECT_TRUE(Events("log_error").empty()) << Events("log_error").front().dump();
+
+    // Progress is stored: a fresh start from the same folder goes on at level 2.
+    app.reset();
+    auto store = engine::PreferenceStore::Open(options.dataDir);
+    EXPECT_EQ(store->GetInt("CurrentLevelKey", 0), 2);
+}
+
+struct LoseCase {
+    int level;
+    std::vector<engine::Vec2> stroke;
+    const char* loseType;
+};
+
+TEST_F(AppTest, TraceNamesTheTrapThatLost) {
+    const LoseCase cases[] = {
+        {5, {{-3.5f, 5.0f}, {-1.2f, 5.6f}, {0.0f, 3.0f}}, "Normal"},      // onto the spiked pillar
+        {7, {{-3.5f, 5.0f}, {-2.4f, -1.3f}, {0.0f, -2.4f}}, "Boom"},      // into the mine
+        {8, {{3.5f, 5.0f}, {0.45f, 2.0f}}, "Electrocution"},             // into the fence
+    };
+    Start();
+    for (const LoseCase& c : cases) {
+        SCOPED_TRACE(c.level);
+        Load(c.level);
+        Draw(c.stroke);
+        ASSERT_TRUE(RunUntil([&] { return level() && level()->isLose; }, 10.0f));
+        engine().Frame();
+        const auto outcomes = Events("outcome");
+        ASSERT_FALSE(outcomes.empty());
+        EXPECT_EQ(outcomes.back()["kind"], "lose");
+        EXPECT_EQ(outcomes.back()["level"], c.level);
+        EXPECT_EQ(outcomes.back()["loseType"], c.loseType);
+    }
+}
+
+TEST_F(AppTest, MissingLevelIsLoggedAndTheGameStaysPlayable) {
+    Start();
+    engine().Frame();
+    Load(99);
+    engine().Frame();
+    const auto errors = Events("log_error");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.front()["message"].get<std::string>().find("Levels/Level_99"), std::string::npos);
+    EXPECT_EQ(level(), nullptr);
+
+    UIController& ui = *UIController::instance;
+    ASSERT_TRUE(ui.gamePlay);
+    EXPECT_EQ(ui.currentUI.get(), static_cast<BaseUI*>(ui.gamePlay.get()));
+    // Skip still leads on: the game loads the next number under the fade.
+    ui.gamePlay->OnClickSkip();
+    Load(3);
+    ASSERT_NE(level(), nullptr);
+    EXPECT_EQ(app->watch().levelNumber(), 3);
+}
+
+TEST_F(AppTest, EveryLevelPassesTheVerifier) {
+    options.verifyLevels = true;  // in-memory progress
+    Start();
+    engine().Frame();
+    VerifySettings settings;
+    std::string error;
+    ASSERT_TRUE(LoadVerifyExemptions(settings, error)) << error;
+    const auto reports = LevelVerifier(engine(), app->watch(), app->strokes()).Run(settings);
+    std::ostringstream table;
+    PrintVerifyTable(reports, table);
+    ASSERT_EQ(reports.size(), 10u);
+    for (const LevelReport& r : reports) EXPECT_TRUE(r.passed) << table.str();
+}
+
+TEST_F(AppTest, VerifierReportsAMissingLevel) {
+    options.verifyLevels = true;
+    Start();
+    engine().Frame();
+    VerifySettings settings;
+    settings.from = settings.to = 99;
+    const auto reports = LevelVerifier(engine(), app->watch(), app->strokes()).Run(settings);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(reports[0].passed);
+    EXPECT_NE(reports[0].result.find("Levels/Level_99"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace apptest
