@@ -132,6 +132,28 @@ void GameApp::BindGamePlayButtons() {
                                                       {"Skip", call(&GamePlay::OnClickSkip)}});
 }
 
+void GameApp::Step(std::optional<float> realSeconds) {
+    if (realSeconds) {
+        engine_->Frame(*realSeconds);
+    } else {
+        engine_->Frame();
+    }
+    if (!started_) {
+        started_ = true;
+        ContinueWithoutMainMenu();
+    }
+}
+
+void GameApp::ContinueWithoutMainMenu() {
+    // A later start keeps the main menu; while the scene has none, the game
+    // goes on at the stored level instead of showing an empty stage.
+    GameController* game = GameController::instance.get();
+    UIController* ui = UIController::instance.get();
+    if (!game || !ui || ui->mainMenu || game->currentLevel || !ui->gamePlay) return;
+    if (!ui->gamePlay->container || !ui->gamePlay->container->activeSelf()) ui->gamePlay->OnOpen();
+    game->LoadLevel(game->currentLevelID);
+}
+
 bool GameApp::Busy() const {
     return engine_->AnySystemBusy() || engine_->tasks().count() > 0;
 }
@@ -155,7 +177,7 @@ int GameApp::RunHeadless() {
     if (!AttachScript() || !BuildFirstScene()) return 1;
     for (long long frame = 0; !g_stop && !engine_->quitRequested(); ++frame) {
         if (options_.frames > 0 && frame >= options_.frames) break;
-        engine_->Frame();
+        Step();
     }
     return 0;
 }
@@ -163,7 +185,7 @@ int GameApp::RunHeadless() {
 int GameApp::RunVerify() {
     engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Null);
     if (!BuildFirstScene()) return 1;
-    engine_->Frame();  // the scene starts
+    Step();  // the scene starts
     if (!GameController::instance) {
         std::fprintf(stderr, "inkway: the scene %s has no GameController\n", options_.scene.c_str());
         return 1;
@@ -192,7 +214,7 @@ int GameApp::RunScreenshot() {
     engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Null);
     if (!AttachScript() || !BuildFirstScene()) return 1;
     long long frames = options_.frames > 0 ? options_.frames : 1;
-    for (long long frame = 0; frame < frames && !g_stop && !engine_->quitRequested(); ++frame) engine_->Frame();
+    for (long long frame = 0; frame < frames && !g_stop && !engine_->quitRequested(); ++frame) Step();
     if (!target->SavePng(options_.screenshot, error)) {
         std::fprintf(stderr, "inkway: %s\n", error.c_str());
         return 1;
@@ -238,7 +260,7 @@ int GameApp::RunWindow() {
             if (!window->PumpEvents(input)) break;
             clock.Reset();
         }
-        engine_->Frame(clock.WaitNextFrame());
+        Step(clock.WaitNextFrame());
         ++frame;
         idle = !Busy() && !input.hadEventThisFrame();
     }

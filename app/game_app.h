@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "app/app_options.h"
 #include "engine/core/engine.h"
@@ -25,6 +26,8 @@ public:
     /// builds the first scene, without running a frame; false after printing why.
     /// Tests and benchmarks drive the engine themselves from here.
     bool StartHeadless();
+    /// Runs one virtual frame as the headless loop does.
+    void Frame() { Step(); }
     engine::Engine& engine() { return *engine_; }
     GameWatch& watch() { return *watch_; }
     StrokePlayer& strokes() { return *strokes_; }
@@ -35,6 +38,10 @@ private:
     bool BuildFirstScene();
     /// Binds the gameplay screen's buttons (Back, Store, Hint, Skip) to its handlers.
     void BindGamePlayButtons();
+    /// One frame (virtual clock when `realSeconds` is empty); the first one is
+    /// followed by ContinueWithoutMainMenu.
+    void Step(std::optional<float> realSeconds = std::nullopt);
+    void ContinueWithoutMainMenu();
     int RunHeadless();
     int RunVerify();
     int RunScreenshot();
@@ -48,6 +55,7 @@ private:
     GameWatch* watch_ = nullptr;       ///< Owned by the engine.
     StrokePlayer* strokes_ = nullptr;  ///< Owned by Input.
     std::ofstream trace_;
+    bool started_ = false;
 };
 
 /// Set by SIGINT/SIGTERM; loops stop at the end of the frame.

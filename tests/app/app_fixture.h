@@ -57,18 +57,18 @@ protected:
     template <typename Done>
     bool RunUntil(Done done, float seconds) {
         const double end = engine().time().time + seconds;
-        while (!done() && engine().time().time < end) engine().Frame();
+        while (!done() && engine().time().time < end) app->Frame();
         return done();
     }
     /// Loads numbered level `n` and lets it start.
     void Load(int n) {
         game().LoadLevel(n);
-        engine().Frame();
+        app->Frame();
     }
     /// Draws through `points` (world) as a finger would, then waits until the stroke is done.
     void Draw(std::vector<engine::Vec2> points) {
         app->strokes().Play(std::move(points));
-        while (app->strokes().HasPending()) engine().Frame();
+        while (app->strokes().HasPending()) app->Frame();
     }
 
     /// Every trace line written so far, parsed.

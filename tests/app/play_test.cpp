@@ -4,7 +4,10 @@
 
 #include "app/level_verifier.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/resources/resources.h"
 #include "game/progress/local_storage.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/ui_image.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 #include "tests/app/app_fixture.h"
@@ -32,10 +35,15 @@ TEST_F(AppTest, FirstStartPlaysLevelOneByItsHintAndMovesOnToLevelTwo) {
     EXPECT_GT(outcomes[0]["time"].get<double>(), released[0]["time"].get<double>());
     EXPECT_TRUE(Events("log_error").empty()) << Events("log_error").front().dump();
 
-    // Progress is stored: a fresh start from the same folder goes on at level 2.
+    // Progress is stored, and a later start (no main menu yet) goes on at level 2.
     app.reset();
-    auto store = engine::PreferenceStore::Open(options.dataDir);
-    EXPECT_EQ(store->GetInt("CurrentLevelKey", 0), 2);
+    EXPECT_EQ(engine::PreferenceStore::Open(options.dataDir)->GetInt("CurrentLevelKey", 0), 2);
+    options.script.clear();
+    Start();
+    app->Frame();  // the scene starts, then the stored level loads
+    app->Frame();
+    ASSERT_NE(level(), nullptr);
+    EXPECT_EQ(app->watch().levelNumber(), 2);
 }
 
 struct LoseCase {
@@ -56,7 +64,7 @@ TEST_F(AppTest, TraceNamesTheTrapThatLost) {
         Load(c.level);
         Draw(c.stroke);
         ASSERT_TRUE(RunUntil([&] { return level() && level()->isLose; }, 10.0f));
-        engine().Frame();
+        app->Frame();
         const auto outcomes = Events("outcome");
         ASSERT_FALSE(outcomes.empty());
         EXPECT_EQ(outcomes.back()["kind"], "lose");
@@ -67,9 +75,9 @@ TEST_F(AppTest, TraceNamesTheTrapThatLost) {
 
 TEST_F(AppTest, MissingLevelIsLoggedAndTheGameStaysPlayable) {
     Start();
-    engine().Frame();
+    app->Frame();
     Load(99);
-    engine().Frame();
+    app->Frame();
     const auto errors = Events("log_error");
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors.front()["message"].get<std::string>().find("Levels/Level_99"), std::string::npos);
@@ -85,24 +93,50 @@ TEST_F(AppTest, MissingLevelIsLoggedAndTheGameStaysPlayable) {
     EXPECT_EQ(app->watch().levelNumber(), 3);
 }
 
-TEST_F(AppTest, EveryLevelPassesTheVerifier) {
+// Both carriers hang the character the same way, so every level plays with either.
+TEST_F(AppTest, EveryLevelPassesTheVerifierWithEitherSkin) {
     options.verifyLevels = true;  // in-memory progress
     Start();
-    engine().Frame();
+    app->Frame();
     VerifySettings settings;
     std::string error;
     ASSERT_TRUE(LoadVerifyExemptions(settings, error)) << error;
-    const auto reports = LevelVerifier(engine(), app->watch(), app->strokes()).Run(settings);
-    std::ostringstream table;
-    PrintVerifyTable(reports, table);
-    ASSERT_EQ(reports.size(), 10u);
-    for (const LevelReport& r : reports) EXPECT_TRUE(r.passed) << table.str();
+    for (const char* skin : {"Skins/Swing_Balloon", "Skins/Swing_Propeller"}) {
+        SCOPED_TRACE(skin);
+        game().currentSwingObject = engine::Resources::Load(skin, error);
+        ASSERT_TRUE(game().currentSwingObject) << error;
+        const auto reports = LevelVerifier(engine(), app->watch(), app->strokes()).Run(settings);
+        std::ostringstream table;
+        PrintVerifyTable(reports, table);
+        ASSERT_EQ(reports.size(), 10u);
+        for (const LevelReport& r : reports) EXPECT_TRUE(r.passed) << table.str();
+    }
+}
+
+bool FadeShown() {
+    UIController* ui = UIController::instance.get();
+    return ui && ui->fadeScreenImage && ui->fadeScreenImage->gameObject()->activeInHierarchy();
+}
+
+// The whole run a player makes: each level's hint, win after win, 1 to 10.
+TEST_F(AppTest, TheTenLevelsPlayOneAfterAnother) {
+    Start();
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(n);
+        // The fade covers the display (and takes the press) until the new level is shown.
+        ASSERT_TRUE(RunUntil([&] { return app->watch().levelNumber() == n && !FadeShown(); }, 10.0f));
+        Draw(app->watch().hintRoute());
+        ASSERT_TRUE(RunUntil([&] { return level() && level()->isWin; }, 20.0f));
+    }
+    ASSERT_TRUE(RunUntil([&] { return GameController::instance->currentLevelID == 11; }, 10.0f));
+    EXPECT_EQ(Events("outcome").size(), 10u);
+    for (const auto& e : Events("outcome")) EXPECT_EQ(e["kind"], "win");
 }
 
 TEST_F(AppTest, VerifierReportsAMissingLevel) {
     options.verifyLevels = true;
     Start();
-    engine().Frame();
+    app->Frame();
     VerifySettings settings;
     settings.from = settings.to = 99;
     const auto reports = LevelVerifier(engine(), app->watch(), app->strokes()).Run(settings);
