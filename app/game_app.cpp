@@ -1,6 +1,9 @@
 #include "app/game_app.h"
 
+#include <chrono>
 #include <iostream>
+
+#include <fmt/format.h>
 
 #include "app/game_watch.h"
 #include "app/level_verifier.h"
@@ -195,8 +198,13 @@ int GameApp::RunVerify() {
     settings.to = options_.verifyTo;
     std::string error;
     if (!LoadVerifyExemptions(settings, error)) std::fprintf(stderr, "inkway: %s (no level is exempt)\n", error.c_str());
-    const auto reports = LevelVerifier(*engine_, *watch_, *strokes_).Run(settings);
+    const auto started = std::chrono::steady_clock::now();
+    LevelVerifier verifier(*engine_, *watch_, *strokes_);
+    const auto reports = verifier.Run(settings);
     PrintVerifyTable(reports, std::cout);
+    PrintVerifyTiming(verifier.timing(), std::cout);
+    std::cout << fmt::format("whole run: {:.3f} s\n",
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     for (const LevelReport& r : reports)
         if (!r.passed) return 1;
     return 0;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <ostream>
 
 #include "app/game_watch.h"
@@ -58,6 +59,22 @@ bool LoadVerifyExemptions(VerifySettings& settings, std::string& error) {
     return true;
 }
 
+void LevelVerifier::Frame() {
+    GameController* game = GameController::instance.get();
+    Level* level = game ? game->currentLevel.get() : nullptr;
+    const bool running = level && level->doneDraw && !level->isWin && !level->isLose;
+    const auto start = std::chrono::steady_clock::now();
+    engine_.Frame();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++timing_.frames;
+    timing_.wallSeconds += seconds;
+    timing_.gameSeconds += engine_.time().deltaTime;
+    if (running) {
+        ++timing_.runningFrames;
+        timing_.runningWallSeconds += seconds;
+    }
+}
+
 bool LevelVerifier::Load(int level) {
     GameController* game = GameController::instance.get();
     if (!game) return false;
@@ -66,10 +83,10 @@ bool LevelVerifier::Load(int level) {
     Level* onStage = game->currentLevel.get();
     Tutorial* tutorial = onStage ? onStage->tutorial.get() : nullptr;
     for (int frame = 0; tutorial && tutorial->isActiveAndEnabled() && !tutorial->completeCycle && frame < 900; ++frame)
-        engine_.Frame();
+        Frame();
     OpenGamePlay();
     game->LoadLevel(level);
-    engine_.Frame();  // the level starts; the watch reads its hint
+    Frame();  // the level starts; the watch reads its hint
     return static_cast<bool>(game->currentLevel.get());
 }
 
@@ -78,15 +95,15 @@ LevelVerifier::Attempt LevelVerifier::Play(const std::vector<engine::Vec2>& stro
     GameController* game = GameController::instance.get();
     engine::Ref<Level> level = game ? game->currentLevel : engine::Ref<Level>();
     strokes_.Play(stroke);
-    while (strokes_.HasPending()) engine_.Frame();
+    while (strokes_.HasPending()) Frame();
     attempt.pathLength = level && level->doneDraw ? game->lengthLine : 0.0f;
     const double start = engine_.time().time;
-    while (level && !level->isWin && !level->isLose && engine_.time().time - start < seconds) engine_.Frame();
+    while (level && !level->isWin && !level->isLose && engine_.time().time - start < seconds) Frame();
     if (!level) return attempt;
     if (level->isWin || level->isLose) {
         attempt.outcome = level->isWin ? Outcome::Win : Outcome::Lose;
         attempt.decisionTime = engine_.time().time - start;
-        engine_.Frame();  // the watch reads the lose animation
+        Frame();  // the watch reads the lose animation
     }
     return attempt;
 }
@@ -163,4 +180,13 @@ void PrintVerifyTable(const std::vector<LevelReport>& reports, std::ostream& out
         if (!r.passed) ++failed;
     }
     out << fmt::format("{} of {} levels pass\n", reports.size() - failed, reports.size());
+}
+
+void PrintVerifyTiming(const VerifyTiming& t, std::ostream& out) {
+    auto perSecond = [](double count, double seconds) { return seconds > 0.0 ? count / seconds : 0.0; };
+    out << fmt::format("{} frames ({:.0f} s of game time) in {:.3f} s: {:.0f} frames/s, {:.0f}x real time\n", t.frames,
+                       t.gameSeconds, t.wallSeconds, perSecond(static_cast<double>(t.frames), t.wallSeconds),
+                       perSecond(t.gameSeconds, t.wallSeconds));
+    out << fmt::format("while a character runs or falls: {} frames, {:.0f} frames/s\n", t.runningFrames,
+                       perSecond(static_cast<double>(t.runningFrames), t.runningWallSeconds));
 }

@@ -49,12 +49,22 @@ struct LevelReport {
     std::string straight;
 };
 
+/// How fast the checks ran (wall clock): every frame, and the frames while a character travels or falls.
+struct VerifyTiming {
+    long long frames = 0;
+    long long runningFrames = 0;
+    double wallSeconds = 0.0;
+    double runningWallSeconds = 0.0;
+    double gameSeconds = 0.0;
+};
+
 class LevelVerifier {
 public:
     LevelVerifier(engine::Engine& engine, GameWatch& watch, StrokePlayer& strokes)
         : engine_(engine), watch_(watch), strokes_(strokes) {}
 
     std::vector<LevelReport> Run(const VerifySettings& settings);
+    const VerifyTiming& timing() const { return timing_; }
 
 private:
     enum class Outcome { Undecided, Win, Lose };
@@ -70,10 +80,16 @@ private:
     Attempt Play(const std::vector<engine::Vec2>& stroke, float seconds);
     LevelReport Check(int level, const VerifySettings& settings);
 
+    /// One virtual frame, timed.
+    void Frame();
+
     engine::Engine& engine_;
+    VerifyTiming timing_;
     GameWatch& watch_;
     StrokePlayer& strokes_;
 };
 
-/// The table: level, result, decision time, path length / ink.
+/// The table: level, result, decision time, path length / ink, what a straight stroke did.
 void PrintVerifyTable(const std::vector<LevelReport>& reports, std::ostream& out);
+/// Frames per second overall and while characters run, and the speed-up over real time.
+void PrintVerifyTiming(const VerifyTiming& timing, std::ostream& out);
