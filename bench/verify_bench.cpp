@@ -1,0 +1,154 @@
+// The shipped levels on the main scene, headless (null renderer, silent
+// audio, virtual clock), as the level verifier runs them:
+//
+//   BM_FrameWhileCharacterRuns/<level>  one frame while the character travels its hint path
+//   BM_FrameLevelIdle/<level>           one frame with the level on stage and nothing drawn
+//   BM_HintRunOfAllLevels               levels 1 to 10: load, draw the hint, run to the win
+//
+// "frames/s" is frames per wall-clock second; 60 of them are one second of play.
+// Sprites come from <build>/resources, templates from the source tree.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics_settings.h"
+#include "engine/platform/input.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/render_system.h"
+#include "engine/resources/resource_paths.h"
+#include "engine/resources/resources.h"
+#include "engine/tween/tween_manager.h"
+#include "game/game_types.h"
+#include "game/level_play/game_controller.h"
+#include "game/level_play/hint.h"
+#include "game/level_play/level.h"
+
+namespace {
+
+void UseResources() {
+    static const bool done = [] {
+        if (char* base = SDL_GetBasePath()) {
+            engine::ResourcePaths::PrependRoot((std::filesystem::path(base) / ".." / "resources").lexically_normal());
+            SDL_free(base);
+        }
+        engine::ResourcePaths::AddRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "resources");
+        engine::log::SetLevel(engine::log::Level::Error);
+        RegisterGameTypes();
+        engine::LoadPhysicsSettings("Settings/physics");
+        return true;
+    }();
+    (void)done;
+}
+
+/// The main scene on a fresh engine, progress in memory.
+struct MainScene {
+    std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::InMemory();
+    engine::Engine engine;
+    bool ok = false;
+
+    MainScene() {
+        UseResources();
+        engine::prefs::Install(store.get());
+        engine::Screen::SetSize(540, 960);
+        engine::TweenManager::Of(engine);
+        engine::Input::Of(engine);
+        engine::RenderSystem::Of(engine);
+        engine::Audio::Of(engine).UseBackend(engine::AudioBackendKind::Null);
+        std::string error;
+        auto scene = engine::Resources::Load("Scenes/Main", error);
+        ok = scene && engine::Resources::Instantiate(*scene, engine.scene(), nullptr, error);
+        if (!ok) engine::log::Error("bench", "main scene: {}", error);
+        engine.Frame();
+        ok = ok && GameController::instance;
+    }
+    ~MainScene() {
+        engine.scene().DestroyAll();
+        engine::prefs::Install(nullptr);
+        engine::Screen::ResetToDefault();
+    }
+
+    Level* level() const { return GameController::instance->currentLevel.get(); }
+
+    void Load(int n) {
+        GameController::instance->LoadLevel(n);
+        engine.Frame();
+    }
+
+    /// Presses at the character, moves through the hint's points one per frame, releases.
+    void DrawHint() {
+        Level* on = level();
+        Hint* hint = on ? on->gameObject()->GetComponentInChildren<Hint>() : nullptr;
+        auto* line = hint ? hint->gameObject()->GetComponent<engine::LineRenderer>() : nullptr;
+        engine::Camera* camera = engine::Camera::main();
+        if (!line || !camera) return;
+        // Copied first: levels 1 and 2 start drawing their hint line by themselves.
+        std::vector<engine::Vec2> points;
+        for (int i = 0; i < line->positionCount(); ++i) points.push_back(camera->WorldToScreenPoint(line->GetPosition(i)).xy());
+        engine::Input& input = engine::Input::Of(engine);
+        input.QueuePress(camera->WorldToScreenPoint(on->rootObject->transform().position()).xy());
+        engine.Frame();
+        for (engine::Vec2 p : points) {
+            input.QueueMove(p);
+            engine.Frame();
+        }
+        input.QueueRelease(points.back());
+        engine.Frame();
+    }
+
+    bool Decided() const { return level() && (level()->isWin || level()->isLose); }
+};
+
+void BM_FrameWhileCharacterRuns(benchmark::State& state) {
+    MainScene game;
+    if (!game.ok) return state.SkipWithError("the main scene did not build");
+    long long frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.Load(static_cast<int>(state.range(0)));
+        game.DrawHint();
+        state.ResumeTiming();
+        // The run lasts about 3 s of play; time every frame of it.
+        for (int i = 0; i < 600 && !game.Decided(); ++i, ++frames) game.engine.Frame();
+    }
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FrameWhileCharacterRuns)->Arg(3)->Arg(9)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameLevelIdle(benchmark::State& state) {
+    MainScene game;
+    if (!game.ok) return state.SkipWithError("the main scene did not build");
+    game.Load(static_cast<int>(state.range(0)));
+    game.engine.RunFrames(60);
+    for (auto _ : state) game.engine.Frame();
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FrameLevelIdle)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+void BM_HintRunOfAllLevels(benchmark::State& state) {
+    MainScene game;
+    if (!game.ok) return state.SkipWithError("the main scene did not build");
+    for (auto _ : state) {
+        for (int n = 1; n <= 10; ++n) {
+            game.Load(n);
+            game.DrawHint();
+            for (int i = 0; i < 1200 && !game.Decided(); ++i) game.engine.Frame();
+            if (!game.level() || !game.level()->isWin) {
+                state.SkipWithError(("the hint of level " + std::to_string(n) + " did not win").c_str());
+                return;
+            }
+        }
+    }
+}
+BENCHMARK(BM_HintRunOfAllLevels)->Unit(benchmark::kMillisecond);
+
+}  // namespace
