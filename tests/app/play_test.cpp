@@ -7,13 +7,21 @@
 #include "engine/resources/resources.h"
 #include "game/progress/local_storage.h"
 #include "engine/core/game_object.h"
+#include "engine/render/line_renderer.h"
+#include "engine/ui/button.h"
 #include "engine/ui/ui_image.h"
+#include "game/level_play/hint.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 #include "tests/app/app_fixture.h"
 
 namespace apptest {
 namespace {
+
+bool FadeShown() {
+    UIController* ui = UIController::instance.get();
+    return ui && ui->fadeScreenImage && ui->fadeScreenImage->gameObject()->activeInHierarchy();
+}
 
 TEST_F(AppTest, FirstStartPlaysLevelOneByItsHintAndMovesOnToLevelTwo) {
     Start(R"({"events": [{"t": 1.0, "action": "draw_hint"}]})");
@@ -93,6 +101,30 @@ TEST_F(AppTest, MissingLevelIsLoggedAndTheGameStaysPlayable) {
     EXPECT_EQ(app->watch().levelNumber(), 3);
 }
 
+engine::Button* FindButton(const std::string& action) {
+    for (engine::Button* b : UIController::instance->gamePlay->gameObject()->GetComponentsInChildren<engine::Button>(true))
+        if (b->action() == action) return b;
+    return nullptr;
+}
+
+TEST_F(AppTest, GamePlayButtonsReachTheirHandlers) {
+    Start();
+    app->Frame();
+    Load(3);
+    RunUntil([] { return !FadeShown(); }, 3.0f);
+    ASSERT_TRUE(level() && level()->hint);
+    auto* hintLine = level()->hint->gameObject()->GetComponent<engine::LineRenderer>();
+    ASSERT_FALSE(hintLine->enabled());  // hidden until asked for
+    ASSERT_NE(FindButton("Hint"), nullptr);
+    FindButton("Hint")->Click();
+    app->Frame();
+    EXPECT_TRUE(hintLine->enabled());
+
+    ASSERT_NE(FindButton("Skip"), nullptr);
+    FindButton("Skip")->Click();
+    EXPECT_TRUE(RunUntil([&] { return app->watch().levelNumber() == 4; }, 5.0f));
+}
+
 // Both carriers hang the character the same way, so every level plays with either.
 TEST_F(AppTest, EveryLevelPassesTheVerifierWithEitherSkin) {
     options.verifyLevels = true;  // in-memory progress
@@ -111,11 +143,6 @@ TEST_F(AppTest, EveryLevelPassesTheVerifierWithEitherSkin) {
         ASSERT_EQ(reports.size(), 10u);
         for (const LevelReport& r : reports) EXPECT_TRUE(r.passed) << table.str();
     }
-}
-
-bool FadeShown() {
-    UIController* ui = UIController::instance.get();
-    return ui && ui->fadeScreenImage && ui->fadeScreenImage->gameObject()->activeInHierarchy();
 }
 
 // The whole run a player makes: each level's hint, win after win, 1 to 10.
