@@ -1,0 +1,84 @@
+// Bad input around the game's start: a trace file that cannot be written, a
+// missing scene, a broken verifier settings file. Each stops with a message
+// naming what was wrong and where.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/level_verifier.h"
+#include "engine/resources/resource_paths.h"
+#include "tests/app/app_fixture.h"
+
+namespace apptest {
+namespace {
+
+TEST_F(AppTest, StartRefusesWhatItCannotUse) {
+    struct Case {
+        const char* what;
+        void (*setUp)(AppOptions&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"trace", [](AppOptions& o) { o.trace = "/nonexistent-folder/trace.jsonl"; },
+         "cannot write the trace file /nonexistent-folder/trace.jsonl"},
+        {"scene", [](AppOptions& o) { o.scene = "Scenes/Nope"; }, "cannot build the scene Scenes/Nope"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppOptions o = options;
+        c.setUp(o);
+        ::testing::internal::CaptureStderr();
+        bool started;
+        {
+            GameApp game(o);
+            started = game.StartHeadless();
+        }
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(started);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
+}
+
+class VerifySettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = engine::ResourcePaths::Roots();
+        root = std::filesystem::temp_directory_path() / "inkway_verify_settings";
+        std::filesystem::create_directories(root / "Settings");
+        engine::ResourcePaths::PrependRoot(root);
+    }
+    void TearDown() override {
+        engine::ResourcePaths::ClearRoots();
+        for (const auto& r : saved) engine::ResourcePaths::AddRoot(r);
+        std::filesystem::remove_all(root);
+    }
+    void Write(const std::string& text) { std::ofstream(root / "Settings" / "verify.json") << text; }
+
+    std::vector<std::filesystem::path> saved;
+    std::filesystem::path root;
+};
+
+TEST_F(VerifySettingsTest, BrokenFilesNameTheFileAndTheValue) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"([1, 2])", "Settings/verify.json: /straightLineExempt must be an array"},
+        {R"({"straightLineExempt": 2})", "Settings/verify.json: /straightLineExempt must be an array"},
+        {R"({"straightLineExempt": [1, "two"]})", "Settings/verify.json: /straightLineExempt/1: expected a level number"},
+        {R"({"straightLineExempt": [1,)", "Settings/verify.json"},
+    };
+    for (auto [text, message] : cases) {
+        SCOPED_TRACE(text);
+        Write(text);
+        VerifySettings settings;
+        std::string error;
+        EXPECT_FALSE(LoadVerifyExemptions(settings, error));
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+    Write(R"({"straightLineExempt": [1, 4]})");
+    VerifySettings settings;
+    std::string error;
+    ASSERT_TRUE(LoadVerifyExemptions(settings, error)) << error;
+    EXPECT_EQ(settings.straightLineExempt, (std::set<int>{1, 4}));
+}
+
+}  // namespace
+}  // namespace apptest
