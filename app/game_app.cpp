@@ -1,24 +1,19 @@
 #include "app/game_app.h"
 
-#include <chrono>
-#include <iostream>
-
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
 
 #include "app/game_watch.h"
 #include "app/level_verifier.h"
 #include "app/stroke_player.h"
-#include "engine/core/game_object.h"
-#include "engine/ui/button.h"
-#include "game/level_play/game_controller.h"
-#include "game/ui/game_play.h"
-#include "game/ui/ui_controller.h"
-
-#include <atomic>
-#include <cstdio>
-
 #include "engine/audio/audio.h"
 #include "engine/core/clock.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/platform/input.h"
@@ -28,14 +23,24 @@
 #include "engine/render/null_renderer.h"
 #include "engine/render/offscreen_renderer.h"
 #include "engine/render/render_system.h"
-#include "game/game_types.h"
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/button.h"
+#include "game/game_types.h"
+#include "game/level_play/game_controller.h"
+#include "game/ui/game_play.h"
+#include "game/ui/ui_controller.h"
 
 namespace {
 
 std::atomic<bool> g_stop{false};
+
+/// Adds `root` unless it is searched already (tests start the game many times).
+void AddRootOnce(const std::filesystem::path& root) {
+    const auto roots = engine::ResourcePaths::Roots();
+    if (std::find(roots.begin(), roots.end(), root) == roots.end()) engine::ResourcePaths::AddRoot(root);
+}
 
 }  // namespace
 
@@ -52,8 +57,8 @@ GameApp::~GameApp() {
 bool GameApp::Setup() {
     engine::log::SetLevel(options_.logLevel);
     // Generated assets (sprites, sounds) first, then the source tree.
-    engine::ResourcePaths::AddRoot(INKWAY_BUILD_RESOURCES);
-    engine::ResourcePaths::AddRoot(INKWAY_SOURCE_RESOURCES);
+    AddRootOnce(INKWAY_BUILD_RESOURCES);
+    AddRootOnce(INKWAY_SOURCE_RESOURCES);
 
     // Verifying plays every level; it must not touch the player's progress.
     prefs_ = options_.verifyLevels ? engine::PreferenceStore::InMemory() : engine::PreferenceStore::Open(options_.dataDir);
