@@ -158,6 +158,21 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
             return report;
         }
     }
+    // Every fall ends in a win zone, a hazard or a lose box: let the character
+    // go at points across the stage, level with its start (the pen stops at walls).
+    for (float x = -settings.dropReach; x <= settings.dropReach + 1e-3f; x += settings.dropSpacing) {
+        Load(number);
+        Level& level = *game.currentLevel;
+        const engine::Vec2 from = level.rootObject->transform().position().xy();
+        const engine::Vec2 to{x, from.y};
+        std::vector<engine::Vec2> stroke = StraightStroke(from, to, game.lengthLineLimit);
+        if (engine::Vec2::Distance(from, to) < 0.6f) stroke = StraightStroke(from, {x, from.y + 0.6f}, 1.0f);
+        const Attempt drop = Play(stroke, settings.timeLimit);
+        if (drop.outcome == Outcome::Undecided) {
+            report.result = fmt::format("a fall from x {:.1f} stays undecided", x);
+            return report;
+        }
+    }
     report.passed = true;
     report.result = "ok";
     return report;
@@ -171,11 +186,11 @@ std::vector<LevelReport> LevelVerifier::Run(const VerifySettings& settings) {
 }
 
 void PrintVerifyTable(const std::vector<LevelReport>& reports, std::ostream& out) {
-    out << fmt::format("{:<6} {:<24} {:>9} {:>15}  {}\n", "level", "result", "decided", "path / ink", "straight");
+    out << fmt::format("{:<6} {:<36} {:>9} {:>15}  {}\n", "level", "result", "decided", "path / ink", "straight");
     int failed = 0;
     for (const LevelReport& r : reports) {
         const std::string decided = r.decisionTime >= 0 ? fmt::format("{:.2f} s", r.decisionTime) : "-";
-        out << fmt::format("{:<6} {:<24} {:>9} {:>6.2f} / {:<6.2f}  {}\n", r.level, r.result, decided, r.pathLength,
+        out << fmt::format("{:<6} {:<36} {:>9} {:>6.2f} / {:<6.2f}  {}\n", r.level, r.result, decided, r.pathLength,
                            r.inkBudget, r.straight.empty() ? "-" : r.straight);
         if (!r.passed) ++failed;
     }

@@ -2,7 +2,8 @@
 // each one is fair: left alone for `idleSeconds` it decides nothing; its
 // hint, drawn as a finger would, wins within `timeLimit`; and a straight
 // stroke from the character toward the win zone's centre (as far as the ink
-// goes) does not win, unless the level is listed as a teaching level.
+// goes) does not win, unless the level is listed as a teaching level; and
+// wherever the character is let go across the stage, its fall is decided.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +29,9 @@ struct VerifySettings {
     float idleSeconds = 10.0f;
     /// Teaching levels: a straight stroke may win them.
     std::set<int> straightLineExempt;
+    /// Drops are tried every `dropSpacing` units across the stage, from x = -dropReach to dropReach.
+    float dropSpacing = 0.5f;
+    float dropReach = 5.0f;
 };
 
 /// Reads the teaching levels from the resource "Settings/verify"
