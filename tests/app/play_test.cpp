@@ -81,6 +81,24 @@ TEST_F(AppTest, TraceNamesTheTrapThatLost) {
     }
 }
 
+TEST_F(AppTest, CoinAndHintChangesAreTraced) {
+    Start();
+    app->Frame();
+    const int coins = LocalStorage::NumberOfCoin();
+    const int hints = LocalStorage::NumberOfHint();
+    game().OnCoinChanged(50, false);
+    game().OnHintChanged(-1);
+    app->Frame();
+    const auto coinEvents = Events("coins_changed");
+    const auto hintEvents = Events("hints_changed");
+    ASSERT_EQ(coinEvents.size(), 1u);
+    EXPECT_EQ(coinEvents[0]["coins"], coins + 50);
+    EXPECT_EQ(coinEvents[0]["delta"], 50);
+    ASSERT_EQ(hintEvents.size(), 1u);
+    EXPECT_EQ(hintEvents[0]["hints"], hints - 1);
+    EXPECT_EQ(hintEvents[0]["delta"], -1);
+}
+
 TEST_F(AppTest, MissingLevelIsLoggedAndTheGameStaysPlayable) {
     Start();
     app->Frame();
