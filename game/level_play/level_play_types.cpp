@@ -10,6 +10,7 @@
 #include "game/level_play/game_controller.h"
 #include "game/level_play/hint.h"
 #include "game/level_play/item_collect.h"
+#include "game/level_play/item_collect_suggest.h"
 #include "game/level_play/level.h"
 #include "game/level_play/pose.h"
 #include "game/level_play/swing_item.h"
@@ -33,5 +34,6 @@ void RegisterLevelPlayTypes() {
     registry.Register<LineAnimator>("LineAnimator");
     registry.Register<Tutorial>("Tutorial");
     registry.Register<ItemCollect>("ItemCollect");
+    registry.Register<ItemCollectSuggest>("ItemCollectSuggest");
     registry.Register<GamePlay>("GamePlay");
 }

@@ -12,6 +12,7 @@
 #include "engine/ui/ui_tweens.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/item_collect.h"
+#include "game/level_play/item_collect_suggest.h"
 #include "game/level_play/level.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/ui_controller.h"
@@ -172,9 +173,16 @@ void GamePlay::SetUpItemCollectSuggest() {
     for (const engine::Ref<ItemCollect>& item : level->listItemCollect) {
         if (!item) continue;
         std::string error;
-        if (!engine::Resources::Instantiate(*slot, scene(), &parentItemCollectSuggest->transform(),
-                                            error))
+        engine::GameObject* created =
+            engine::Resources::Instantiate(*slot, scene(), &parentItemCollectSuggest->transform(), error);
+        if (!created) {
             engine::log::Error("ui", "Cannot create an item slot: {}", error);
+            continue;
+        }
+        ItemCollectSuggest* suggest = created->GetComponent<ItemCollectSuggest>();
+        if (!suggest) continue;  // a slot template without its component shows nothing of the item
+        suggest->InitData(item->sprite, item->spriteCollectSuggest);
+        item->targetCollectSuggest = engine::Ref<ItemCollectSuggest>(suggest);
     }
 }
 

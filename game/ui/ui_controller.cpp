@@ -14,6 +14,7 @@
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/level_play/game_controller.h"
+#include "game/progress/fly_view_manager.h"
 #include "game/progress/local_storage.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
@@ -45,6 +46,7 @@ void UIController::Reflect(engine::ComponentType<UIController>& type) {
         .Field("spinPopup", &UIController::spinPopup)
         .Field("ratePopup", &UIController::ratePopup)
         .Field("giftPopup", &UIController::giftPopup)
+        .Field("flyViewManager", &UIController::flyViewManager)
         .Field("listLevelShowGift", &UIController::listLevelShowGift);
 }
 
@@ -148,18 +150,28 @@ void UIController::StartScaleCoin(int coinEarned, Callback onComplete) {
 }
 
 void UIController::StartFlyViewCoin(engine::Vec3 startPosition, int coinEarned, Callback onCompleteFly) {
-    (void)startPosition;  // where the coins will fly from once the fly-to-counter effect exists
     isFlyingCoin = true;
-    CreditCoins(coinEarned);
-    // Stand-in for the flight: the counter pulses and shows the new amount
-    // when the coins would have arrived; the hold that follows is the real one.
     engine::Ref<UIController> self(this);
-    PulseCoinText([self, onCompleteFly = std::move(onCompleteFly)]() mutable {
+    auto arrived = [self, onCompleteFly = std::move(onCompleteFly)]() mutable {
+        if (self) self->ShowStoredCoins();
         TaskUtil::Delay(kFlyEndHoldSeconds, [self, onCompleteFly = std::move(onCompleteFly)] {
             if (self) self->isFlyingCoin = false;
             if (onCompleteFly) onCompleteFly();
         });
-    });
+    };
+    FlyViewManager* fly = flyViewManager.get();
+    if (!fly) {
+        // No fly manager in the scene: the counter pulse shows the arrival.
+        CreditCoins(coinEarned);
+        PulseCoinText(std::move(arrived));
+        return;
+    }
+    fly->SetStoreObjParent(coinGroup);
+    fly->SetStoreSth(coinText);
+    fly->SetTargetTran(coinImage);
+    fly->SetFlyObjParent(engine::Ref<engine::GameObject>(fly->gameObject()));
+    CreditCoins(coinEarned);
+    fly->Collect(kFlyCoinValue, startPosition, std::move(arrived));
 }
 
 // --- Popup rules ---

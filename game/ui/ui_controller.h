@@ -38,6 +38,7 @@ class ComponentType;
 
 class BaseUI;
 class BasePopup;
+class FlyViewManager;
 class GamePlay;
 
 class UIController : public engine::Component {
@@ -52,6 +53,8 @@ public:
     static constexpr float kPulseScale = 1.2f;
     /// Seconds from the coins' arrival to the end of a fly-in.
     static constexpr float kFlyEndHoldSeconds = 0.5f;
+    /// Value every coin fly-in shows, whatever it credits (eight flying coins).
+    static constexpr double kFlyCoinValue = 25.0;
     /// Seconds from the gift rule holding to the gift popup opening.
     static constexpr float kGiftPopupDelay = 0.25f;
 
@@ -77,6 +80,8 @@ public:
     engine::Ref<GamePlay> gamePlay;
     /// Popups; typed by their base until their own classes exist.
     engine::Ref<BasePopup> storePopup, spinPopup, ratePopup, giftPopup;
+    /// The animator of flying coins.
+    engine::Ref<FlyViewManager> flyViewManager;
 
     /// True while a coin fly-in or a counter pulse runs.
     bool isFlyingCoin = false;
@@ -94,9 +99,10 @@ public:
     /// Uncovers the display (alpha -> 0, 0.45 s, out-back), then deactivates the fade image's object.
     void EndFadeScreen();
     /// Credits `coinEarned` coins at once and shows coins flying from the
-    /// world point `startPosition` into the counter; `onCompleteFly` (may be
-    /// empty) runs 0.5 s after they arrived. Until the fly-to-counter effect
-    /// exists, the arrival is shown by the counter pulse (0.2 s).
+    /// world point `startPosition` into the counter (flyViewManager, always
+    /// the eight coins of a value of 25); the counter shows the new amount
+    /// when they have arrived, and `onCompleteFly` (may be empty) runs 0.5 s
+    /// later. Without a fly manager the arrival is shown by the counter pulse (0.2 s).
     void StartFlyViewCoin(engine::Vec3 startPosition, int coinEarned, Callback onCompleteFly);
     /// Credits `coinEarned` coins at once and pulses the counter's number
     /// (to 1.2 and back, 0.1 s each); `onComplete` (may be empty) runs at its end.

@@ -3,6 +3,8 @@
 #include "engine/anim/skeleton_component.h"
 #include "engine/resources/type_registry.h"
 #include "engine/ui/ui_types.h"
+#include "game/progress/fly_view_manager.h"
+#include "game/progress/obj_fly.h"
 #include "game/ui/base_button.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
@@ -16,6 +18,8 @@ void RegisterUiGameTypes() {
     engine::RegisterAnimTypes();
     auto& registry = engine::TypeRegistry::Instance();
     registry.Register<UIController>("UIController");
+    registry.Register<FlyViewManager>("FlyViewManager");
+    registry.Register<ObjFly>("ObjFly");
     registry.Register<BaseUI>("BaseUI");
     registry.Register<BasePopup>("BasePopup");
     registry.Register<BaseButton>("BaseButton");
