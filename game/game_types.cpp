@@ -7,6 +7,8 @@
 #include "engine/ui/ui_types.h"
 #include "game/audio/audio_game_types.h"
 #include "game/level_play/level_play_types.h"
+#include "game/services/services_types.h"
+#include "game/ui/screens_types.h"
 #include "game/ui/ui_game_types.h"
 
 void RegisterGameTypes() {
@@ -18,4 +20,6 @@ void RegisterGameTypes() {
     RegisterAudioGameTypes();
     RegisterUiGameTypes();
     RegisterLevelPlayTypes();
+    RegisterScreensTypes();
+    RegisterServicesTypes();
 }

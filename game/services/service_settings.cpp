@@ -1,0 +1,5 @@
+#include "game/services/service_settings.h"
+
+void ServiceSettings::Reflect(engine::RecordType<ServiceSettings>& t) {
+    t.Field("storePageUrl", &ServiceSettings::storePageUrl).Field("privacyPolicyUrl", &ServiceSettings::privacyPolicyUrl);
+}

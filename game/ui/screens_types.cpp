@@ -1,0 +1,11 @@
+#include "game/ui/screens_types.h"
+
+#include "engine/resources/type_registry.h"
+#include "game/ui/main_menu.h"
+#include "game/ui/win.h"
+
+void RegisterScreensTypes() {
+    auto& registry = engine::TypeRegistry::Instance();
+    registry.Register<Win>("Win");
+    registry.Register<MainMenu>("MainMenu");
+}
