@@ -15,7 +15,6 @@
 #include "game/level_play/character_collision.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
-#include "game/level_play/tutorial.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 
@@ -78,12 +77,6 @@ void LevelVerifier::Frame() {
 bool LevelVerifier::Load(int level) {
     GameController* game = GameController::instance.get();
     if (!game) return false;
-    // Destroying a tutorial while its task waits for the end of a hand cycle
-    // corrupts memory (reported to the level-play owner); between cycles it is safe.
-    Level* onStage = game->currentLevel.get();
-    Tutorial* tutorial = onStage ? onStage->tutorial.get() : nullptr;
-    for (int frame = 0; tutorial && tutorial->isActiveAndEnabled() && !tutorial->completeCycle && frame < 900; ++frame)
-        Frame();
     OpenGamePlay();
     game->LoadLevel(level);
     Frame();  // the level starts; the watch reads its hint
