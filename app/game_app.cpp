@@ -26,7 +26,6 @@
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
-#include "engine/ui/button.h"
 #include "game/game_types.h"
 #include "game/level_play/game_controller.h"
 #include "game/ui/game_play.h"
@@ -121,23 +120,7 @@ bool GameApp::BuildFirstScene() {
         std::fprintf(stderr, "inkway: cannot build the scene %s: %s\n", options_.scene.c_str(), error.c_str());
         return false;
     }
-    BindGamePlayButtons();
     return true;
-}
-
-void GameApp::BindGamePlayButtons() {
-    UIController* ui = UIController::instance.get();
-    if (!ui || !ui->gamePlay) return;
-    engine::Ref<GamePlay> screen = ui->gamePlay;
-    auto call = [screen](void (GamePlay::*handler)()) {
-        return [screen, handler] {
-            if (screen) (screen.get()->*handler)();
-        };
-    };
-    engine::BindButtonActions(*screen->gameObject(), {{"Back", call(&GamePlay::OnClickBack)},
-                                                      {"Store", call(&GamePlay::OnClickStore)},
-                                                      {"Hint", call(&GamePlay::OnClickHint)},
-                                                      {"Skip", call(&GamePlay::OnClickSkip)}});
 }
 
 void GameApp::Step(std::optional<float> realSeconds) {

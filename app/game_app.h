@@ -36,8 +36,6 @@ private:
     bool Setup();
     bool AttachScript();
     bool BuildFirstScene();
-    /// Binds the gameplay screen's buttons (Back, Store, Hint, Skip) to its handlers.
-    void BindGamePlayButtons();
     /// One frame (virtual clock when `realSeconds` is empty); the first one is
     /// followed by ContinueWithoutMainMenu.
     void Step(std::optional<float> realSeconds = std::nullopt);

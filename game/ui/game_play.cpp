@@ -7,6 +7,7 @@
 #include "engine/resources/type_registry.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
@@ -41,6 +42,19 @@ void GamePlay::Reflect(engine::ComponentType<GamePlay>& type) {
         .Field("hintNumber", &GamePlay::hintNumber)
         .Field("hintNumberText", &GamePlay::hintNumberText)
         .Field("skipVideo", &GamePlay::skipVideo);
+}
+
+void GamePlay::Awake() {
+    engine::Ref<GamePlay> self(this);
+    auto call = [self](void (GamePlay::*handler)()) {
+        return [self, handler] {
+            if (GamePlay* screen = self.get()) (screen->*handler)();
+        };
+    };
+    engine::BindButtonActions(*gameObject(), {{"Back", call(&GamePlay::OnClickBack)},
+                                              {"Store", call(&GamePlay::OnClickStore)},
+                                              {"Hint", call(&GamePlay::OnClickHint)},
+                                              {"Skip", call(&GamePlay::OnClickSkip)}});
 }
 
 void GamePlay::Start() {

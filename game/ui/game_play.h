@@ -89,6 +89,8 @@ public:
     void ResetItemCollectSuggest();
 
     /// Raises the bottom group on narrow displays.
+    /// Binds the screen's buttons ("Back", "Store", "Hint", "Skip") to their handlers.
+    void Awake() override;
     void Start() override;
 
 private:
