@@ -59,7 +59,8 @@ void ItemCollect::Collected() {
     ItemCollectSuggest* slot = targetCollectSuggest.get();
     if (!slot) return;  // no slot on screen: nothing to fly to
     // A slot made during this frame is laid out when first drawn; read its place now.
-    if (auto* rect = slot->gameObject()->GetComponent<engine::RectTransform>()) rect->EnsureLaidOut();
+    if (auto* rect = slot->gameObject()->GetComponent<engine::RectTransform>())
+        rect->EnsureLaidOut();
     const engine::Vec3 end = slot->transform().position();
 
     engine::GameObject* copy = CreateFlyingCopy();
@@ -72,5 +73,6 @@ void ItemCollect::Collected() {
             if (target) target->EnableImage();
             levelplay::FadeSprite(picture, 0.0f, kFadeSeconds);
         });
-    if (!InBonusLevel()) engine::TweenLocalScale(*copy, copy->transform().localScale() * ratioScale, kScaleSeconds);
+    if (!InBonusLevel())
+        engine::TweenLocalScale(*copy, copy->transform().localScale() * ratioScale, kScaleSeconds);
 }

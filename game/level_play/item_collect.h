@@ -61,7 +61,8 @@ private:
     /// True when the item belongs to a bonus level (the copy keeps its size there).
     bool InBonusLevel() const;
 
-    /// The item's visible part; scale 0 once collected.
+    /// The item's visible part; scale 0 once collected. A child of the item's
+    /// object, not the object itself: the flying copy is created under that object.
     engine::Ref<engine::GameObject> item;
     /// Played when collected.
     engine::Ref<engine::ParticleSystem> effect;

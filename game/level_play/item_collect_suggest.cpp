@@ -13,7 +13,8 @@ void ItemCollectSuggest::Reflect(engine::ComponentType<ItemCollectSuggest>& type
         .Field("spriteEnable", &ItemCollectSuggest::spriteEnable);
 }
 
-void ItemCollectSuggest::InitData(std::shared_ptr<engine::Sprite> sEnable, std::shared_ptr<engine::Sprite> sDisable) {
+void ItemCollectSuggest::InitData(std::shared_ptr<engine::Sprite> sEnable,
+                                  std::shared_ptr<engine::Sprite> sDisable) {
     spriteEnable = std::move(sEnable);
     spriteDisable = std::move(sDisable);
     if (!image) return;

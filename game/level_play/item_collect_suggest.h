@@ -37,7 +37,8 @@ public:
     std::string_view typeName() const override { return "ItemCollectSuggest"; }
 
     /// Keeps both pictures, shows `sDisable` and sizes the image.
-    void InitData(std::shared_ptr<engine::Sprite> sEnable, std::shared_ptr<engine::Sprite> sDisable);
+    void InitData(std::shared_ptr<engine::Sprite> sEnable,
+                  std::shared_ptr<engine::Sprite> sDisable);
     /// Sizes `image` to its sprite, then so that its longer side is 75 canvas units.
     void ResizeItemCollectSuggest(engine::UiImage& image);
     /// 75 divided by the longer side of `rt`; 0 for an empty rectangle.

@@ -64,7 +64,8 @@ engine::Task FlyViewManager::IECollectMore(double n, engine::Vec3 position, Call
     if (n <= kMaxIcons) {
         for (int i = 0; i < n; ++i) {
             StartTask(IECollectOne(1.0, position, i));
-            engine::WaitSeconds gap(kLaunchGap);  // named: g++ 12 destroys co_await temporaries twice
+            engine::WaitSeconds gap(
+                kLaunchGap);  // named: g++ 12 destroys co_await temporaries twice
             co_await gap;
         }
     } else {
@@ -100,9 +101,12 @@ engine::Task FlyViewManager::IECollectOne(double value, engine::Vec3 position, i
     co_await spread;
     if (!icon) co_return;
     engine::Ref<FlyViewManager> self(this);
-    icon->FlyTo(targetTrans, kFlySeconds, [self, icon] {
-        if (self) self->OnArrived(icon);
-    }, index);
+    icon->FlyTo(
+        targetTrans, kFlySeconds,
+        [self, icon] {
+            if (self) self->OnArrived(icon);
+        },
+        index);
 }
 
 void FlyViewManager::OnArrived(engine::Ref<ObjFly> icon) {
@@ -115,22 +119,26 @@ void FlyViewManager::OnArrived(engine::Ref<ObjFly> icon) {
 
 ObjFly* FlyViewManager::GenerateFlyObj(engine::Vec3 position) {
     if (!coinFlyObj) {
-        engine::log::Error("progress", "FlyViewManager on \"{}\": coinFlyObj is not set; no icon flies",
+        engine::log::Error("progress",
+                           "FlyViewManager on \"{}\": coinFlyObj is not set; no icon flies",
                            gameObject()->name());
         return nullptr;
     }
     std::string error;
-    engine::GameObject* object = engine::Resources::Instantiate(*coinFlyObj, scene(), &transform(), error);
+    engine::GameObject* object =
+        engine::Resources::Instantiate(*coinFlyObj, scene(), &transform(), error);
     if (!object) {
-        engine::log::Error("progress", "FlyViewManager on \"{}\": cannot create an icon: {}", gameObject()->name(),
-                           error);
+        engine::log::Error("progress", "FlyViewManager on \"{}\": cannot create an icon: {}",
+                           gameObject()->name(), error);
         return nullptr;
     }
     ObjFly* icon = object->GetComponent<ObjFly>();
     if (!icon) icon = object->AddComponent<ObjFly>();
     engine::Transform& t = object->transform();
     auto* rect = object->GetComponent<engine::RectTransform>();
-    if (rect) rect->EnsureLaidOut();  // the template's layout first, so that it cannot replace the placing below
+    if (rect)
+        rect->EnsureLaidOut();  // the template's layout first, so that it cannot replace the
+                                // placing below
     if (flyObjParent) t.SetParent(&flyObjParent->transform(), true);
     if (rect) rect->EnsureLaidOut();
     t.SetPosition(position);
@@ -176,7 +184,8 @@ void FlyViewManager::ZoomIcon() {
 void FlyViewManager::OnDisable() {
     // Only deactivation and destruction stop the effects' tasks; a component
     // merely disabled keeps flying.
-    if (gameObject()->activeInHierarchy() && !gameObject()->isDestroying() && !isDestroying()) return;
+    if (gameObject()->activeInHierarchy() && !gameObject()->isDestroying() && !isDestroying())
+        return;
     for (const engine::Ref<ObjFly>& icon : listFlyObj)
         if (icon) scene().Destroy(icon->gameObject());
     listFlyObj.clear();

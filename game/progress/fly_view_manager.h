@@ -75,10 +75,14 @@ public:
     void SetStoreSth(engine::Ref<engine::Text> text) { storeSth = std::move(text); }
     /// The icons' parent while they fly.
     engine::GameObject* FlyObjParent() const { return flyObjParent.get(); }
-    void SetFlyObjParent(engine::Ref<engine::GameObject> parent) { flyObjParent = std::move(parent); }
+    void SetFlyObjParent(engine::Ref<engine::GameObject> parent) {
+        flyObjParent = std::move(parent);
+    }
     /// The counter's group.
     engine::GameObject* StoreObjParent() const { return storeObjParent.get(); }
-    void SetStoreObjParent(engine::Ref<engine::GameObject> parent) { storeObjParent = std::move(parent); }
+    void SetStoreObjParent(engine::Ref<engine::GameObject> parent) {
+        storeObjParent = std::move(parent);
+    }
     /// Sets where the icons fly to.
     void SetTargetTran(engine::Ref<engine::GameObject> target) { targetTrans = std::move(target); }
 
@@ -128,6 +132,7 @@ private:
     void OnArrived(engine::Ref<ObjFly> icon);
 
     std::mt19937 random_{std::random_device{}()};
-    /// Callbacks of the effects still running; run once from OnDisable when the effects are cut short.
+    /// Callbacks of the effects still running; run once from OnDisable when the effects are cut
+    /// short.
     std::vector<std::shared_ptr<Callback>> pending_;
 };

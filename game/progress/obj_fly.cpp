@@ -39,11 +39,14 @@ void ObjFly::FlyTo(engine::Vec3 position, float duration, Callback callBack) {
     StartFlight(IEFlyStraight(position.xy(), duration, std::move(callBack)));
 }
 
-void ObjFly::FlyTo(engine::Ref<engine::GameObject> target, float duration, Callback callBack, int index) {
+void ObjFly::FlyTo(engine::Ref<engine::GameObject> target, float duration, Callback callBack,
+                   int index) {
     StartFlight(IEFlyToTarget(std::move(target), duration, std::move(callBack), index));
 }
 
-void ObjFly::FlySlowDownTo(engine::Vec3 position, float duration) { FlyTo(position, duration, nullptr); }
+void ObjFly::FlySlowDownTo(engine::Vec3 position, float duration) {
+    FlyTo(position, duration, nullptr);
+}
 
 engine::Task ObjFly::IEFlyStraight(engine::Vec2 end, float duration, Callback callBack) {
     const engine::Vec2 start = Position();
@@ -60,8 +63,8 @@ engine::Task ObjFly::IEFlyStraight(engine::Vec2 end, float duration, Callback ca
     if (callBack) callBack();
 }
 
-engine::Task ObjFly::IEFlyToTarget(engine::Ref<engine::GameObject> target, float duration, Callback callBack,
-                                   int index) {
+engine::Task ObjFly::IEFlyToTarget(engine::Ref<engine::GameObject> target, float duration,
+                                   Callback callBack, int index) {
     const engine::Vec2 start = Position();
     engine::Vec2 end = target ? target->transform().position().xy() : start;
     const engine::Vec2 control = CurveControlPoint(start, end, index);

@@ -39,7 +39,8 @@ public:
     /// Curved flight to `target`, followed while it moves; `index` chooses
     /// the side the curve bows to. A target destroyed on the way leaves the
     /// icon where it last was headed, and `callBack` still runs.
-    void FlyTo(engine::Ref<engine::GameObject> target, float duration, Callback callBack, int index);
+    void FlyTo(engine::Ref<engine::GameObject> target, float duration, Callback callBack,
+               int index);
     /// Straight flight with no completion.
     void FlySlowDownTo(engine::Vec3 position, float duration);
 
@@ -56,6 +57,6 @@ private:
     /// Stops the running flight and starts `flight` as the new coFly.
     void StartFlight(engine::Task flight);
     engine::Task IEFlyStraight(engine::Vec2 end, float duration, Callback callBack);
-    engine::Task IEFlyToTarget(engine::Ref<engine::GameObject> target, float duration, Callback callBack,
-                               int index);
+    engine::Task IEFlyToTarget(engine::Ref<engine::GameObject> target, float duration,
+                               Callback callBack, int index);
 };

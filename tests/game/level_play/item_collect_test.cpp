@@ -1,17 +1,18 @@
 // Collectible items: taking them by trigger, the copy that flies to the
 // slot, the slot's pictures, and the win check with items missing.
+#include "game/level_play/item_collect.h"
+
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "engine/physics/colliders_2d.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/rect_transform.h"
-#include "game/level_play/item_collect.h"
 #include "game/level_play/item_collect_suggest.h"
 #include "tests/game/level_play/level_play_fixture.h"
 
@@ -72,8 +73,8 @@ protected:
         std::vector<ItemCollect*> items;
         level()->listItemCollect.clear();
         for (int i = 0; i < count; ++i) {
-            GameObject* object =
-                engine::Resources::InstantiateFromJson(ItemJson(ratioScale), "Item", &level()->transform());
+            GameObject* object = engine::Resources::InstantiateFromJson(
+                ItemJson(ratioScale), "Item", &level()->transform());
             auto* item = object->GetComponent<ItemCollect>();
             item->sprite = engine::Sprite::Placeholder("item");
             item->spriteCollectSuggest = engine::Sprite::Placeholder("missing");
@@ -97,7 +98,9 @@ protected:
         engine::Transform* t = item.transform().Find(std::string(ItemCollect::kFlyName));
         return t ? t->gameObject() : nullptr;
     }
-    static engine::UiImage& SlotImage(ItemCollect& item) { return *item.targetCollectSuggest->image; }
+    static engine::UiImage& SlotImage(ItemCollect& item) {
+        return *item.targetCollectSuggest->image;
+    }
 
     std::filesystem::path slotRoot;
 };
@@ -108,9 +111,11 @@ TEST_F(ItemCollectTest, SlotsShowTheMissingPictureAtTheLongerSideOf75) {
     ASSERT_EQ(slots.childCount(), 2);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        ItemCollectSuggest* slot = slots.GetChild(i)->gameObject()->GetComponent<ItemCollectSuggest>();
+        ItemCollectSuggest* slot =
+            slots.GetChild(i)->gameObject()->GetComponent<ItemCollectSuggest>();
         ASSERT_TRUE(slot);
-        EXPECT_EQ(items[i]->targetCollectSuggest.get(), slot) << "slots stand in the order of the items";
+        EXPECT_EQ(items[i]->targetCollectSuggest.get(), slot)
+            << "slots stand in the order of the items";
         EXPECT_EQ(slot->image->sprite(), items[i]->spriteCollectSuggest);
         EXPECT_EQ(slot->spriteEnable, items[i]->sprite);
         const engine::Vec2 size = slot->image->rectTransform().size();
@@ -123,7 +128,8 @@ TEST_F(ItemCollectTest, OnlyTheCharacterOrTheTowelTakesAnItemAndOnlyOnce) {
         const char* tag;
         bool takes;
     };
-    const Case cases[] = {{"Player", true}, {"Towel", true}, {"Untagged", false}, {"BoxWin", false}};
+    const Case cases[] = {
+        {"Player", true}, {"Towel", true}, {"Untagged", false}, {"BoxWin", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         ItemCollect* item = LoadWithItems(1)[0];
@@ -137,7 +143,11 @@ TEST_F(ItemCollectTest, OnlyTheCharacterOrTheTowelTakesAnItemAndOnlyOnce) {
         EXPECT_EQ(copies, c.takes ? 1 : 0) << "a second touch changes nothing";
         auto* visible = item->transform().Find("Visible")->gameObject();
         EXPECT_FLOAT_EQ(visible->transform().localScale().x, c.takes ? 0.0f : 1.0f);
-        EXPECT_EQ(item->transform().Find("Fx")->gameObject()->GetComponent<engine::ParticleSystem>()->isPlaying(),
+        EXPECT_EQ(item->transform()
+                      .Find("Fx")
+                      ->gameObject()
+                      ->GetComponent<engine::ParticleSystem>()
+                      ->isPlaying(),
                   c.takes);
     }
 }

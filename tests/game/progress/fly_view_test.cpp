@@ -43,7 +43,8 @@ void ExpectAt(Vec2 actual, Vec2 expected, float tolerance = 1e-4f) {
 
 std::filesystem::path SourceResources() {
     if (const char* env = std::getenv("INKWAY_RESOURCES")) return env;
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "resources";
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+           "resources";
 }
 
 /// Records every icon launch (value, curve index, game time) before flying it.
@@ -79,7 +80,8 @@ protected:
         cameraObject->AddComponent<engine::Camera>()->SetOrthographicSize(9.6f);
         canvas = Make("Canvas");
         canvas->AddComponent<engine::Canvas>();
-        GameObject* managerObject = engine::CreateUiObject(scene(), "FlyView", &canvas->transform());
+        GameObject* managerObject =
+            engine::CreateUiObject(scene(), "FlyView", &canvas->transform());
         fly = managerObject->AddComponent<RecordingFly>();
         fly->SeedRandom(7);
         fly->coinFlyObj = engine::Resources::Load("UI/FlyCoin");
@@ -88,7 +90,8 @@ protected:
         target->transform().SetPosition({4.0f, 6.0f, 0.0f});
         fly->SetTargetTran(engine::Ref<GameObject>(target));
         fly->SetFlyObjParent(engine::Ref<GameObject>(managerObject));
-        counter = engine::CreateUiObject(scene(), "Counter", &canvas->transform())->AddComponent<engine::Text>();
+        counter = engine::CreateUiObject(scene(), "Counter", &canvas->transform())
+                      ->AddComponent<engine::Text>();
         fly->SetStoreSth(engine::Ref<engine::Text>(counter));
         engine.Frame();
     }
@@ -175,7 +178,8 @@ TEST_F(FlyViewTest, IconsAreBornAtTheStartUnderTheFlyParent) {
     EXPECT_EQ(icon->transform().localScale(), (Vec3{1, 1, 1}));
     engine.Frame();
     const Vec2 p = icon->Position();
-    EXPECT_NEAR(p.x, -3.0f, 1.0f) << "still near the start, not where the template's layout puts it";
+    EXPECT_NEAR(p.x, -3.0f, 1.0f)
+        << "still near the start, not where the template's layout puts it";
     EXPECT_NEAR(p.y, -4.0f, 1.0f);
 }
 
@@ -211,7 +215,8 @@ TEST_F(FlyViewTest, ANewFlightReplacesTheRunningOne) {
     int first = 0, second = 0;
     icon->FlyTo(Vec3{5.0f, 0.0f, 0.0f}, 0.5f, [&] { ++first; });
     engine.RunFrames(5);
-    icon->FlyTo(engine::Ref<GameObject>(target), 0.5f, [&] { ++second; }, 0);
+    icon->FlyTo(
+        engine::Ref<GameObject>(target), 0.5f, [&] { ++second; }, 0);
     engine.RunSeconds(1.0f);
     EXPECT_EQ(first, 0) << "the replaced flight never completes";
     EXPECT_EQ(second, 1);
@@ -222,7 +227,8 @@ TEST_F(FlyViewTest, ANewFlightReplacesTheRunningOne) {
 TEST_F(FlyViewTest, CurvedFlightEndsOnAMovedTarget) {
     ObjFly* icon = MakeIcon({-3.0f, -4.0f, 0.0f});
     Vec2 landed{};
-    icon->FlyTo(engine::Ref<GameObject>(target), 0.5f, [&] { landed = icon->Position(); }, 1);
+    icon->FlyTo(
+        engine::Ref<GameObject>(target), 0.5f, [&] { landed = icon->Position(); }, 1);
     engine.RunFrames(10);
     target->transform().SetPosition({-5.0f, 8.0f, 0.0f});
     engine.RunSeconds(0.5f);
@@ -230,7 +236,8 @@ TEST_F(FlyViewTest, CurvedFlightEndsOnAMovedTarget) {
 
     // A target destroyed on the way: the flight still ends, where it was last headed.
     int done = 0;
-    icon->FlyTo(engine::Ref<GameObject>(target), 0.5f, [&] { ++done; }, 2);
+    icon->FlyTo(
+        engine::Ref<GameObject>(target), 0.5f, [&] { ++done; }, 2);
     engine.RunFrames(5);
     scene().Destroy(target);
     engine.RunSeconds(0.6f);
