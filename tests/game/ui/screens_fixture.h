@@ -1,0 +1,93 @@
+// The level-play scene with the game's screen templates added under its
+// canvas: the win screen ("UI/Win") and the main menu ("UI/MainMenu"),
+// wired into UIController, an endless screen stand-in, and a rate popup
+// that counts its openings. Rewarded videos come from the Bridge's overlay
+// and are watched to the end or skipped by the helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/resources/resources.h"
+#include "game/game_types.h"
+#include "game/services/bridge.h"
+#include "game/services/rewarded_video_overlay.h"
+#include "game/ui/main_menu.h"
+#include "game/ui/win.h"
+#include "tests/game/level_play/level_play_fixture.h"
+
+namespace screenstest {
+
+/// Frames of the virtual clock (1/60 s) in `seconds`, rounded.
+inline int Frames(float seconds) { return static_cast<int>(seconds * 60.0f + 0.5f); }
+
+/// A popup that only counts how often it is asked to open.
+class CountingPopup : public BasePopup {
+public:
+    using BasePopup::OnClose;
+    using BasePopup::OnOpen;
+    int opens = 0;
+    void OnOpen() override { ++opens; }
+};
+
+class ScreensTest : public levelplaytest::LevelPlayTest {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        LevelPlayTest::SetUp();
+        win = AddScreen<Win>("UI/Win");
+        menu = AddScreen<MainMenu>("UI/MainMenu");
+        ASSERT_TRUE(win && menu);
+        ui->win = engine::Ref<BaseUI>(win);
+        ui->mainMenu = engine::Ref<BaseUI>(menu);
+        engine::GameObject* endlessObject = Make("Endless");
+        endless = endlessObject->AddComponent<BaseUI>();
+        endless->container = engine::Ref<engine::GameObject>(Make("EndlessContainer", &endlessObject->transform(), false));
+        ui->endless = engine::Ref<BaseUI>(endless);
+        ratePopup = Make("RatePopup")->AddComponent<CountingPopup>();
+        ui->ratePopup = engine::Ref<BasePopup>(ratePopup);
+        engine.Frame();
+    }
+
+    template <typename Screen>
+    Screen* AddScreen(const std::string& path) {
+        std::string error;
+        auto screen = engine::Resources::Load(path, error);
+        EXPECT_TRUE(screen) << error;
+        if (!screen) return nullptr;
+        engine::GameObject* object = engine::Resources::Instantiate(*screen, scene(), &canvasObject->transform(), error);
+        EXPECT_TRUE(object) << error;
+        return object ? object->GetComponent<Screen>() : nullptr;
+    }
+
+    /// Runs frames until `done` holds, at most `seconds`; true when it held.
+    template <typename Condition>
+    bool RunUntil(Condition done, float seconds) {
+        for (int i = 0; i < Frames(seconds); ++i) {
+            if (done()) return true;
+            engine.Frame();
+        }
+        return done();
+    }
+
+    /// The rewarded video on display, or null.
+    RewardedVideoOverlay* Video() const {
+        RewardedVideoOverlay* video = Bridge::instance ? Bridge::instance->rewardedVideo() : nullptr;
+        return video && video->isShowing() ? video : nullptr;
+    }
+    /// Watches the video on display to the end and closes it; the reward arrives a frame later.
+    void WatchVideo() {
+        RewardedVideoOverlay* video = Video();
+        ASSERT_NE(video, nullptr);
+        ASSERT_TRUE(RunUntil([video] { return video->isRewardReady(); }, video->seconds + 0.5f));
+        video->OnClickClose();
+    }
+
+    Win* win = nullptr;
+    MainMenu* menu = nullptr;
+    BaseUI* endless = nullptr;
+    CountingPopup* ratePopup = nullptr;
+};
+
+}  // namespace screenstest
