@@ -1,4 +1,6 @@
 // The gameplay screen: button guards, item slots, the pencil.
+#include <filesystem>
+
 #include <cmath>
 
 #include "engine/core/scene.h"
@@ -78,9 +80,13 @@ TEST_F(GamePlayScreenTest, SlotsFollowTheItemsOfTheLevelOnStage) {
 
 TEST_F(GamePlayScreenTest, AMissingSlotTemplateIsLoggedOnce) {
     Load(3);
-    // The slot template is not found once the fixture folder leaves the search.
+    // Search only an empty folder, so the slot template cannot be found.
+    const std::filesystem::path empty =
+        std::filesystem::temp_directory_path() / "inkway_no_resources";
+    std::filesystem::create_directories(empty);
     engine::ResourcePaths::ClearRoots();
-    engine::ResourcePaths::AddRoot(SourceResources());
+    engine::ResourcePaths::AddRoot(empty);
+    engine::Resources::ClearCache();
     engine::log::Capture log;
     GameObject* object = Make("Extra");
     auto* item = object->AddComponent<ItemCollect>();
