@@ -215,7 +215,7 @@ bool FieldTraits<Color>::Parse(const json& v, Color& out, LoadContext&, std::str
 
 namespace detail {
 
-bool ParseRefSpec(const json& v, bool allowIndex, RefSpec& out, LoadContext& ctx,
+bool ParseRefTarget(const json& v, bool allowIndex, RefTarget& out, LoadContext& ctx,
                   std::string& error) {
     std::string_view shape = allowIndex ? "{\"ref\": \"Path/To/Object\", \"index\": n?} or null"
                                         : "{\"ref\": \"Path/To/Object\"} or null";
@@ -254,11 +254,11 @@ std::string NoObjectError(const std::string& path) {
     return fmt::format("reference to \"{}\": no such object in this template", path);
 }
 
-std::string NoComponentError(const RefSpec& spec, const std::string& typeName, size_t found) {
+std::string NoComponentError(const RefTarget& target, const std::string& typeName, size_t found) {
     if (found == 0)
-        return fmt::format("reference to \"{}\": the object has no {} component", spec.path, typeName);
+        return fmt::format("reference to \"{}\": the object has no {} component", target.path, typeName);
     return fmt::format("reference to \"{}\": index {} asks for more than the {} {} component{} there",
-                       spec.path, spec.index, found, typeName, found == 1 ? "" : "s");
+                       target.path, target.index, found, typeName, found == 1 ? "" : "s");
 }
 
 std::string EnumError(const std::vector<const char*>& names, const json& v) {

@@ -153,19 +153,19 @@ inline constexpr size_t kMaxArrayElements = 1u << 20;
 namespace detail {
 
 /// A parsed {"ref": path, "index": n} value.
-struct RefSpec {
+struct RefTarget {
     bool isNull = false;
     std::string path;
     size_t index = 0;
 };
 /// Reads the shape of a reference and checks its path early; `allowIndex`
 /// is false for Ref<GameObject>.
-bool ParseRefSpec(const nlohmann::json& v, bool allowIndex, RefSpec& out, LoadContext& ctx,
+bool ParseRefTarget(const nlohmann::json& v, bool allowIndex, RefTarget& out, LoadContext& ctx,
                   std::string& error);
 /// Message for a reference path that names no object.
 std::string NoObjectError(const std::string& path);
-/// Message for a reference whose object has fewer than spec.index + 1 components of the type.
-std::string NoComponentError(const RefSpec& spec, const std::string& typeName, size_t found);
+/// Message for a reference whose object has fewer than target.index + 1 components of the type.
+std::string NoComponentError(const RefTarget& target, const std::string& typeName, size_t found);
 /// Message for an enum value that is neither one of `names` nor one of their numbers.
 std::string EnumError(const std::vector<const char*>& names, const nlohmann::json& v);
 
@@ -241,28 +241,28 @@ struct FieldTraits<Ref<T>> {
     static constexpr bool kIsObject = std::is_same_v<T, GameObject>;
 
     static bool Parse(const nlohmann::json& v, Ref<T>& out, LoadContext& ctx, std::string& error) {
-        detail::RefSpec spec;
-        if (!detail::ParseRefSpec(v, !kIsObject, spec, ctx, error)) return false;
-        if (spec.isNull) {
+        detail::RefTarget target;
+        if (!detail::ParseRefTarget(v, !kIsObject, target, ctx, error)) return false;
+        if (target.isNull) {
             out.Reset();
             return true;
         }
         // `out` and `ctx` outlive the deferred call: both belong to the running Instantiate.
-        ctx.Defer([&out, &ctx, spec = std::move(spec)](std::string& err) {
-            GameObject* object = ctx.ObjectAt(spec.path);
+        ctx.Defer([&out, &ctx, target = std::move(target)](std::string& err) {
+            GameObject* object = ctx.ObjectAt(target.path);
             if (!object) {
-                err = detail::NoObjectError(spec.path);
+                err = detail::NoObjectError(target.path);
                 return false;
             }
             if constexpr (kIsObject) {
                 out = Ref<GameObject>(object);
             } else {
                 std::vector<T*> found = object->GetComponents<T>();
-                if (spec.index >= found.size()) {
-                    err = detail::NoComponentError(spec, RegisteredTypeName(typeid(T)), found.size());
+                if (target.index >= found.size()) {
+                    err = detail::NoComponentError(target, RegisteredTypeName(typeid(T)), found.size());
                     return false;
                 }
-                out = Ref<T>(found[spec.index]);
+                out = Ref<T>(found[target.index]);
             }
             return true;
         });

@@ -62,7 +62,7 @@ private:
 
     struct PendingComponent {
         Ref<Component> component;
-        const TemplateComponent* spec;
+        const TemplateComponent* declared;
         Context* context;
     };
     struct Deferred {
@@ -86,11 +86,11 @@ private:
             ctx->root = Ref<GameObject>(object);
         }
         const TemplateNode& content = node.content();
-        for (const TemplateComponent& spec : content.components) {
-            std::unique_ptr<Component> component = spec.type->Create();
-            if (!spec.enabled) component->SetEnabled(false);
+        for (const TemplateComponent& declared : content.components) {
+            std::unique_ptr<Component> component = declared.type->Create();
+            if (!declared.enabled) component->SetEnabled(false);
             Component* attached = object->AddComponent(std::move(component));
-            pending_.push_back(PendingComponent{Ref<Component>(attached), &spec, ctx});
+            pending_.push_back(PendingComponent{Ref<Component>(attached), &declared, ctx});
         }
         for (const TemplateNode& child : content.children) Create(child, &transform, *ctx);
         return object;
@@ -101,11 +101,11 @@ private:
             const std::string& source = p.context->source.source();
             Component* component = p.component.get();
             if (!component) {
-                error = LocatedError(source, p.spec->pointer, "the component was destroyed while the template was built");
+                error = LocatedError(source, p.declared->pointer, "the component was destroyed while the template was built");
                 return false;
             }
-            for (const TemplateField& field : p.spec->fields) {
-                const FieldInfo& info = p.spec->type->fields()[field.fieldIndex];
+            for (const TemplateField& field : p.declared->fields) {
+                const FieldInfo& info = p.declared->type->fields()[field.fieldIndex];
                 p.context->SetPath(field.pointer);
                 std::string fieldError;
                 if (!info.set(*component, field.value, *p.context, fieldError)) {

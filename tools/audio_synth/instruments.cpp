@@ -24,14 +24,14 @@ struct ModalSpec {
     double attack = 0.0015;
 };
 
-std::vector<float> RenderModal(const ModalSpec& spec, const NoteSpec& note, Rng& rng) {
+std::vector<float> RenderModal(const ModalSpec& modal, const NoteSpec& note, Rng& rng) {
     const double f = MidiHz(note.pitch);
-    const double tau = spec.baseDecay * std::pow(261.63 / f, 0.45);
-    const double length = std::min(4.0, spec.attack + tau * 7.0);
+    const double tau = modal.baseDecay * std::pow(261.63 / f, 0.45);
+    const double length = std::min(4.0, modal.attack + tau * 7.0);
     std::vector<float> out(Samples(length));
     const float brightness = 0.4f + 0.6f * note.velocity;
-    for (size_t k = 0; k < spec.partials.size(); ++k) {
-        const Partial& p = spec.partials[k];
+    for (size_t k = 0; k < modal.partials.size(); ++k) {
+        const Partial& p = modal.partials[k];
         const double fk = f * p.ratio;
         if (fk > 16000.0) continue;
         const float amp = p.amplitude * (k == 0 ? 1.0f : brightness);
@@ -44,13 +44,13 @@ std::vector<float> RenderModal(const ModalSpec& spec, const NoteSpec& note, Rng&
             level *= decayPerSample;
         }
     }
-    if (spec.malletNoise > 0) {
+    if (modal.malletNoise > 0) {
         Svf band;
-        band.Set(std::min(spec.malletHz, f * 6.0), 1.2);
+        band.Set(std::min(modal.malletHz, f * 6.0), 1.2);
         const size_t burst = std::min(out.size(), Samples(0.03));
         for (size_t i = 0; i < burst; ++i) {
             band.Tick(rng.Noise());
-            out[i] += band.bandpass() * spec.malletNoise * static_cast<float>(std::exp(-(i * kDt) / 0.004));
+            out[i] += band.bandpass() * modal.malletNoise * static_cast<float>(std::exp(-(i * kDt) / 0.004));
         }
     }
     // The player's hand stops the bar a while after the note's length, so
@@ -60,7 +60,7 @@ std::vector<float> RenderModal(const ModalSpec& spec, const NoteSpec& note, Rng&
     for (size_t i = 0; i < out.size(); ++i) {
         const double t = i * kDt;
         const float damp = 1.0f - SmoothStep((t - stopAt) / 0.25);
-        out[i] *= SmoothStep(t / spec.attack) * damp * note.velocity;
+        out[i] *= SmoothStep(t / modal.attack) * damp * note.velocity;
     }
     return out;
 }
@@ -68,25 +68,25 @@ std::vector<float> RenderModal(const ModalSpec& spec, const NoteSpec& note, Rng&
 }  // namespace
 
 Instrument Marimba() {
-    ModalSpec spec{{{1.0, 1.0f, 1.0}, {3.99, 0.30f, 0.30}, {10.1, 0.07f, 0.11}}, 0.55, 0.10f, 2500.0};
-    return [spec](const NoteSpec& n, Rng& rng) { return RenderModal(spec, n, rng); };
+    ModalSpec modal{{{1.0, 1.0f, 1.0}, {3.99, 0.30f, 0.30}, {10.1, 0.07f, 0.11}}, 0.55, 0.10f, 2500.0};
+    return [modal](const NoteSpec& n, Rng& rng) { return RenderModal(modal, n, rng); };
 }
 
 Instrument Glockenspiel() {
-    ModalSpec spec{{{1.0, 1.0f, 1.0}, {2.756, 0.42f, 0.5}, {5.404, 0.2f, 0.25}, {8.933, 0.09f, 0.14}},
+    ModalSpec modal{{{1.0, 1.0f, 1.0}, {2.756, 0.42f, 0.5}, {5.404, 0.2f, 0.25}, {8.933, 0.09f, 0.14}},
                    1.1, 0.04f, 6000.0};
-    return [spec](const NoteSpec& n, Rng& rng) { return RenderModal(spec, n, rng); };
+    return [modal](const NoteSpec& n, Rng& rng) { return RenderModal(modal, n, rng); };
 }
 
 Instrument Kalimba() {
-    ModalSpec spec{{{1.0, 1.0f, 1.0}, {5.65, 0.16f, 0.18}, {13.4, 0.04f, 0.08}}, 0.85, 0.06f, 1800.0, 0.002};
-    return [spec](const NoteSpec& n, Rng& rng) { return RenderModal(spec, n, rng); };
+    ModalSpec modal{{{1.0, 1.0f, 1.0}, {5.65, 0.16f, 0.18}, {13.4, 0.04f, 0.08}}, 0.85, 0.06f, 1800.0, 0.002};
+    return [modal](const NoteSpec& n, Rng& rng) { return RenderModal(modal, n, rng); };
 }
 
 Instrument Pan() {
-    ModalSpec spec{{{1.0, 1.0f, 1.0}, {2.0, 0.55f, 0.7}, {3.01, 0.22f, 0.45}, {4.03, 0.12f, 0.3}, {5.1, 0.05f, 0.2}},
+    ModalSpec modal{{{1.0, 1.0f, 1.0}, {2.0, 0.55f, 0.7}, {3.01, 0.22f, 0.45}, {4.03, 0.12f, 0.3}, {5.1, 0.05f, 0.2}},
                    0.42, 0.05f, 3000.0, 0.003};
-    return [spec](const NoteSpec& n, Rng& rng) { return RenderModal(spec, n, rng); };
+    return [modal](const NoteSpec& n, Rng& rng) { return RenderModal(modal, n, rng); };
 }
 
 Instrument Pluck(float brightness, double sustain) {
