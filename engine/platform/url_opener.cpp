@@ -73,6 +73,8 @@ bool OpenUrl(std::string_view url) {
     return true;
 }
 
-void SetUrlOpenHandler(std::function<void(const std::string&)> handler) { Handler() = std::move(handler); }
+void SetUrlOpenHandler(std::function<void(const std::string&)> handler) {
+    Handler() = std::move(handler);
+}
 
 }  // namespace engine

@@ -51,7 +51,8 @@ void Bridge::Reflect(engine::ComponentType<Bridge>&) {}
 Bridge* Bridge::Instance() {
     if (!QuitMark().expired()) {
         engine::log::Error("services",
-                           "[Singleton] Instance 'Bridge' already destroyed on application quit. Won't create again - "
+                           "[Singleton] Instance 'Bridge' already destroyed on application quit. "
+                           "Won't create again - "
                            "returning null.");
         return nullptr;
     }
@@ -75,7 +76,8 @@ void Bridge::Awake() {
         return;
     }
     instance = engine::Ref<Bridge>(this);
-    if (!engine().GetSystem<BridgeFrameStep>()) engine().AddSystem<BridgeFrameStep>(BridgeFrameStep::kSystemOrder);
+    if (!engine().GetSystem<BridgeFrameStep>())
+        engine().AddSystem<BridgeFrameStep>(BridgeFrameStep::kSystemOrder);
 }
 
 void Bridge::OnDestroy() {
@@ -94,14 +96,17 @@ RewardedVideoOverlay* Bridge::Overlay() {
     std::string error;
     auto overlayTemplate = engine::Resources::Load(kOverlayPath, error);
     engine::GameObject* object =
-        overlayTemplate ? engine::Resources::Instantiate(*overlayTemplate, scene(), &transform(), error) : nullptr;
+        overlayTemplate
+            ? engine::Resources::Instantiate(*overlayTemplate, scene(), &transform(), error)
+            : nullptr;
     RewardedVideoOverlay* overlay = object ? object->GetComponent<RewardedVideoOverlay>() : nullptr;
     if (!overlay) {
         if (object) {
             error = "its root has no RewardedVideoOverlay";
             scene().DestroyImmediate(object);
         }
-        engine::log::Error("services", "Cannot show a rewarded video: template \"{}\": {}", kOverlayPath, error);
+        engine::log::Error("services", "Cannot show a rewarded video: template \"{}\": {}",
+                           kOverlayPath, error);
         return nullptr;
     }
     overlay_ = engine::Ref<RewardedVideoOverlay>(overlay);
@@ -123,13 +128,15 @@ bool Bridge::IsShowingRewardedAd() const { return overlay_ && overlay_->isShowin
 // --- Web pages ---
 
 const ServiceSettings* Bridge::Settings() {
-    if (!settings_) settings_ = engine::Resources::LoadAsset<ServiceSettings>(ServiceSettings::kPath);
+    if (!settings_)
+        settings_ = engine::Resources::LoadAsset<ServiceSettings>(ServiceSettings::kPath);
     return settings_.get();
 }
 
 void Bridge::Open(std::string_view what, std::string_view url) {
     if (url.empty()) {
-        engine::log::Warning("services", "No {} address in \"{}\"; nothing opened", what, ServiceSettings::kPath);
+        engine::log::Warning("services", "No {} address in \"{}\"; nothing opened", what,
+                             ServiceSettings::kPath);
         return;
     }
     engine::OpenUrl(url);
@@ -140,5 +147,6 @@ void Bridge::OpenRate() {
 }
 
 void Bridge::PrivacyPolicy() {
-    if (const ServiceSettings* settings = Settings()) Open("privacy policy", settings->privacyPolicyUrl);
+    if (const ServiceSettings* settings = Settings())
+        Open("privacy policy", settings->privacyPolicyUrl);
 }

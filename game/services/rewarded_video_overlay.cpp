@@ -23,13 +23,19 @@ void RewardedVideoOverlay::Reflect(engine::ComponentType<RewardedVideoOverlay>& 
 
 void RewardedVideoOverlay::Awake() {
     engine::Ref<RewardedVideoOverlay> self(this);
-    engine::BindButtonActions(*gameObject(), {{"CloseVideo", [self] { if (self) self->OnClickClose(); }},
-                                              {"SkipVideo", [self] { if (self) self->OnClickSkip(); }}});
+    engine::BindButtonActions(*gameObject(), {{"CloseVideo",
+                                               [self] {
+                                                   if (self) self->OnClickClose();
+                                               }},
+                                              {"SkipVideo", [self] {
+                                                   if (self) self->OnClickSkip();
+                                               }}});
 }
 
 bool RewardedVideoOverlay::Show(Callback onRewardEarned) {
     if (showing_) {
-        engine::log::Info("services", "A rewarded video is already on display; the new request is dropped");
+        engine::log::Info("services",
+                          "A rewarded video is already on display; the new request is dropped");
         return false;
     }
     onRewardEarned_ = std::move(onRewardEarned);
@@ -57,7 +63,9 @@ void RewardedVideoOverlay::Update() {
     if (btnClose) {
         btnClose->SetActive(true);
         btnClose->transform().SetLocalScale(engine::Vec3{0.0f, 0.0f, 1.0f});
-        engine::TweenLocalScale(*btnClose, 1.0f, kCloseGrowSeconds).SetUnscaled().SetEase(engine::Ease::OutBack);
+        engine::TweenLocalScale(*btnClose, 1.0f, kCloseGrowSeconds)
+            .SetUnscaled()
+            .SetEase(engine::Ease::OutBack);
     }
 }
 
@@ -68,7 +76,8 @@ void RewardedVideoOverlay::ShowCountdown() {
     if (rewardReady_) {
         textCountdown->SetText("Reward earned!");
     } else {
-        textCountdown->SetText("Reward in " + std::to_string(static_cast<int>(std::ceil(remaining_))));
+        textCountdown->SetText("Reward in " +
+                               std::to_string(static_cast<int>(std::ceil(remaining_))));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "game/services/service_settings.h"
 
 void ServiceSettings::Reflect(engine::RecordType<ServiceSettings>& t) {
-    t.Field("storePageUrl", &ServiceSettings::storePageUrl).Field("privacyPolicyUrl", &ServiceSettings::privacyPolicyUrl);
+    t.Field("storePageUrl", &ServiceSettings::storePageUrl)
+        .Field("privacyPolicyUrl", &ServiceSettings::privacyPolicyUrl);
 }

@@ -28,13 +28,15 @@ bool CoinsFlying() { return Ui() && Ui()->isFlyingCoin; }
 bool SoundOn() { return Sound() ? Sound()->SoundEnable() : LocalStorage::IsSoundEnable(); }
 bool MusicOn() { return Sound() ? Sound()->MusicEnable() : LocalStorage::IsMusicEnable(); }
 
-void ShowSwitch(const engine::Ref<engine::UiImage>& image, bool on, const std::shared_ptr<engine::Sprite>& onSprite,
+void ShowSwitch(const engine::Ref<engine::UiImage>& image, bool on,
+                const std::shared_ptr<engine::Sprite>& onSprite,
                 const std::shared_ptr<engine::Sprite>& offSprite) {
     if (image) image->SetSprite(on ? onSprite : offSprite);
 }
 
 /// Sets `name` on track 0 with no mix from what played before.
-engine::TrackEntryPtr SetLogoAnimation(engine::SkeletonGraphic& logo, std::string_view name, bool loop) {
+engine::TrackEntryPtr SetLogoAnimation(engine::SkeletonGraphic& logo, std::string_view name,
+                                       bool loop) {
     engine::TrackEntryPtr entry = logo.state().SetAnimation(0, name, loop);
     if (entry) entry->SetMixDuration(0.0f);
     return entry;
@@ -66,16 +68,18 @@ void MainMenu::Awake() {
             if (self) (self.get()->*handler)();
         };
     };
-    engine::BindButtonActions(*gameObject(), {{"Play", call(&MainMenu::OnClickPlay)},
-                                              {"Spin", call(&MainMenu::OnClickSpin)},
-                                              {"Store", call(&MainMenu::OnClickStore)},
-                                              {"CoinRewardVideo", [self] {
-                                                   if (self) self->OnClickCoinRewardVideo(self->coinRewardAmount);
-                                               }},
-                                              {"Setting", call(&MainMenu::OnClickSetting)},
-                                              {"Sound", call(&MainMenu::OnClickSound)},
-                                              {"Music", call(&MainMenu::OnClickMusic)},
-                                              {"PrivacyPolicy", call(&MainMenu::OnClickPrivacyPolicy)}});
+    engine::BindButtonActions(*gameObject(),
+                              {{"Play", call(&MainMenu::OnClickPlay)},
+                               {"Spin", call(&MainMenu::OnClickSpin)},
+                               {"Store", call(&MainMenu::OnClickStore)},
+                               {"CoinRewardVideo",
+                                [self] {
+                                    if (self) self->OnClickCoinRewardVideo(self->coinRewardAmount);
+                                }},
+                               {"Setting", call(&MainMenu::OnClickSetting)},
+                               {"Sound", call(&MainMenu::OnClickSound)},
+                               {"Music", call(&MainMenu::OnClickMusic)},
+                               {"PrivacyPolicy", call(&MainMenu::OnClickPrivacyPolicy)}});
 }
 
 void MainMenu::Start() {
@@ -208,9 +212,13 @@ void MainMenu::OnClickMusic() {
     if (sound) sound->UpdateSoundBackground();
 }
 
-void MainMenu::UpdateSoundState() { ShowSwitch(soundImage, SoundOn(), soundEnableSprite, soundDisableSprite); }
+void MainMenu::UpdateSoundState() {
+    ShowSwitch(soundImage, SoundOn(), soundEnableSprite, soundDisableSprite);
+}
 
-void MainMenu::UpdateMusicState() { ShowSwitch(musicImage, MusicOn(), musicEnableSprite, musicDisableSprite); }
+void MainMenu::UpdateMusicState() {
+    ShowSwitch(musicImage, MusicOn(), musicEnableSprite, musicDisableSprite);
+}
 
 void MainMenu::OnClickPrivacyPolicy() {
     if (Bridge* bridge = Bridge::Instance()) bridge->PrivacyPolicy();
@@ -232,7 +240,8 @@ void MainMenu::OnClickPlay() {
             return;
         }
         // Every level passed but no endless screen yet: the last level plays.
-        if (GameController* gc = GameController::instance.get()) gc->LoadLevel(LocalStorage::CurrentLevelID());
+        if (GameController* gc = GameController::instance.get())
+            gc->LoadLevel(LocalStorage::CurrentLevelID());
         if (ui && ui->gamePlay) ui->gamePlay->OnOpen();
         if (SoundController* sound = Sound()) sound->PlayBackgroundSound(sound->listMusicGamePlay);
     };
@@ -262,7 +271,8 @@ void MainMenu::OnClickCoinRewardVideo(int amount) {
     bridge->ShowRewardedAd([self, from, amount] {
         UIController* ui = Ui();
         if (!self || !ui) return;
-        const engine::Vec3 position = from ? from->transform().position() : self->transform().position();
+        const engine::Vec3 position =
+            from ? from->transform().position() : self->transform().position();
         ui->StartFlyViewCoin(position, amount, nullptr);
     });
 }

@@ -76,17 +76,20 @@ void Win::Reflect(engine::ComponentType<Win>& type) {
 }
 
 void Win::Awake() {
-    if (container && !canvasGroup) canvasGroup = engine::Ref<engine::CanvasGroup>(container->GetComponent<engine::CanvasGroup>());
+    if (container && !canvasGroup)
+        canvasGroup =
+            engine::Ref<engine::CanvasGroup>(container->GetComponent<engine::CanvasGroup>());
     engine::Ref<Win> self(this);
     auto call = [self](void (Win::*handler)()) {
         return [self, handler] {
             if (self) (self.get()->*handler)();
         };
     };
-    engine::BindButtonActions(*gameObject(), {{"NextLevel", call(&Win::OnClickNextLevel)},
-                                              {"ExtraCoin", call(&Win::OnClickExtraCoin)},
-                                              {"NextLevelOnReplay", call(&Win::OnClickNextLevelOnReplay)},
-                                              {"Back", call(&Win::OnClickBack)}});
+    engine::BindButtonActions(*gameObject(),
+                              {{"NextLevel", call(&Win::OnClickNextLevel)},
+                               {"ExtraCoin", call(&Win::OnClickExtraCoin)},
+                               {"NextLevelOnReplay", call(&Win::OnClickNextLevelOnReplay)},
+                               {"Back", call(&Win::OnClickBack)}});
 }
 
 // --- Open and close ---
@@ -128,12 +131,14 @@ void Win::OnOpen() {
                          .SetLoops(-1, engine::LoopType::Yoyo)
                          .OnUpdate([self] {
                              if (self && self->textCoinExtra)
-                                 self->textCoinExtra->SetText(std::to_string(self->coinEarned * self->ExtraUnderIndicator()));
+                                 self->textCoinExtra->SetText(std::to_string(
+                                     self->coinEarned * self->ExtraUnderIndicator()));
                          });
     }
     if (textCoinExtra) textCoinExtra->SetText(std::to_string(coinEarned * ExtraUnderIndicator()));
 
-    if (canvasGroup) engine::TweenFade(*canvasGroup, 1.0f, kFadeInSeconds).SetEase(engine::Ease::OutExpo);
+    if (canvasGroup)
+        engine::TweenFade(*canvasGroup, 1.0f, kFadeInSeconds).SetEase(engine::Ease::OutExpo);
     GrowButtons(opening_);
 
     if (SoundController* sound = SoundController::instance.get()) sound->PlayWinPopup();
@@ -164,7 +169,8 @@ void Win::FrameLevel() {
     if (!level) return;
     engine::GameObject* object = level->gameObject();
     const engine::Vec3 center = centerPoint ? centerPoint->transform().position() : engine::Vec3{};
-    const engine::Vec3 focus = level->focusWin ? level->focusWin->transform().position() : object->transform().position();
+    const engine::Vec3 focus =
+        level->focusWin ? level->focusWin->transform().position() : object->transform().position();
     const engine::Vec3 target = center - focus * kFramingScale;
     engine::Ref<engine::GameObject> levelObject(object);
     engine::TweenPosition(*object, target, kFramingSeconds).OnUpdate([levelObject] {
@@ -217,13 +223,16 @@ int Win::GetExtra(float x) const {
         }
     }
     if (!best) {
-        engine::log::Error("ui", "Win on \"{}\": listItemExtra has no mark; the multiplier is 1", gameObject()->name());
+        engine::log::Error("ui", "Win on \"{}\": listItemExtra has no mark; the multiplier is 1",
+                           gameObject()->name());
         return 1;
     }
     return best->value;
 }
 
-int Win::ExtraUnderIndicator() const { return point ? GetExtra(point->transform().position().x) : GetExtra(0.0f); }
+int Win::ExtraUnderIndicator() const {
+    return point ? GetExtra(point->transform().position().x) : GetExtra(0.0f);
+}
 
 void Win::StopIndicator() {
     if (indicator_.IsActive()) indicator_.Kill();
@@ -315,7 +324,8 @@ void Win::OnClickBack() {
         }
         UIController* controller = Ui();
         // Without a level select the main menu keeps the game playable.
-        if (controller) OpenScreen(controller->selectLevel ? controller->selectLevel : controller->mainMenu);
+        if (controller)
+            OpenScreen(controller->selectLevel ? controller->selectLevel : controller->mainMenu);
     };
     if (ui) {
         ui->StartFadeScreen(step);

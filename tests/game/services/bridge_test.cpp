@@ -1,6 +1,8 @@
 // Bridge: find-or-create and the quit, the local rewarded video (reward only
 // after the countdown, never on an early close, always in a later frame),
 // and the web pages it opens (only http and https).
+#include "game/services/bridge.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,7 +22,6 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "game/game_types.h"
-#include "game/services/bridge.h"
 #include "game/services/rewarded_video_overlay.h"
 #include "tests/support/test_support.h"
 
@@ -72,7 +73,8 @@ protected:
     /// Taps the display at the centre of `object`, press and release in one frame.
     void Tap(engine::GameObject& object) {
         const auto corners = engine::RectTransform::Of(object).GetWorldCorners();
-        const engine::Vec3 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2, 0.0f};
+        const engine::Vec3 centre{(corners[0].x + corners[2].x) / 2,
+                                  (corners[0].y + corners[2].y) / 2, 0.0f};
         const engine::Vec2 screen = engine::Camera::main()->WorldToScreenPoint(centre).xy();
         engine::Input::Of(engine).QueuePress(screen);
         engine::Input::Of(engine).QueueRelease(screen);
@@ -100,7 +102,8 @@ TEST_F(BridgeTest, InstanceFindsOrCreatesOneBridgeAndRefusesAfterTheQuit) {
 
     scene().DestroyImmediate(first->gameObject());
     EXPECT_EQ(Bridge::Instance(), nullptr);
-    EXPECT_TRUE(log.ContainsFragment(engine::log::Level::Error, "Instance 'Bridge' already destroyed on application quit"));
+    EXPECT_TRUE(log.ContainsFragment(engine::log::Level::Error,
+                                     "Instance 'Bridge' already destroyed on application quit"));
 }
 
 TEST_F(BridgeTest, InstanceUsesABridgePlacedInTheScene) {
@@ -172,7 +175,8 @@ TEST_F(BridgeTest, AMissingOverlayTemplateShowsNothingAndSaysWhy) {
     engine::ResourcePaths::ClearRoots();
     engine::Resources::ClearCache();
     EXPECT_EQ(ShowVideo(), nullptr);
-    EXPECT_TRUE(log.ContainsFragment(engine::log::Level::Error, "Cannot show a rewarded video: template \"UI/RewardedVideo\""));
+    EXPECT_TRUE(log.ContainsFragment(
+        engine::log::Level::Error, "Cannot show a rewarded video: template \"UI/RewardedVideo\""));
     engine.RunFrames(Frames(6.0f));
     EXPECT_EQ(rewards, 0);
 }
@@ -192,12 +196,13 @@ TEST(UrlOpenerTest, OnlyHttpAndHttpsAddressesWithAHostAreOpenable) {
         const char* url;
         bool openable;
     };
-    for (const Case& c : {Case{"https://inkway.example.com/privacy", true}, Case{"http://example.com", true},
-                          Case{"HTTPS://EXAMPLE.COM/a?b=c#d", true}, Case{"file:///etc/passwd", false},
-                          Case{"javascript:alert(1)", false}, Case{"market://details?id=x", false},
-                          Case{"httpx://example.com", false}, Case{"https://", false}, Case{"https:///path", false},
-                          Case{"https://exa mple.com", false}, Case{"https://example.com/\n", false},
-                          Case{"", false}, Case{"example.com", false}}) {
+    for (const Case& c :
+         {Case{"https://inkway.example.com/privacy", true}, Case{"http://example.com", true},
+          Case{"HTTPS://EXAMPLE.COM/a?b=c#d", true}, Case{"file:///etc/passwd", false},
+          Case{"javascript:alert(1)", false}, Case{"market://details?id=x", false},
+          Case{"httpx://example.com", false}, Case{"https://", false}, Case{"https:///path", false},
+          Case{"https://exa mple.com", false}, Case{"https://example.com/\n", false},
+          Case{"", false}, Case{"example.com", false}}) {
         std::string reason;
         EXPECT_EQ(engine::IsOpenableUrl(c.url, reason), c.openable) << c.url;
         if (!c.openable) {
@@ -211,13 +216,15 @@ TEST(UrlOpenerTest, RefusedAddressesNeverReachThePlatformAndAreLogged) {
     engine::SetUrlOpenHandler([&opened](const std::string& url) { opened.push_back(url); });
     engine::log::Capture log;
     EXPECT_FALSE(engine::OpenUrl("intent://scan/#Intent;scheme=zxing;end"));
-    EXPECT_TRUE(log.ContainsFragment(engine::log::Level::Warning, "Refused to open \"intent://scan/"));
+    EXPECT_TRUE(
+        log.ContainsFragment(engine::log::Level::Warning, "Refused to open \"intent://scan/"));
     EXPECT_TRUE(opened.empty());
     engine::SetUrlOpenHandler(nullptr);
 
     // Without a display an accepted address is only logged.
     EXPECT_TRUE(engine::OpenUrl("https://example.com/page"));
-    EXPECT_TRUE(log.Contains(engine::log::Level::Info, "No display: would open https://example.com/page"));
+    EXPECT_TRUE(
+        log.Contains(engine::log::Level::Info, "No display: would open https://example.com/page"));
 }
 
 }  // namespace

@@ -8,20 +8,12 @@
 #include <string>
 
 #include "engine/anim/skeleton_component.h"
-#include "engine/render/sprite.h"
-#include "engine/render/texture.h"
 #include "engine/platform/url_opener.h"
 #include "engine/ui/ui_image.h"
 #include "tests/game/ui/screens_fixture.h"
 
 namespace screenstest {
 namespace {
-
-std::shared_ptr<engine::Sprite> MakeSprite(const char* name) {
-    return std::make_shared<engine::Sprite>(
-        engine::Texture::Create(engine::Image::Filled(4, 4, engine::Color32{255, 255, 255, 255})), engine::PixelRect{},
-        engine::Vec2{0.5f, 0.5f}, 100.0f, name);
-}
 
 class MainMenuTest : public ScreensTest {
 protected:
@@ -35,7 +27,9 @@ protected:
         m.UpdateSoundState();
         m.UpdateMusicState();
     }
-    float Scale(const engine::Ref<engine::GameObject>& object) const { return object->transform().localScale().x; }
+    float Scale(const engine::Ref<engine::GameObject>& object) const {
+        return object->transform().localScale().x;
+    }
     std::string LevelName() const { return level() ? level()->gameObject()->name() : "none"; }
     std::string LogoAnimation() const {
         auto entry = menu->logoAnim->state().GetCurrent(0);
@@ -43,8 +37,10 @@ protected:
     }
 
 public:
-    std::shared_ptr<engine::Sprite> soundOn = MakeSprite("soundOn"), soundOff = MakeSprite("soundOff"),
-                                    musicOn = MakeSprite("musicOn"), musicOff = MakeSprite("musicOff");
+    std::shared_ptr<engine::Sprite> soundOn = MakeSprite("soundOn"),
+                                    soundOff = MakeSprite("soundOff"),
+                                    musicOn = MakeSprite("musicOn"),
+                                    musicOff = MakeSprite("musicOff");
 };
 
 TEST_F(MainMenuTest, AtStartTheMenuIsOnDisplayWithoutOpeningAndTheLogoPlaysItsEntrance) {
@@ -56,7 +52,8 @@ TEST_F(MainMenuTest, AtStartTheMenuIsOnDisplayWithoutOpeningAndTheLogoPlaysItsEn
     EXPECT_EQ(LogoAnimation(), "begin");
     ASSERT_TRUE(RunUntil([this] { return LogoAnimation() == "idle"; }, 5.0f));
     EXPECT_TRUE(menu->logoAnim->state().GetCurrent(0)->loop());
-    for (const auto& button : menu->listSettingButton) EXPECT_EQ(Scale(button), 0.0f) << "the group starts folded";
+    for (const auto& button : menu->listSettingButton)
+        EXPECT_EQ(Scale(button), 0.0f) << "the group starts folded";
 }
 
 TEST_F(MainMenuTest, TheVeryFirstStartClosesTheMenuAndPlaysAtOnce) {
@@ -134,10 +131,10 @@ TEST_F(MainMenuTest, SwitchesAreStoredShownAndRestored) {
         engine::Ref<engine::UiImage> MainMenu::*image;
         std::shared_ptr<engine::Sprite> MainMenuTest::*off;
     };
-    for (const Case& c : {Case{"sound", &MainMenu::OnClickSound, &LocalStorage::IsSoundEnable, &MainMenu::soundImage,
-                               &MainMenuTest::soundOff},
-                          Case{"music", &MainMenu::OnClickMusic, &LocalStorage::IsMusicEnable, &MainMenu::musicImage,
-                               &MainMenuTest::musicOff}}) {
+    for (const Case& c : {Case{"sound", &MainMenu::OnClickSound, &LocalStorage::IsSoundEnable,
+                               &MainMenu::soundImage, &MainMenuTest::soundOff},
+                          Case{"music", &MainMenu::OnClickMusic, &LocalStorage::IsMusicEnable,
+                               &MainMenu::musicImage, &MainMenuTest::musicOff}}) {
         SCOPED_TRACE(c.name);
         GiveSwitchSprites(*menu);
         ASSERT_TRUE(c.stored());

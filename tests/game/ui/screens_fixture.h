@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "engine/resources/resources.h"
 #include "game/game_types.h"
 #include "game/services/bridge.h"
@@ -21,6 +23,15 @@ namespace screenstest {
 
 /// Frames of the virtual clock (1/60 s) in `seconds`, rounded.
 inline int Frames(float seconds) { return static_cast<int>(seconds * 60.0f + 0.5f); }
+
+/// A small white sprite named `name` (the generated sprites may not be on
+/// the resource path of the tests).
+inline std::shared_ptr<engine::Sprite> MakeSprite(const char* name, int width = 4, int height = 4) {
+    return std::make_shared<engine::Sprite>(
+        engine::Texture::Create(
+            engine::Image::Filled(width, height, engine::Color32{255, 255, 255, 255})),
+        engine::PixelRect{}, engine::Vec2{0.5f, 0.5f}, 100.0f, name);
+}
 
 /// A popup that only counts how often it is asked to open.
 class CountingPopup : public BasePopup {
@@ -43,7 +54,8 @@ protected:
         ui->mainMenu = engine::Ref<BaseUI>(menu);
         engine::GameObject* endlessObject = Make("Endless");
         endless = endlessObject->AddComponent<BaseUI>();
-        endless->container = engine::Ref<engine::GameObject>(Make("EndlessContainer", &endlessObject->transform(), false));
+        endless->container = engine::Ref<engine::GameObject>(
+            Make("EndlessContainer", &endlessObject->transform(), false));
         ui->endless = engine::Ref<BaseUI>(endless);
         ratePopup = Make("RatePopup")->AddComponent<CountingPopup>();
         ui->ratePopup = engine::Ref<BasePopup>(ratePopup);
@@ -56,7 +68,8 @@ protected:
         auto screen = engine::Resources::Load(path, error);
         EXPECT_TRUE(screen) << error;
         if (!screen) return nullptr;
-        engine::GameObject* object = engine::Resources::Instantiate(*screen, scene(), &canvasObject->transform(), error);
+        engine::GameObject* object =
+            engine::Resources::Instantiate(*screen, scene(), &canvasObject->transform(), error);
         EXPECT_TRUE(object) << error;
         return object ? object->GetComponent<Screen>() : nullptr;
     }
@@ -73,7 +86,8 @@ protected:
 
     /// The rewarded video on display, or null.
     RewardedVideoOverlay* Video() const {
-        RewardedVideoOverlay* video = Bridge::instance ? Bridge::instance->rewardedVideo() : nullptr;
+        RewardedVideoOverlay* video =
+            Bridge::instance ? Bridge::instance->rewardedVideo() : nullptr;
         return video && video->isShowing() ? video : nullptr;
     }
     /// Watches the video on display to the end and closes it; the reward arrives a frame later.

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "engine/render/particle_system.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
 #include "tests/game/ui/screens_fixture.h"
 
 namespace screenstest {
@@ -29,8 +31,12 @@ protected:
         win->point->transform().SetPosition(win->listItemExtra[index].item->transform().position());
     }
 
-    bool Active(const engine::Ref<engine::GameObject>& object) const { return object && object->activeSelf(); }
-    float Scale(const engine::Ref<engine::GameObject>& object) const { return object->transform().localScale().x; }
+    bool Active(const engine::Ref<engine::GameObject>& object) const {
+        return object && object->activeSelf();
+    }
+    float Scale(const engine::Ref<engine::GameObject>& object) const {
+        return object->transform().localScale().x;
+    }
     std::string LevelName() const { return level() ? level()->gameObject()->name() : "none"; }
 };
 
@@ -40,7 +46,8 @@ TEST_F(WinScreenTest, FirstWinShowsTheRewardAndAReplayOnlyItsNext) {
         int stored;
         bool firstWin;
     };
-    for (const Case& c : {Case{"newest level", 3, true}, Case{"replay of an older level", 6, false}}) {
+    for (const Case& c :
+         {Case{"newest level", 3, true}, Case{"replay of an older level", 6, false}}) {
         SCOPED_TRACE(c.name);
         WinLevel(3, c.stored);
         EXPECT_EQ(win->isFirstWinForm(), c.firstWin);
@@ -51,6 +58,49 @@ TEST_F(WinScreenTest, FirstWinShowsTheRewardAndAReplayOnlyItsNext) {
         EXPECT_EQ(win->textCoinEarned->text(), "50");
         EXPECT_TRUE(win->isIndicatorRunning());
         win->OnClose();
+    }
+}
+
+TEST_F(WinScreenTest, TheLevelIsFramedThenTheEffectsAndTheEndingPictureShow) {
+    struct Case {
+        const char* name;
+        bool withEndingPicture;
+    };
+    for (const Case& c : {Case{"with an ending picture", true}, Case{"without one", false}}) {
+        SCOPED_TRACE(c.name);
+        LocalStorage::SetCurrentLevelID(3);
+        ASSERT_NE(Load(3), nullptr);
+        ASSERT_TRUE(level()->focusWin);
+        auto picture = MakeSprite("ending", 300, 200);
+        level()->endingSprite = c.withEndingPicture ? picture : nullptr;
+        gamePlay->OnOpen();
+        controller->DOWin(false);
+        ASSERT_TRUE(RunUntil([this] { return ui->currentUI.get() == win; }, 4.0f));
+        const engine::Vec3 focus = level()->focusWin->transform().position();
+        const engine::Vec3 target =
+            win->centerPoint->transform().position() - focus * Win::kFramingScale;
+        ASSERT_FALSE(win->effectWin.empty());
+        EXPECT_FALSE(win->effectWin[0]->isPlaying());
+
+        engine.RunFrames(Frames(Win::kFramingSeconds) + 1);
+        const engine::Transform& t = level()->transform();
+        EXPECT_NEAR(t.localScale().x, Win::kFramingScale, 1e-4f);
+        EXPECT_NEAR(t.position().x, target.x, 1e-3f);
+        EXPECT_NEAR(t.position().y, target.y, 1e-3f);
+        EXPECT_EQ(t.localPosition().z, 0.0f);
+        for (const auto& effect : win->effectWin) EXPECT_TRUE(effect->isPlaying());
+
+        engine.RunFrames(Frames(Win::kEndingFadeSeconds) + 1);
+        if (c.withEndingPicture) {
+            EXPECT_EQ(win->endingImage->sprite(), picture);
+            EXPECT_FLOAT_EQ(win->endingImage->alpha(), 1.0f);
+            EXPECT_EQ(win->endingImage->rectTransform().sizeDelta().x, 300.0f)
+                << "the picture's own size";
+        } else {
+            EXPECT_EQ(win->endingImage->alpha(), 0.0f) << "stays transparent";
+        }
+        win->OnClose();
+        for (const auto& effect : win->effectWin) EXPECT_FALSE(effect->isPlaying());
     }
 }
 
@@ -91,7 +141,8 @@ TEST_F(WinScreenTest, ExtraCoinPaysTheMultipliedCoinsOnlyOnceTheVideoIsWatched) 
     WatchVideo();
     EXPECT_EQ(LocalStorage::NumberOfCoin(), 0) << "paid in a later frame";
     engine.Frame();
-    EXPECT_EQ(LocalStorage::NumberOfCoin(), 50 * multiplier) << "coinEarned x multiplier, not on top of coinEarned";
+    EXPECT_EQ(LocalStorage::NumberOfCoin(), 50 * multiplier)
+        << "coinEarned x multiplier, not on top of coinEarned";
     ASSERT_TRUE(RunUntil([this] { return ui->currentUI.get() == gamePlay; }, 2.0f));
     EXPECT_EQ(LevelName(), "Level_4");
     EXPECT_EQ(LocalStorage::NumberOfCoin(), 50 * multiplier);
@@ -106,16 +157,23 @@ TEST_F(WinScreenTest, EachWayOnPaysItsCoinsAndLeadsOn) {
         int coins;
         const char* level;  // on stage afterwards
     };
-    for (const Case& c : {Case{"Next", 3, Way::Next, 50, "Level_4"}, Case{"Back", 3, Way::Back, 50, "none"},
-                          Case{"Next on a replay", 6, Way::NextOnReplay, 0, "Level_4"}}) {
+    for (const Case& c :
+         {Case{"Next", 3, Way::Next, 50, "Level_4"}, Case{"Back", 3, Way::Back, 50, "none"},
+          Case{"Next on a replay", 6, Way::NextOnReplay, 0, "Level_4"}}) {
         SCOPED_TRACE(c.name);
         LocalStorage::SetNumberOfCoin(0);
         WinLevel(3, c.stored);
         engine.RunFrames(Frames(3.5f));
         switch (c.way) {
-            case Way::Next: win->OnClickNextLevel(); break;
-            case Way::Back: win->OnClickBack(); break;
-            case Way::NextOnReplay: win->OnClickNextLevelOnReplay(); break;
+            case Way::Next:
+                win->OnClickNextLevel();
+                break;
+            case Way::Back:
+                win->OnClickBack();
+                break;
+            case Way::NextOnReplay:
+                win->OnClickNextLevelOnReplay();
+                break;
         }
         if (c.way == Way::Back) {
             EXPECT_EQ(LocalStorage::NumberOfCoin(), 0) << "paid under the fade";
