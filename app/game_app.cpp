@@ -129,20 +129,6 @@ void GameApp::Step(std::optional<float> realSeconds) {
     } else {
         engine_->Frame();
     }
-    if (!started_) {
-        started_ = true;
-        ContinueWithoutMainMenu();
-    }
-}
-
-void GameApp::ContinueWithoutMainMenu() {
-    // A later start keeps the main menu; while the scene has none, the game
-    // goes on at the stored level instead of showing an empty stage.
-    GameController* game = GameController::instance.get();
-    UIController* ui = UIController::instance.get();
-    if (!game || !ui || ui->mainMenu || game->currentLevel || !ui->gamePlay) return;
-    if (!ui->gamePlay->container || !ui->gamePlay->container->activeSelf()) ui->gamePlay->OnOpen();
-    game->LoadLevel(game->currentLevelID);
 }
 
 bool GameApp::Busy() const {

@@ -36,10 +36,8 @@ private:
     bool Setup();
     bool AttachScript();
     bool BuildFirstScene();
-    /// One frame (virtual clock when `realSeconds` is empty); the first one is
-    /// followed by ContinueWithoutMainMenu.
+    /// One frame (virtual clock when `realSeconds` is empty).
     void Step(std::optional<float> realSeconds = std::nullopt);
-    void ContinueWithoutMainMenu();
     int RunHeadless();
     int RunVerify();
     int RunScreenshot();
@@ -53,7 +51,6 @@ private:
     GameWatch* watch_ = nullptr;       ///< Owned by the engine.
     StrokePlayer* strokes_ = nullptr;  ///< Owned by Input.
     std::ofstream trace_;
-    bool started_ = false;
 };
 
 /// Set by SIGINT/SIGTERM; loops stop at the end of the frame.

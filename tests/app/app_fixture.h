@@ -19,6 +19,9 @@
 #include "engine/core/engine.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
+#include "game/ui/main_menu.h"
+#include "game/ui/ui_controller.h"
+#include "game/ui/win.h"
 
 namespace apptest {
 
@@ -69,6 +72,19 @@ protected:
     void Draw(std::vector<engine::Vec2> points) {
         app->strokes().Play(std::move(points));
         while (app->strokes().HasPending()) app->Frame();
+    }
+
+    /// The win screen and the main menu of the scene, if wired.
+    Win* win() { return UIController::instance ? engine::RefCast<Win>(UIController::instance->win).get() : nullptr; }
+    MainMenu* mainMenu() {
+        return UIController::instance ? engine::RefCast<MainMenu>(UIController::instance->mainMenu).get() : nullptr;
+    }
+    static bool Shown(BaseUI* screen) { return screen && screen->container && screen->container->activeInHierarchy(); }
+    /// Waits for the win screen, then takes Next (the coins, then the next level).
+    bool TakeNextOnWinScreen(float seconds = 10.0f) {
+        if (!RunUntil([&] { return Shown(win()); }, seconds)) return false;
+        win()->OnClickNextLevel();
+        return true;
     }
 
     /// Every trace line written so far, parsed.

@@ -25,7 +25,8 @@ bool FadeShown() {
 
 TEST_F(AppTest, FirstStartPlaysLevelOneByItsHintAndMovesOnToLevelTwo) {
     Start(R"({"events": [{"t": 1.0, "action": "draw_hint"}]})");
-    ASSERT_TRUE(RunUntil([&] { return app->watch().levelNumber() == 2; }, 20.0f));
+    ASSERT_TRUE(TakeNextOnWinScreen(20.0f));
+    ASSERT_TRUE(RunUntil([&] { return app->watch().levelNumber() == 2; }, 10.0f));
 
     const auto loaded = Events("level_loaded");
     ASSERT_EQ(loaded.size(), 2u);
@@ -43,15 +44,20 @@ TEST_F(AppTest, FirstStartPlaysLevelOneByItsHintAndMovesOnToLevelTwo) {
     EXPECT_GT(outcomes[0]["time"].get<double>(), released[0]["time"].get<double>());
     EXPECT_TRUE(Events("log_error").empty()) << Events("log_error").front().dump();
 
-    // Progress is stored, and a later start (no main menu yet) goes on at level 2.
+    // Progress and the coins of the win are stored; a later start shows the
+    // main menu, whose Play goes on at level 2.
     app.reset();
-    EXPECT_EQ(engine::PreferenceStore::Open(options.dataDir)->GetInt("CurrentLevelKey", 0), 2);
+    auto store = engine::PreferenceStore::Open(options.dataDir);
+    EXPECT_EQ(store->GetInt("CurrentLevelKey", 0), 2);
+    EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 50);
+    store.reset();
     options.script.clear();
     Start();
-    app->Frame();  // the scene starts, then the stored level loads
     app->Frame();
-    ASSERT_NE(level(), nullptr);
-    EXPECT_EQ(app->watch().levelNumber(), 2);
+    ASSERT_TRUE(Shown(mainMenu()));
+    EXPECT_EQ(level(), nullptr);
+    mainMenu()->OnClickPlay();
+    ASSERT_TRUE(RunUntil([&] { return app->watch().levelNumber() == 2; }, 5.0f));
 }
 
 struct LoseCase {
@@ -172,6 +178,7 @@ TEST_F(AppTest, TheTenLevelsPlayOneAfterAnother) {
         ASSERT_TRUE(RunUntil([&] { return app->watch().levelNumber() == n && !FadeShown(); }, 10.0f));
         Draw(app->watch().hintRoute());
         ASSERT_TRUE(RunUntil([&] { return level() && level()->isWin; }, 20.0f));
+        ASSERT_TRUE(TakeNextOnWinScreen());
     }
     ASSERT_TRUE(RunUntil([&] { return GameController::instance->currentLevelID == 11; }, 10.0f));
     EXPECT_EQ(Events("outcome").size(), 10u);
