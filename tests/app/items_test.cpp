@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/render/particle_system.h"
 #include "engine/ui/ui_image.h"
 #include "game/level_play/character_controller.h"
 #include "game/level_play/item_collect.h"
@@ -49,10 +50,13 @@ protected:
     /// Loads level `n` and waits until the fade no longer covers the screen (it takes the touch).
     void LoadAndUncover(int n) {
         Load(n);
-        RunUntil([] {
-            UIController* ui = UIController::instance.get();
-            return !ui || !ui->fadeScreenImage || !ui->fadeScreenImage->gameObject()->activeInHierarchy();
-        }, 5.0f);
+        RunUntil(
+            [] {
+                UIController* ui = UIController::instance.get();
+                return !ui || !ui->fadeScreenImage ||
+                       !ui->fadeScreenImage->gameObject()->activeInHierarchy();
+            },
+            5.0f);
     }
 };
 
@@ -69,7 +73,8 @@ TEST_F(ItemLevelTest, EveryItemIsAuthoredWithBothPicturesAndASlot) {
             ASSERT_TRUE(item->sprite);
             ASSERT_TRUE(item->spriteCollectSuggest);
             EXPECT_NE(item->sprite, item->spriteCollectSuggest);
-            EXPECT_EQ(SlotPicture(*item), item->spriteCollectSuggest.get()) << "a slot starts with its missing picture";
+            EXPECT_EQ(SlotPicture(*item), item->spriteCollectSuggest.get())
+                << "a slot starts with its missing picture";
         }
     }
 }
@@ -82,8 +87,29 @@ TEST_F(ItemLevelTest, TheHintTakesEveryItemAndWins) {
         const auto items = Items();
         ASSERT_GE(app->watch().hintRoute().size(), 2u);
         Draw(app->watch().hintRoute());
-        ASSERT_TRUE(RunUntil([&] { return Decided(); }, 20.0f));
-        for (size_t i = 0; i < items.size(); ++i) EXPECT_TRUE(items[i]->isCollected) << "item " << i;
+        // On the frame an item is taken its star vanishes and its sparkle plays.
+        std::vector<bool> seen(items.size(), false);
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                for (size_t i = 0; i < items.size(); ++i) {
+                    if (seen[i] || !items[i]->isCollected) continue;
+                    seen[i] = true;
+                    SCOPED_TRACE(i);
+                    engine::Transform* star = items[i]->transform().Find("Star");
+                    engine::Transform* sparkle = items[i]->transform().Find("Sparkle");
+                    EXPECT_TRUE(star && sparkle);
+                    if (!star || !sparkle) continue;
+                    EXPECT_FLOAT_EQ(star->localScale().x, 0.0f);
+                    EXPECT_TRUE(
+                        sparkle->gameObject()->GetComponent<engine::ParticleSystem>()->isPlaying());
+                }
+                return Decided();
+            },
+            20.0f));
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_TRUE(items[i]->isCollected) << "item " << i;
+            EXPECT_TRUE(seen[i]) << "item " << i << " taken before it was drawn";
+        }
         EXPECT_TRUE(level()->isWin);
         EXPECT_FALSE(level()->isLose);
     }
@@ -110,7 +136,8 @@ TEST_F(ItemLevelTest, MissingAnItemAtTheGoalLosesWithTheCollectEnding) {
         EXPECT_EQ(outcomes.back()["kind"], "lose");
         EXPECT_EQ(outcomes.back()["level"], c.level);
         const std::string animation = outcomes.back().value("animation", "");
-        for (const char* hazard : {"lose_", "boom_", "zap_"}) EXPECT_NE(animation.rfind(hazard, 0), 0u) << animation;
+        for (const char* hazard : {"lose_", "boom_", "zap_"})
+            EXPECT_NE(animation.rfind(hazard, 0), 0u) << animation;
 
         // The slots stay up until the reload: what they show last, once the copies have landed.
         Level* attempt = level();
@@ -123,10 +150,12 @@ TEST_F(ItemLevelTest, MissingAnItemAtTheGoalLosesWithTheCollectEnding) {
         for (size_t i = 0; i < items.size(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(items[i]->isCollected, c.takenByMiss[i]);
-            EXPECT_EQ(shown[i], c.takenByMiss[i] ? items[i]->sprite.get() : items[i]->spriteCollectSuggest.get());
+            EXPECT_EQ(shown[i], c.takenByMiss[i] ? items[i]->sprite.get()
+                                                 : items[i]->spriteCollectSuggest.get());
         }
         // Then the same level comes back, every item waiting again.
-        ASSERT_TRUE(RunUntil([&] { return level() && level() != attempt && !level()->isLose; }, 5.0f));
+        ASSERT_TRUE(
+            RunUntil([&] { return level() && level() != attempt && !level()->isLose; }, 5.0f));
         EXPECT_EQ(app->watch().levelNumber(), c.level);
         for (ItemCollect* item : Items()) EXPECT_FALSE(item->isCollected);
     }
