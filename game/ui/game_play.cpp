@@ -1,5 +1,7 @@
 #include "game/ui/game_play.h"
 
+#include <vector>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -8,6 +10,7 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
@@ -197,6 +200,26 @@ void GamePlay::SetUpItemCollectSuggest() {
         if (!suggest) continue;  // a slot template without its component shows nothing of the item
         suggest->InitData(item->sprite, item->spriteCollectSuggest);
         item->targetCollectSuggest = engine::Ref<ItemCollectSuggest>(suggest);
+    }
+    LayOutItemSlots();
+}
+
+void GamePlay::LayOutItemSlots() {
+    // The slots stand in one row centred on their container, in list order
+    // (sizes and gap in canvas units).
+    constexpr float kSlotGap = 20.0f;
+    engine::Transform& parent = parentItemCollectSuggest->transform();
+    std::vector<engine::RectTransform*> slots;
+    for (int i = 0; i < parent.childCount(); ++i)
+        if (auto* rt = parent.GetChild(i)->gameObject()->GetComponent<engine::RectTransform>()) slots.push_back(rt);
+    if (slots.empty()) return;
+    float total = -kSlotGap;
+    for (engine::RectTransform* rt : slots) total += rt->rect().width + kSlotGap;
+    float x = -total * 0.5f;
+    for (engine::RectTransform* rt : slots) {
+        const float width = rt->rect().width;
+        rt->SetAnchoredPosition({x + width * 0.5f, rt->anchoredPosition().y});
+        x += width + kSlotGap;
     }
 }
 

@@ -87,6 +87,8 @@ public:
     void SetUpItemCollectSuggest();
     /// Destroys every slot, last first.
     void ResetItemCollectSuggest();
+    /// Places the item slots in one centred row, in list order.
+    void LayOutItemSlots();
 
     /// Raises the bottom group on narrow displays.
     /// Binds the screen's buttons ("Back", "Store", "Hint", "Skip") to their handlers.

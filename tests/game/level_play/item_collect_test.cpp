@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -123,6 +124,19 @@ TEST_F(ItemCollectTest, SlotsShowTheMissingPictureAtTheLongerSideOf75) {
     }
 }
 
+TEST_F(ItemCollectTest, SlotsStandInOneCentredRowInListOrder) {
+    LoadWithItems(3);
+    engine::Transform& slots = gamePlay->parentItemCollectSuggest->transform();
+    ASSERT_EQ(slots.childCount(), 3);
+    std::vector<float> xs;
+    for (int i = 0; i < 3; ++i)
+        xs.push_back(slots.GetChild(i)->gameObject()->GetComponent<engine::RectTransform>()->anchoredPosition().x);
+    EXPECT_LT(xs[0], xs[1]);
+    EXPECT_LT(xs[1], xs[2]);
+    EXPECT_NEAR(xs[1], 0.0f, 1e-3f);
+    EXPECT_NEAR(xs[0], -xs[2], 1e-3f);
+}
+
 TEST_F(ItemCollectTest, OnlyTheCharacterOrTheTowelTakesAnItemAndOnlyOnce) {
     struct Case {
         const char* tag;
@@ -202,7 +216,12 @@ TEST_F(ItemCollectTest, TheGoalWithAnItemMissingLosesWithTheCollectEnding) {
     engine::Ref<Level> attempt(level());
     items[0]->OnTriggerEnter2D(Toucher("Player"));
     items[2]->OnTriggerEnter2D(Toucher("Towel"));
-    engine.RunSeconds(2.0f);  // both copies have landed
+    // Both copies land after 0.15 s per unit of their way to the slot.
+    float longest = 0.0f;
+    for (int i : {0, 2})
+        longest = std::max(longest, engine::Vec2::Distance(items[i]->transform().position().xy(),
+                                                           items[i]->targetCollectSuggest->transform().position().xy()));
+    engine.RunSeconds(longest * 0.15f + 0.5f);
     controller->CheckWin();
     EXPECT_TRUE(attempt->isLose);
     EXPECT_FALSE(attempt->isWin);
