@@ -140,18 +140,27 @@ TEST_F(ItemLevelTest, MissingAnItemAtTheGoalLosesWithTheCollectEnding) {
             EXPECT_NE(animation.rfind(hazard, 0), 0u) << animation;
 
         // The slots stay up until the reload: what they show last, once the copies have landed.
+        // The items go with the level at the reload: read them only while it is on stage.
         Level* attempt = level();
-        std::vector<const engine::Sprite*> shown(items.size());
+        std::vector<const engine::Sprite*> shown(items.size()), itemPicture(items.size()),
+            missingPicture(items.size());
+        std::vector<bool> taken(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            itemPicture[i] = items[i]->sprite.get();
+            missingPicture[i] = items[i]->spriteCollectSuggest.get();
+        }
         const double lost = engine().time().time;
         while (level() == attempt && engine().time().time < lost + 10.0) {
-            for (size_t i = 0; i < items.size(); ++i) shown[i] = SlotPicture(*items[i]);
+            for (size_t i = 0; i < items.size(); ++i) {
+                shown[i] = SlotPicture(*items[i]);
+                taken[i] = items[i]->isCollected;
+            }
             app->Frame();
         }
         for (size_t i = 0; i < items.size(); ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(items[i]->isCollected, c.takenByMiss[i]);
-            EXPECT_EQ(shown[i], c.takenByMiss[i] ? items[i]->sprite.get()
-                                                 : items[i]->spriteCollectSuggest.get());
+            EXPECT_EQ(taken[i], c.takenByMiss[i]);
+            EXPECT_EQ(shown[i], c.takenByMiss[i] ? itemPicture[i] : missingPicture[i]);
         }
         // Then the same level comes back, every item waiting again.
         ASSERT_TRUE(
