@@ -11,10 +11,10 @@
 namespace engine {
 namespace {
 
-class SoftwareOffscreen final : public OffscreenRenderer {
+class SoftwareOffscreen final : public render_detail::SdlDeviceRenderer<OffscreenRenderer> {
 public:
     SoftwareOffscreen(SDL_Surface* surface, SDL_Renderer* renderer)
-        : surface_(surface), device_(renderer) {}
+        : SdlDeviceRenderer(renderer), surface_(surface) {}
     ~SoftwareOffscreen() override {
         ReleaseAllTextures();
         SDL_DestroyRenderer(device_.renderer());
@@ -39,24 +39,14 @@ public:
     }
 
 protected:
-    void OnBeginFrame(Color clear) override { device_.Clear(clear); }
     void OnEndFrame(RenderStats& stats) override {
         device_.Flush(stats);
         // SDL queues commands; make them land in the surface now.
         SDL_RenderFlush(device_.renderer());
     }
-    TextureHandle Upload(const Image& image, TextureFilter filter, std::string& error) override {
-        return device_.Upload(image, filter, error);
-    }
-    void Release(TextureHandle texture) override { device_.Release(texture); }
-    void Submit(std::span<const Vertex> vertices, std::span<const uint32_t> indices, TextureHandle texture,
-                const Affine2D& toPixels, RenderStats& stats) override {
-        device_.Submit(vertices, indices, texture, toPixels, stats);
-    }
 
 private:
     SDL_Surface* surface_;
-    render_detail::SdlDevice device_;
 };
 
 }  // namespace

@@ -42,4 +42,24 @@ private:
     SDL_Texture* texture_ = nullptr;  // of the pending batch
 };
 
+/// A renderer back end drawing through an SdlDevice: the window and the
+/// offscreen back ends share everything but how a frame is finished.
+template <typename Base>
+class SdlDeviceRenderer : public Base {
+protected:
+    explicit SdlDeviceRenderer(SDL_Renderer* renderer) : device_(renderer) {}
+
+    void OnBeginFrame(Color clear) override { device_.Clear(clear); }
+    TextureHandle Upload(const Image& image, TextureFilter filter, std::string& error) override {
+        return device_.Upload(image, filter, error);
+    }
+    void Release(TextureHandle texture) override { device_.Release(texture); }
+    void Submit(std::span<const Vertex> vertices, std::span<const uint32_t> indices, TextureHandle texture,
+                const Affine2D& toPixels, RenderStats& stats) override {
+        device_.Submit(vertices, indices, texture, toPixels, stats);
+    }
+
+    SdlDevice device_;
+};
+
 }  // namespace engine::render_detail

@@ -8,9 +8,9 @@
 namespace engine {
 namespace {
 
-class SdlWindowRenderer final : public Renderer {
+class SdlWindowRenderer final : public render_detail::SdlDeviceRenderer<Renderer> {
 public:
-    SdlWindowRenderer(SDL_Renderer* renderer, bool owned) : device_(renderer), owned_(owned) {}
+    SdlWindowRenderer(SDL_Renderer* renderer, bool owned) : SdlDeviceRenderer(renderer), owned_(owned) {}
     ~SdlWindowRenderer() override {
         ReleaseAllTextures();
         if (owned_) SDL_DestroyRenderer(device_.renderer());
@@ -21,22 +21,12 @@ public:
     std::string_view backendName() const override { return "sdl"; }
 
 protected:
-    void OnBeginFrame(Color clear) override { device_.Clear(clear); }
     void OnEndFrame(RenderStats& stats) override {
         device_.Flush(stats);
         SDL_RenderPresent(device_.renderer());
     }
-    TextureHandle Upload(const Image& image, TextureFilter filter, std::string& error) override {
-        return device_.Upload(image, filter, error);
-    }
-    void Release(TextureHandle texture) override { device_.Release(texture); }
-    void Submit(std::span<const Vertex> vertices, std::span<const uint32_t> indices, TextureHandle texture,
-                const Affine2D& toPixels, RenderStats& stats) override {
-        device_.Submit(vertices, indices, texture, toPixels, stats);
-    }
 
 private:
-    render_detail::SdlDevice device_;
     bool owned_;
 };
 
