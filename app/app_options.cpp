@@ -1,7 +1,6 @@
 #include "app/app_options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 #include <regex>
 
@@ -26,30 +25,40 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     cli.set_version_flag("--version", std::string("inkway ") + INKWAY_VERSION);
 
     std::string dataDir, logLevel = "info", size, screenshot, script;
-    cli.add_option("--data-dir", dataDir, "Folder for saved progress (default: $XDG_DATA_HOME/inkway)");
-    cli.add_flag("--headless", out.headless, "Run on the virtual clock without a window or drawing");
+    cli.add_option("--data-dir", dataDir,
+                   "Folder for saved progress (default: $XDG_DATA_HOME/inkway)");
+    cli.add_flag("--headless", out.headless,
+                 "Run on the virtual clock without a window or drawing");
     cli.add_option("--frames", out.frames, "Stop after N frames (0: run until quit)")
         ->each([](const std::string& v) {
-            if (!v.empty() && v[0] == '-') throw CLI::ValidationError("--frames", "must not be negative");
+            if (!v.empty() && v[0] == '-')
+                throw CLI::ValidationError("--frames", "must not be negative");
         });
     cli.add_option("--screenshot", screenshot,
                    "Render offscreen (no display needed) after --frames frames and write a PNG");
     cli.add_option("--size", size, "Window or screenshot size, WIDTHxHEIGHT (default 540x960)")
         ->each([](const std::string& v) {
             int w, h;
-            if (!ParseSize(v, w, h)) throw CLI::ValidationError("--size", "expected WIDTHxHEIGHT, 16..8192 each");
+            if (!ParseSize(v, w, h))
+                throw CLI::ValidationError("--size", "expected WIDTHxHEIGHT, 16..8192 each");
         });
     cli.add_option("--script", script, "Play scripted pointer events from a JSON file");
     cli.add_flag("--software", out.softwareRenderer, "Window: draw with the software renderer");
     cli.add_option("--log-level", logLevel, "info, warning, error or off")
         ->check(CLI::IsMember({"info", "warning", "warn", "error", "off"}));
-    cli.add_option("--scene", out.scene, "Resource path of the scene to start with (default Scenes/Main)");
+    cli.add_option("--scene", out.scene,
+                   "Resource path of the scene to start with (default Scenes/Main)");
     std::string trace;
     cli.add_option("--trace", trace, "Write every game event as one JSON object per line to FILE");
-    auto* verify = cli.add_flag("--verify-levels", out.verifyLevels,
-                                "Play every level's hint headless, check it, print a table and exit");
-    cli.add_option("--from", out.verifyFrom, "First level to verify (default 1)")->needs(verify)->check(CLI::PositiveNumber);
-    cli.add_option("--to", out.verifyTo, "Last level to verify (default 10)")->needs(verify)->check(CLI::PositiveNumber);
+    auto* verify =
+        cli.add_flag("--verify-levels", out.verifyLevels,
+                     "Play every level's hint headless, check it, print a table and exit");
+    cli.add_option("--from", out.verifyFrom, "First level to verify (default 1)")
+        ->needs(verify)
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--to", out.verifyTo, "Last level to verify (default 10)")
+        ->needs(verify)
+        ->check(CLI::PositiveNumber);
 
     try {
         cli.parse(argc, argv);
@@ -57,7 +66,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         return cli.exit(e, std::cout, std::cerr);
     }
     if (!screenshot.empty() && out.headless) {
-        std::cerr << "--screenshot and --headless exclude each other: a screenshot draws offscreen\n";
+        std::cerr
+            << "--screenshot and --headless exclude each other: a screenshot draws offscreen\n";
         return 106;
     }
     if (out.verifyLevels && !screenshot.empty()) {

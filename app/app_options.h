@@ -8,18 +8,18 @@
 #include "engine/core/log.h"
 
 struct AppOptions {
-    std::filesystem::path dataDir;       ///< Where prefs.sqlite3 lives.
-    bool headless = false;               ///< Virtual clock, null renderer, no window.
-    long long frames = 0;                ///< Stop after this many frames; 0 runs until quit.
-    std::filesystem::path screenshot;    ///< Render offscreen after `frames` and write this PNG.
-    std::filesystem::path script;        ///< Scripted pointer events.
-    int width = 540;                     ///< Window or screenshot size in pixels.
+    std::filesystem::path dataDir;     ///< Where prefs.sqlite3 lives.
+    bool headless = false;             ///< Virtual clock, null renderer, no window.
+    long long frames = 0;              ///< Stop after this many frames; 0 runs until quit.
+    std::filesystem::path screenshot;  ///< Render offscreen after `frames` and write this PNG.
+    std::filesystem::path script;      ///< Scripted pointer events.
+    int width = 540;                   ///< Window or screenshot size in pixels.
     int height = 960;
-    bool softwareRenderer = false;       ///< Window: use SDL's software renderer.
+    bool softwareRenderer = false;  ///< Window: use SDL's software renderer.
     engine::log::Level logLevel = engine::log::Level::Info;
-    std::string scene = "Scenes/Main";   ///< Resource path of the first scene.
-    std::filesystem::path trace;         ///< One JSON object per line for every game event.
-    bool verifyLevels = false;           ///< Check levels verifyFrom..verifyTo headless and exit.
+    std::string scene = "Scenes/Main";  ///< Resource path of the first scene.
+    std::filesystem::path trace;        ///< One JSON object per line for every game event.
+    bool verifyLevels = false;          ///< Check levels verifyFrom..verifyTo headless and exit.
     int verifyFrom = 1;
     int verifyTo = 10;
 };

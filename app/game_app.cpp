@@ -38,7 +38,8 @@ std::atomic<bool> g_stop{false};
 /// Adds `root` unless it is searched already (tests start the game many times).
 void AddRootOnce(const std::filesystem::path& root) {
     const auto roots = engine::ResourcePaths::Roots();
-    if (std::find(roots.begin(), roots.end(), root) == roots.end()) engine::ResourcePaths::AddRoot(root);
+    if (std::find(roots.begin(), roots.end(), root) == roots.end())
+        engine::ResourcePaths::AddRoot(root);
 }
 
 }  // namespace
@@ -60,7 +61,8 @@ bool GameApp::Setup() {
     AddRootOnce(INKWAY_SOURCE_RESOURCES);
 
     // Verifying plays every level; it must not touch the player's progress.
-    prefs_ = options_.verifyLevels ? engine::PreferenceStore::InMemory() : engine::PreferenceStore::Open(options_.dataDir);
+    prefs_ = options_.verifyLevels ? engine::PreferenceStore::InMemory()
+                                   : engine::PreferenceStore::Open(options_.dataDir);
     engine::prefs::Install(prefs_.get());
 
     RegisterGameTypes();
@@ -81,10 +83,13 @@ bool GameApp::Setup() {
     if (!options_.trace.empty()) {
         trace_.open(options_.trace, std::ios::out | std::ios::trunc);
         if (!trace_) {
-            std::fprintf(stderr, "inkway: cannot write the trace file %s\n", options_.trace.string().c_str());
+            std::fprintf(stderr, "inkway: cannot write the trace file %s\n",
+                         options_.trace.string().c_str());
             return false;
         }
-        watch_->SetSink([this](const nlohmann::json& event) { trace_ << event.dump() << '\n' << std::flush; });
+        watch_->SetSink([this](const nlohmann::json& event) {
+            trace_ << event.dump() << '\n' << std::flush;
+        });
     }
     return true;
 }
@@ -109,7 +114,8 @@ bool GameApp::AttachScript() {
         }
         strokes_->Play(watch_->hintRoute());
     });
-    engine::Input::Of(*engine_).AddSource(std::make_unique<engine::PointerScript>(std::move(*script)));
+    engine::Input::Of(*engine_).AddSource(
+        std::make_unique<engine::PointerScript>(std::move(*script)));
     return true;
 }
 
@@ -117,7 +123,8 @@ bool GameApp::BuildFirstScene() {
     std::string error;
     auto scene = engine::Resources::Load(options_.scene, error);
     if (!scene || !engine::Resources::Instantiate(*scene, engine_->scene(), nullptr, error)) {
-        std::fprintf(stderr, "inkway: cannot build the scene %s: %s\n", options_.scene.c_str(), error.c_str());
+        std::fprintf(stderr, "inkway: cannot build the scene %s: %s\n", options_.scene.c_str(),
+                     error.c_str());
         return false;
     }
     return true;
@@ -131,9 +138,7 @@ void GameApp::Step(std::optional<float> realSeconds) {
     }
 }
 
-bool GameApp::Busy() const {
-    return engine_->AnySystemBusy() || engine_->tasks().count() > 0;
-}
+bool GameApp::Busy() const { return engine_->AnySystemBusy() || engine_->tasks().count() > 0; }
 
 int GameApp::Run() {
     if (!Setup()) return 1;
@@ -164,21 +169,24 @@ int GameApp::RunVerify() {
     if (!BuildFirstScene()) return 1;
     Step();  // the scene starts
     if (!GameController::instance) {
-        std::fprintf(stderr, "inkway: the scene %s has no GameController\n", options_.scene.c_str());
+        std::fprintf(stderr, "inkway: the scene %s has no GameController\n",
+                     options_.scene.c_str());
         return 1;
     }
     VerifySettings settings;
     settings.from = options_.verifyFrom;
     settings.to = options_.verifyTo;
     std::string error;
-    if (!LoadVerifyExemptions(settings, error)) std::fprintf(stderr, "inkway: %s (no level is exempt)\n", error.c_str());
+    if (!LoadVerifyExemptions(settings, error))
+        std::fprintf(stderr, "inkway: %s (no level is exempt)\n", error.c_str());
     const auto started = std::chrono::steady_clock::now();
     LevelVerifier verifier(*engine_, *watch_, *strokes_);
     const auto reports = verifier.Run(settings);
     PrintVerifyTable(reports, std::cout);
     PrintVerifyTiming(verifier.timing(), std::cout);
-    std::cout << fmt::format("whole run: {:.3f} s\n",
-                             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    std::cout << fmt::format(
+        "whole run: {:.3f} s\n",
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     for (const LevelReport& r : reports)
         if (!r.passed) return 1;
     return 0;
@@ -196,12 +204,14 @@ int GameApp::RunScreenshot() {
     engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Null);
     if (!AttachScript() || !BuildFirstScene()) return 1;
     long long frames = options_.frames > 0 ? options_.frames : 1;
-    for (long long frame = 0; frame < frames && !g_stop && !engine_->quitRequested(); ++frame) Step();
+    for (long long frame = 0; frame < frames && !g_stop && !engine_->quitRequested(); ++frame)
+        Step();
     if (!target->SavePng(options_.screenshot, error)) {
         std::fprintf(stderr, "inkway: %s\n", error.c_str());
         return 1;
     }
-    engine::log::Info("app", "Wrote {} ({}x{})", options_.screenshot.string(), options_.width, options_.height);
+    engine::log::Info("app", "Wrote {} ({}x{})", options_.screenshot.string(), options_.width,
+                      options_.height);
     return 0;
 }
 

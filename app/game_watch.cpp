@@ -47,7 +47,8 @@ void GameWatch::OnLogLine(const engine::log::Entry& entry, void* user) {
     auto* self = static_cast<GameWatch*>(user);
     // May run on the logging thread: queue it for the next frame.
     std::lock_guard lock(self->logMutex_);
-    self->pendingLog_.push_back({{"event", "log_error"}, {"subsystem", entry.subsystem}, {"message", entry.message}});
+    self->pendingLog_.push_back(
+        {{"event", "log_error"}, {"subsystem", entry.subsystem}, {"message", entry.message}});
 }
 
 void GameWatch::Emit(nlohmann::json event) {
@@ -75,7 +76,8 @@ void GameWatch::LateUpdate() {
 void GameWatch::CaptureHintRoute(Level& level) {
     hintRoute_.clear();
     Hint* hint = level.gameObject()->GetComponentInChildren<Hint>();
-    engine::LineRenderer* line = hint ? hint->gameObject()->GetComponent<engine::LineRenderer>() : nullptr;
+    engine::LineRenderer* line =
+        hint ? hint->gameObject()->GetComponent<engine::LineRenderer>() : nullptr;
     if (!line || !level.rootObject) return;
     hintRoute_.push_back(level.rootObject->transform().position().xy());
     for (int i = 0; i < line->positionCount(); ++i) {
@@ -96,7 +98,9 @@ void GameWatch::WatchLevel() {
         if (level) {
             levelNumber_ = game->currentLevelID;
             CaptureHintRoute(*level);
-            Emit({{"event", "level_loaded"}, {"level", levelNumber_}, {"bonus", level->isLevelBonus}});
+            Emit({{"event", "level_loaded"},
+                  {"level", levelNumber_},
+                  {"bonus", level->isLevelBonus}});
         }
     }
     if (!level) return;
@@ -129,13 +133,15 @@ void GameWatch::WatchScreens() {
     auto screen = [&](const char* name, BaseUI* s) {
         const bool shown = s && s->container && s->container->activeInHierarchy();
         bool& was = shown_[name];
-        if (shown != was) Emit({{"event", shown ? "screen_opened" : "screen_closed"}, {"screen", name}});
+        if (shown != was)
+            Emit({{"event", shown ? "screen_opened" : "screen_closed"}, {"screen", name}});
         was = shown;
     };
     auto popup = [&](const char* name, BasePopup* p) {
         const bool shown = p && p->isActive;
         bool& was = shown_[name];
-        if (shown != was) Emit({{"event", shown ? "popup_opened" : "popup_closed"}, {"popup", name}});
+        if (shown != was)
+            Emit({{"event", shown ? "popup_opened" : "popup_closed"}, {"popup", name}});
         was = shown;
     };
     screen("GamePlay", ui->gamePlay.get());
@@ -152,8 +158,10 @@ void GameWatch::WatchScreens() {
 void GameWatch::WatchCounters() {
     const int coins = LocalStorage::NumberOfCoin();
     const int hints = LocalStorage::NumberOfHint();
-    if (coins_ >= 0 && coins != coins_) Emit({{"event", "coins_changed"}, {"coins", coins}, {"delta", coins - coins_}});
-    if (hints_ >= 0 && hints != hints_) Emit({{"event", "hints_changed"}, {"hints", hints}, {"delta", hints - hints_}});
+    if (coins_ >= 0 && coins != coins_)
+        Emit({{"event", "coins_changed"}, {"coins", coins}, {"delta", coins - coins_}});
+    if (hints_ >= 0 && hints != hints_)
+        Emit({{"event", "hints_changed"}, {"hints", hints}, {"delta", hints - hints_}});
     coins_ = coins;
     hints_ = hints;
 }

@@ -22,7 +22,8 @@ namespace {
 
 /// The centre of the level's first win zone, or false when it has none.
 bool WinZoneCentre(const Level& level, engine::Vec2& centre) {
-    for (engine::Collider2D* c : level.gameObject()->GetComponentsInChildren<engine::Collider2D>()) {
+    for (engine::Collider2D* c :
+         level.gameObject()->GetComponentsInChildren<engine::Collider2D>()) {
         if (c->gameObject()->tag() == level_tags::kBoxWin) {
             centre = c->bounds().center();
             return true;
@@ -33,7 +34,8 @@ bool WinZoneCentre(const Level& level, engine::Vec2& centre) {
 
 void OpenGamePlay() {
     UIController* ui = UIController::instance.get();
-    if (ui && ui->gamePlay && ui->currentUI.get() != static_cast<BaseUI*>(ui->gamePlay.get())) ui->gamePlay->OnOpen();
+    if (ui && ui->gamePlay && ui->currentUI.get() != static_cast<BaseUI*>(ui->gamePlay.get()))
+        ui->gamePlay->OnOpen();
 }
 
 }  // namespace
@@ -49,8 +51,8 @@ bool LoadVerifyExemptions(VerifySettings& settings, std::string& error) {
     }
     for (size_t i = 0; i < it->size(); ++i) {
         if (!(*it)[i].is_number_integer()) {
-            error = fmt::format("{}: /straightLineExempt/{}: expected a level number, got {}", file, i,
-                                engine::DescribeJson((*it)[i]));
+            error = fmt::format("{}: /straightLineExempt/{}: expected a level number, got {}", file,
+                                i, engine::DescribeJson((*it)[i]));
             return false;
         }
         settings.straightLineExempt.insert((*it)[i].get<int>());
@@ -64,7 +66,8 @@ void LevelVerifier::Frame() {
     const bool running = level && level->doneDraw && !level->isWin && !level->isLose;
     const auto start = std::chrono::steady_clock::now();
     engine_.Frame();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++timing_.frames;
     timing_.wallSeconds += seconds;
     timing_.gameSeconds += engine_.time().deltaTime;
@@ -91,7 +94,8 @@ LevelVerifier::Attempt LevelVerifier::Play(const std::vector<engine::Vec2>& stro
     while (strokes_.HasPending()) Frame();
     attempt.pathLength = level && level->doneDraw ? game->lengthLine : 0.0f;
     const double start = engine_.time().time;
-    while (level && !level->isWin && !level->isLose && engine_.time().time - start < seconds) Frame();
+    while (level && !level->isWin && !level->isLose && engine_.time().time - start < seconds)
+        Frame();
     if (!level) return attempt;
     if (level->isWin || level->isLose) {
         attempt.outcome = level->isWin ? Outcome::Win : Outcome::Lose;
@@ -144,8 +148,11 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
             return report;
         }
         const engine::Vec2 from = level.rootObject->transform().position().xy();
-        const Attempt straight = Play(StraightStroke(from, goal, game.lengthLineLimit), settings.timeLimit);
-        report.straight = straight.outcome == Outcome::Win ? "win" : straight.outcome == Outcome::Lose ? "lose" : "undecided";
+        const Attempt straight =
+            Play(StraightStroke(from, goal, game.lengthLineLimit), settings.timeLimit);
+        report.straight = straight.outcome == Outcome::Win    ? "win"
+                          : straight.outcome == Outcome::Lose ? "lose"
+                                                              : "undecided";
         if (straight.outcome == Outcome::Win) {
             report.result = "a straight stroke wins";
             return report;
@@ -153,13 +160,15 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
     }
     // Every fall ends in a win zone, a hazard or a lose box: let the character
     // go at points across the stage, level with its start (the pen stops at walls).
-    for (float x = -settings.dropReach; x <= settings.dropReach + 1e-3f; x += settings.dropSpacing) {
+    for (float x = -settings.dropReach; x <= settings.dropReach + 1e-3f;
+         x += settings.dropSpacing) {
         Load(number);
         Level& level = *game.currentLevel;
         const engine::Vec2 from = level.rootObject->transform().position().xy();
         const engine::Vec2 to{x, from.y};
         std::vector<engine::Vec2> stroke = StraightStroke(from, to, game.lengthLineLimit);
-        if (engine::Vec2::Distance(from, to) < 0.6f) stroke = StraightStroke(from, {x, from.y + 0.6f}, 1.0f);
+        if (engine::Vec2::Distance(from, to) < 0.6f)
+            stroke = StraightStroke(from, {x, from.y + 0.6f}, 1.0f);
         const Attempt drop = Play(stroke, settings.timeLimit);
         if (drop.outcome == Outcome::Undecided) {
             report.result = fmt::format("a fall from x {:.1f} stays undecided", x);
@@ -179,22 +188,30 @@ std::vector<LevelReport> LevelVerifier::Run(const VerifySettings& settings) {
 }
 
 void PrintVerifyTable(const std::vector<LevelReport>& reports, std::ostream& out) {
-    out << fmt::format("{:<6} {:<36} {:>9} {:>15}  {}\n", "level", "result", "decided", "path / ink", "straight");
+    out << fmt::format("{:<6} {:<36} {:>9} {:>15}  {}\n", "level", "result", "decided",
+                       "path / ink", "straight");
     int failed = 0;
     for (const LevelReport& r : reports) {
-        const std::string decided = r.decisionTime >= 0 ? fmt::format("{:.2f} s", r.decisionTime) : "-";
-        out << fmt::format("{:<6} {:<36} {:>9} {:>6.2f} / {:<6.2f}  {}\n", r.level, r.result, decided, r.pathLength,
-                           r.inkBudget, r.straight.empty() ? "-" : r.straight);
+        const std::string decided =
+            r.decisionTime >= 0 ? fmt::format("{:.2f} s", r.decisionTime) : "-";
+        out << fmt::format("{:<6} {:<36} {:>9} {:>6.2f} / {:<6.2f}  {}\n", r.level, r.result,
+                           decided, r.pathLength, r.inkBudget,
+                           r.straight.empty() ? "-" : r.straight);
         if (!r.passed) ++failed;
     }
     out << fmt::format("{} of {} levels pass\n", reports.size() - failed, reports.size());
 }
 
 void PrintVerifyTiming(const VerifyTiming& t, std::ostream& out) {
-    auto perSecond = [](double count, double seconds) { return seconds > 0.0 ? count / seconds : 0.0; };
-    out << fmt::format("{} frames ({:.0f} s of game time) in {:.3f} s: {:.0f} frames/s, {:.0f}x real time\n", t.frames,
-                       t.gameSeconds, t.wallSeconds, perSecond(static_cast<double>(t.frames), t.wallSeconds),
-                       perSecond(t.gameSeconds, t.wallSeconds));
-    out << fmt::format("while a character runs or falls: {} frames, {:.0f} frames/s\n", t.runningFrames,
+    auto perSecond = [](double count, double seconds) {
+        return seconds > 0.0 ? count / seconds : 0.0;
+    };
+    out << fmt::format(
+        "{} frames ({:.0f} s of game time) in {:.3f} s: {:.0f} frames/s, {:.0f}x real time\n",
+        t.frames, t.gameSeconds, t.wallSeconds,
+        perSecond(static_cast<double>(t.frames), t.wallSeconds),
+        perSecond(t.gameSeconds, t.wallSeconds));
+    out << fmt::format("while a character runs or falls: {} frames, {:.0f} frames/s\n",
+                       t.runningFrames,
                        perSecond(static_cast<double>(t.runningFrames), t.runningWallSeconds));
 }

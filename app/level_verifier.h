@@ -29,7 +29,8 @@ struct VerifySettings {
     float idleSeconds = 10.0f;
     /// Teaching levels: a straight stroke may win them.
     std::set<int> straightLineExempt;
-    /// Drops are tried every `dropSpacing` units across the stage, from x = -dropReach to dropReach.
+    /// Drops are tried every `dropSpacing` units across the stage, from x = -dropReach to
+    /// dropReach.
     float dropSpacing = 0.5f;
     float dropReach = 5.0f;
 };
@@ -53,7 +54,8 @@ struct LevelReport {
     std::string straight;
 };
 
-/// How fast the checks ran (wall clock): every frame, and the frames while a character travels or falls.
+/// How fast the checks ran (wall clock): every frame, and the frames while a character travels or
+/// falls.
 struct VerifyTiming {
     long long frames = 0;
     long long runningFrames = 0;

@@ -21,19 +21,27 @@ void StrokePlayer::Poll(engine::Input& input, engine::Engine&) {
     events_.pop_front();
     const engine::Vec2 screen = camera->WorldToScreenPoint(engine::Vec3(e.world)).xy();
     switch (e.kind) {
-        case Kind::Press: input.QueuePress(screen); break;
-        case Kind::Move: input.QueueMove(screen); break;
-        case Kind::Release: input.QueueRelease(screen); break;
+        case Kind::Press:
+            input.QueuePress(screen);
+            break;
+        case Kind::Move:
+            input.QueueMove(screen);
+            break;
+        case Kind::Release:
+            input.QueueRelease(screen);
+            break;
     }
 }
 
-std::vector<engine::Vec2> StraightStroke(engine::Vec2 from, engine::Vec2 to, float maxLength, float step) {
+std::vector<engine::Vec2> StraightStroke(engine::Vec2 from, engine::Vec2 to, float maxLength,
+                                         float step) {
     const float distance = engine::Vec2::Distance(from, to);
     const float length = std::min(distance, maxLength);
     std::vector<engine::Vec2> out;
     if (distance <= 0.0f || length <= 0.0f) return out;
     const int n = std::max(1, static_cast<int>(std::ceil(length / step)));
     const engine::Vec2 end = engine::Vec2::Lerp(from, to, length / distance);
-    for (int i = 0; i <= n; ++i) out.push_back(engine::Vec2::Lerp(from, end, static_cast<float>(i) / static_cast<float>(n)));
+    for (int i = 0; i <= n; ++i)
+        out.push_back(engine::Vec2::Lerp(from, end, static_cast<float>(i) / static_cast<float>(n)));
     return out;
 }

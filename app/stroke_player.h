@@ -31,4 +31,5 @@ private:
 
 /// Points from `from` toward `to`, every `step` units, at most `maxLength`
 /// long (both ends included when in reach).
-std::vector<engine::Vec2> StraightStroke(engine::Vec2 from, engine::Vec2 to, float maxLength, float step = 0.15f);
+std::vector<engine::Vec2> StraightStroke(engine::Vec2 from, engine::Vec2 to, float maxLength,
+                                         float step = 0.15f);

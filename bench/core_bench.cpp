@@ -22,10 +22,10 @@ void BM_FrameLoop(benchmark::State& state) {
     e.Frame();  // start everything
     for (auto _ : state) e.Frame();
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                        benchmark::Counter::kIsRate |
-                                                            benchmark::Counter::kInvert,
-                                                        benchmark::Counter::OneK::kIs1000);
+    state.counters["us_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::OneK::kIs1000);
 }
 BENCHMARK(BM_FrameLoop)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -43,11 +43,13 @@ constexpr int kHeight = 960;
 void UseResources() {
     static const bool done = [] {
         if (char* base = SDL_GetBasePath()) {
-            engine::ResourcePaths::PrependRoot((std::filesystem::path(base) / ".." / "resources").lexically_normal());
+            engine::ResourcePaths::PrependRoot(
+                (std::filesystem::path(base) / ".." / "resources").lexically_normal());
             SDL_free(base);
         }
         // Templates and skeletons come from the source tree.
-        engine::ResourcePaths::AddRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "resources");
+        engine::ResourcePaths::AddRoot(std::filesystem::path(__FILE__).parent_path().parent_path() /
+                                       "resources");
         engine::log::SetLevel(engine::log::Level::Error);
         RegisterGameTypes();
         RegisterUiGameTypes();
@@ -76,7 +78,8 @@ struct DemoScreen {
             return;
         }
         engine.Frame();
-        if (UIController::instance) demo = UIController::instance->gameObject()->GetComponent<DemoController>();
+        if (UIController::instance)
+            demo = UIController::instance->gameObject()->GetComponent<DemoController>();
         if (demo) demo->StopAllTasks();
         engine.RunFrames(150);  // the logo's entrance is over; every texture is uploaded
     }
@@ -94,8 +97,8 @@ void Measure(benchmark::State& state, DemoScreen& screen) {
     }
     const size_t before = bench::AllocationCount();
     for (auto _ : state) screen.engine.Frame();
-    state.counters["allocs/frame"] =
-        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs/frame"] = static_cast<double>(bench::AllocationCount() - before) /
+                                     static_cast<double>(state.iterations());
     const auto& stats = engine::RenderSystem::Of(screen.engine).renderer().stats();
     state.counters["triangles"] = stats.triangles;
     state.counters["batches"] = stats.drawCalls;

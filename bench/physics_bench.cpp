@@ -53,8 +53,10 @@ public:
             engine::GameObject* o = scene.CreateObject("Body");
             o->transform().SetPosition({s.position.x, s.position.y, 0.0f});
             o->AddComponent<engine::Rigidbody2D>();
-            if (s.box) o->AddComponent<engine::BoxCollider2D>()->SetSize({0.5f, 0.5f});
-            else o->AddComponent<engine::CircleCollider2D>()->SetRadius(0.25f);
+            if (s.box)
+                o->AddComponent<engine::BoxCollider2D>()->SetSize({0.5f, 0.5f});
+            else
+                o->AddComponent<engine::CircleCollider2D>()->SetRadius(0.25f);
         }
         physics_ = &physics;
     }
@@ -149,11 +151,15 @@ void BM_StepOverhead(benchmark::State& state) {
         }
         // Alternate which world goes first so neither always finds a warm cache.
         auto t0 = Clock::now();
-        if (steps % 2) withEngine->Step();
-        else bare->Step();
+        if (steps % 2)
+            withEngine->Step();
+        else
+            bare->Step();
         auto t1 = Clock::now();
-        if (steps % 2) bare->Step();
-        else withEngine->Step();
+        if (steps % 2)
+            bare->Step();
+        else
+            withEngine->Step();
         auto t2 = Clock::now();
         double first = std::chrono::duration<double>(t1 - t0).count();
         double second = std::chrono::duration<double>(t2 - t1).count();
@@ -171,7 +177,13 @@ void BM_StepOverhead(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(BM_Step, EngineScene)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_Step, BareScene)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StepOverhead)->Arg(50)->Arg(200)->UseManualTime()->Iterations(4 * kCycleSteps)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepOverhead)
+    ->Arg(50)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Iterations(4 * kCycleSteps)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -33,7 +33,6 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/resources/resource_paths.h"
 
-
 namespace {
 
 using namespace engine;
@@ -52,11 +51,14 @@ public:
 protected:
     void OnBeginFrame(Color) override { pixels_.clear(); }
     void OnEndFrame(RenderStats& stats) override { ++stats.drawCalls; }
-    TextureHandle Upload(const Image&, TextureFilter, std::string&) override { return ++lastHandle_; }
+    TextureHandle Upload(const Image&, TextureFilter, std::string&) override {
+        return ++lastHandle_;
+    }
     void Release(TextureHandle) override {}
     void Submit(std::span<const Vertex> vertices, std::span<const uint32_t> indices, TextureHandle,
                 const Affine2D& m, RenderStats& stats) override {
-        for (const Vertex& v : vertices) pixels_.push_back(m.TransformPoint({v.position.x, v.position.y}).xy());
+        for (const Vertex& v : vertices)
+            pixels_.push_back(m.TransformPoint({v.position.x, v.position.y}).xy());
         benchmark::DoNotOptimize(pixels_.data());
         stats.vertices += static_cast<int>(vertices.size());
         stats.triangles += static_cast<int>(indices.size() / 3);
@@ -70,7 +72,8 @@ private:
 void UseBuildResources() {
     static const bool done = [] {
         if (char* base = SDL_GetBasePath()) {
-            ResourcePaths::PrependRoot((std::filesystem::path(base) / ".." / "resources").lexically_normal());
+            ResourcePaths::PrependRoot(
+                (std::filesystem::path(base) / ".." / "resources").lexically_normal());
             SDL_free(base);
         }
         log::SetLevel(log::Level::Error);
@@ -79,8 +82,8 @@ void UseBuildResources() {
     (void)done;
 }
 
-SpriteRenderer* Put(Scene& scene, const char* sprite, Vec3 position, float rotation = 0.0f, int order = 0,
-                    Transform* parent = nullptr) {
+SpriteRenderer* Put(Scene& scene, const char* sprite, Vec3 position, float rotation = 0.0f,
+                    int order = 0, Transform* parent = nullptr) {
     GameObject* object = scene.CreateObject(sprite, parent);
     object->transform().SetLocalPosition(position);
     object->transform().SetLocalRotation(rotation);
@@ -109,7 +112,8 @@ DemoScene BuildDemo(Engine& engine) {
     camera->SetOrthographicSize(9.6f);
     camera->SetBackgroundColor({0.72f, 0.9f, 1.0f, 1.0f});
 
-    auto put = [&](const char* sprite, Vec3 p, float rotation = 0.0f, int order = 0, Transform* parent = nullptr) {
+    auto put = [&](const char* sprite, Vec3 p, float rotation = 0.0f, int order = 0,
+                   Transform* parent = nullptr) {
         ++demo.sprites;
         return Put(scene, sprite, p, rotation, order, parent);
     };
@@ -157,7 +161,8 @@ DemoScene BuildDemo(Engine& engine) {
     return demo;
 }
 
-void RunDemo(benchmark::State& state, std::unique_ptr<Renderer> renderer, OffscreenRenderer* offscreen = nullptr) {
+void RunDemo(benchmark::State& state, std::unique_ptr<Renderer> renderer,
+             OffscreenRenderer* offscreen = nullptr) {
     Engine engine;
     RenderSystem::Of(engine).SetRenderer(std::move(renderer));  // null: the null back end
     const Renderer* r = &RenderSystem::Of(engine).renderer();
@@ -165,7 +170,8 @@ void RunDemo(benchmark::State& state, std::unique_ptr<Renderer> renderer, Offscr
     const size_t before = bench::AllocationCount();
     for (auto _ : state) engine.Frame();
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs/frame"] = static_cast<double>(bench::AllocationCount() - before) / frames;
+    state.counters["allocs/frame"] =
+        static_cast<double>(bench::AllocationCount() - before) / frames;
     state.counters["sprites"] = demo.sprites;
     state.counters["particles"] = demo.particles->particleCount();
     state.counters["triangles"] = r->stats().triangles;
@@ -189,7 +195,9 @@ void BM_DemoFrameOffscreen(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoFrameOffscreen)->Unit(benchmark::kMicrosecond);
 
-void BM_DemoFramePrepare(benchmark::State& state) { RunDemo(state, std::make_unique<CountingRenderer>()); }
+void BM_DemoFramePrepare(benchmark::State& state) {
+    RunDemo(state, std::make_unique<CountingRenderer>());
+}
 BENCHMARK(BM_DemoFramePrepare)->Unit(benchmark::kMicrosecond);
 
 void BM_DemoFrameNull(benchmark::State& state) { RunDemo(state, nullptr); }
@@ -211,14 +219,16 @@ void BM_LineMeshRebuild(benchmark::State& state) {
         BuildLineMesh(points, style, mesh);
         benchmark::DoNotOptimize(mesh.vertices.data());
     }
-    state.counters["allocs/build"] = static_cast<double>(bench::AllocationCount() - before) / double(state.iterations());
+    state.counters["allocs/build"] =
+        static_cast<double>(bench::AllocationCount() - before) / double(state.iterations());
     state.counters["triangles"] = static_cast<double>(mesh.triangleCount());
 }
 BENCHMARK(BM_LineMeshRebuild)->Unit(benchmark::kMicrosecond);
 
 void BM_ParticleStep(benchmark::State& state) {
     Engine engine;
-    ParticleSystem* particles = CreateParticleEffect(engine.scene(), ParticlePreset::Sparkle, {0, 0, 0});
+    ParticleSystem* particles =
+        CreateParticleEffect(engine.scene(), ParticlePreset::Sparkle, {0, 0, 0});
     ParticleSettings& s = particles->settings();
     s.rateOverTime = 100.0f;
     s.startLifetime = 2.0f;
@@ -226,7 +236,8 @@ void BM_ParticleStep(benchmark::State& state) {
     for (int i = 0; i < 150; ++i) particles->Simulate(1.0f / 60.0f);
     const size_t before = bench::AllocationCount();
     for (auto _ : state) particles->Simulate(1.0f / 60.0f);
-    state.counters["allocs/step"] = static_cast<double>(bench::AllocationCount() - before) / double(state.iterations());
+    state.counters["allocs/step"] =
+        static_cast<double>(bench::AllocationCount() - before) / double(state.iterations());
     state.counters["particles"] = particles->particleCount();
 }
 BENCHMARK(BM_ParticleStep)->Unit(benchmark::kMicrosecond);

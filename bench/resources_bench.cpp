@@ -1,7 +1,6 @@
 // Templates: parsing a 200-object level-sized template, and building plus
 // destroying an instance of it (the cost of one LoadLevel / retry).
 #include <benchmark/benchmark.h>
-
 #include <fmt/format.h>
 
 #include <string>
@@ -16,7 +15,9 @@ namespace {
 class BenchBody : public engine::Component {
 public:
     static void Reflect(engine::ComponentType<BenchBody>& t) {
-        t.Field("speed", &BenchBody::speed).Field("offset", &BenchBody::offset).Field("target", &BenchBody::target);
+        t.Field("speed", &BenchBody::speed)
+            .Field("offset", &BenchBody::offset)
+            .Field("target", &BenchBody::target);
     }
     float speed = 1;
     engine::Vec2 offset;
@@ -26,7 +27,9 @@ public:
 class BenchLink : public engine::Component {
 public:
     static void Reflect(engine::ComponentType<BenchLink>& t) {
-        t.Field("partner", &BenchLink::partner).Field("count", &BenchLink::count).Field("tint", &BenchLink::tint);
+        t.Field("partner", &BenchLink::partner)
+            .Field("count", &BenchLink::count)
+            .Field("tint", &BenchLink::tint);
     }
     engine::Ref<BenchBody> partner;
     int count = 0;
@@ -39,21 +42,27 @@ constexpr int kLeaves = 189;  // with the root and the groups: 200 objects
 // Every object has a transform and a BenchBody with a reference; every
 // other one also has a BenchLink referring to its group's BenchBody.
 std::string MakeTemplateText() {
-    auto object = [](const std::string& name, int i, const std::string& ref, const std::string& children) {
+    auto object = [](const std::string& name, int i, const std::string& ref,
+                     const std::string& children) {
         std::string components = fmt::format(
-            R"({{"type": "BenchBody", "speed": {}, "offset": [{}, 1], "target": {{"ref": "{}"}}}})", i * 0.5, i, ref);
+            R"({{"type": "BenchBody", "speed": {}, "offset": [{}, 1], "target": {{"ref": "{}"}}}})",
+            i * 0.5, i, ref);
         if (i % 2 == 0)
             components += fmt::format(
-                R"(, {{"type": "BenchLink", "partner": {{"ref": "{}"}}, "count": {}, "tint": "#336699"}})", ref, i);
-        return fmt::format(R"({{"name": "{}", "transform": {{"position": [{}, {}, 0], "rotation": {}}},
+                R"(, {{"type": "BenchLink", "partner": {{"ref": "{}"}}, "count": {}, "tint": "#336699"}})",
+                ref, i);
+        return fmt::format(
+            R"({{"name": "{}", "transform": {{"position": [{}, {}, 0], "rotation": {}}},
                                "components": [{}]{}}})",
-                           name, i, -i, i % 360, components, children.empty() ? "" : R"(, "children": [)" + children + "]");
+            name, i, -i, i % 360, components,
+            children.empty() ? "" : R"(, "children": [)" + children + "]");
     };
     std::string groups;
     for (int g = 0; g < kGroups; ++g) {
         std::string leaves;
         for (int i = g; i < kLeaves; i += kGroups)
-            leaves += (leaves.empty() ? "" : ",") + object(fmt::format("Leaf_{}", i), i, fmt::format("Group_{}", g), "");
+            leaves += (leaves.empty() ? "" : ",") +
+                      object(fmt::format("Leaf_{}", i), i, fmt::format("Group_{}", g), "");
         groups += (groups.empty() ? "" : ",") + object(fmt::format("Group_{}", g), g, "", leaves);
     }
     return object("Level", 0, "", groups);
@@ -107,8 +116,8 @@ void BM_InstantiateAndDestroy(benchmark::State& state) {
         scene.FlushDestroys();
     }
     state.counters["objects"] = static_cast<double>(t->objectCount());
-    state.counters["objects/s"] = benchmark::Counter(static_cast<double>(state.iterations() * t->objectCount()),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["objects/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * t->objectCount()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_InstantiateAndDestroy)->Unit(benchmark::kMicrosecond);
 

@@ -11,7 +11,6 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
 
-
 namespace {
 
 using namespace engine;
@@ -23,7 +22,8 @@ void RunFrames(benchmark::State& state, Engine& engine) {
     const size_t before = bench::AllocationCount();
     for (auto _ : state) engine.Frame();
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs/frame"] = static_cast<double>(bench::AllocationCount() - before) / frames;
+    state.counters["allocs/frame"] =
+        static_cast<double>(bench::AllocationCount() - before) / frames;
     state.counters["tweens"] = static_cast<double>(TweenManager::Of(engine).activeCount());
 }
 
@@ -54,7 +54,8 @@ void BM_MoveTweensFrame(benchmark::State& state) {
     TweenManager::Of(engine);
     for (int64_t i = 0; i < state.range(0); ++i) {
         GameObject* o = engine.scene().CreateObject("Mover");
-        TweenPosition(*o, Vec3{5.0f, static_cast<float>(i), 1.0f}, 0.75f).SetLoops(-1, LoopType::Yoyo);
+        TweenPosition(*o, Vec3{5.0f, static_cast<float>(i), 1.0f}, 0.75f)
+            .SetLoops(-1, LoopType::Yoyo);
     }
     RunFrames(state, engine);
 }
@@ -64,10 +65,14 @@ void BM_PathTweensFrame(benchmark::State& state) {
     Engine engine;
     TweenManager::Of(engine);
     std::vector<Vec3> points;
-    for (int k = 0; k < 64; ++k) points.emplace_back(static_cast<float>(k), static_cast<float>(k % 2), 0.0f);
+    for (int k = 0; k < 64; ++k)
+        points.emplace_back(static_cast<float>(k), static_cast<float>(k % 2), 0.0f);
     for (int64_t i = 0; i < state.range(0); ++i) {
         GameObject* o = engine.scene().CreateObject("Walker");
-        TweenPath(*o, points, 2.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo).OnWaypoint([](int) {});
+        TweenPath(*o, points, 2.0f)
+            .SetEase(Ease::Linear)
+            .SetLoops(-1, LoopType::Yoyo)
+            .OnWaypoint([](int) {});
     }
     RunFrames(state, engine);
 }

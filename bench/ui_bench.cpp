@@ -67,17 +67,20 @@ struct GridScreen {
         canvas = root->AddComponent<Canvas>();
         root->AddComponent<CanvasScaler>();
         for (int p = 0; p < kPanels; ++p) {
-            GameObject* panel = CreateUiObject(engine.scene(), "Panel" + std::to_string(p), &root->transform());
+            GameObject* panel =
+                CreateUiObject(engine.scene(), "Panel" + std::to_string(p), &root->transform());
             auto& prt = RectTransform::Of(*panel);
             prt.SetAnchors({0.05f, 1.0f - (p + 1) * 0.1f}, {0.95f, 1.0f - p * 0.1f});
             prt.SetSizeDelta({0, -10});
             panel->AddComponent<UiImage>();
             ++elements;
             for (int b = 0; b < kButtonsPerPanel; ++b) {
-                GameObject* cell = CreateUiObject(engine.scene(), "Cell" + std::to_string(b), &panel->transform());
+                GameObject* cell =
+                    CreateUiObject(engine.scene(), "Cell" + std::to_string(b), &panel->transform());
                 auto& rt = RectTransform::Of(*cell);
                 int col = b % 5, row = b / 5;
-                rt.SetAnchors({col * 0.2f, 1.0f - (row + 1) * 0.25f}, {(col + 1) * 0.2f, 1.0f - row * 0.25f});
+                rt.SetAnchors({col * 0.2f, 1.0f - (row + 1) * 0.25f},
+                              {(col + 1) * 0.2f, 1.0f - row * 0.25f});
                 rt.SetSizeDelta({-8, -8});
                 cell->AddComponent<UiImage>();
                 cell->AddComponent<Button>()->AddListener([] {});
@@ -92,7 +95,8 @@ struct GridScreen {
         float panelTop = 1920.0f * (p * 0.1f), panelHeight = 192.0f - 10.0f;
         float width = 1080.0f * 0.9f;
         int col = b % 5, row = b / 5;
-        return {54.0f + width * (col + 0.5f) * 0.2f, panelTop + 5.0f + panelHeight * (row + 0.5f) * 0.25f};
+        return {54.0f + width * (col + 0.5f) * 0.2f,
+                panelTop + 5.0f + panelHeight * (row + 0.5f) * 0.25f};
     }
 };
 

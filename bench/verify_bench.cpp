@@ -38,10 +38,12 @@ namespace {
 void UseResources() {
     static const bool done = [] {
         if (char* base = SDL_GetBasePath()) {
-            engine::ResourcePaths::PrependRoot((std::filesystem::path(base) / ".." / "resources").lexically_normal());
+            engine::ResourcePaths::PrependRoot(
+                (std::filesystem::path(base) / ".." / "resources").lexically_normal());
             SDL_free(base);
         }
-        engine::ResourcePaths::AddRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "resources");
+        engine::ResourcePaths::AddRoot(std::filesystem::path(__FILE__).parent_path().parent_path() /
+                                       "resources");
         engine::log::SetLevel(engine::log::Level::Error);
         RegisterGameTypes();
         engine::LoadPhysicsSettings("Settings/physics");
@@ -93,7 +95,8 @@ struct MainScene {
         if (!line || !camera) return;
         // Copied first: levels 1 and 2 start drawing their hint line by themselves.
         std::vector<engine::Vec2> points;
-        for (int i = 0; i < line->positionCount(); ++i) points.push_back(camera->WorldToScreenPoint(line->GetPosition(i)).xy());
+        for (int i = 0; i < line->positionCount(); ++i)
+            points.push_back(camera->WorldToScreenPoint(line->GetPosition(i)).xy());
         engine::Input& input = engine::Input::Of(engine);
         input.QueuePress(camera->WorldToScreenPoint(on->rootObject->transform().position()).xy());
         engine.Frame();
@@ -120,7 +123,8 @@ void BM_FrameWhileCharacterRuns(benchmark::State& state) {
         // The run lasts about 3 s of play; time every frame of it.
         for (int i = 0; i < 600 && !game.Decided(); ++i, ++frames) game.engine.Frame();
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FrameWhileCharacterRuns)->Arg(3)->Arg(9)->Unit(benchmark::kMicrosecond);
 
@@ -130,7 +134,8 @@ void BM_FrameLevelIdle(benchmark::State& state) {
     game.Load(static_cast<int>(state.range(0)));
     game.engine.RunFrames(60);
     for (auto _ : state) game.engine.Frame();
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FrameLevelIdle)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 
@@ -143,7 +148,8 @@ void BM_HintRunOfAllLevels(benchmark::State& state) {
             game.DrawHint();
             for (int i = 0; i < 1200 && !game.Decided(); ++i) game.engine.Frame();
             if (!game.level() || !game.level()->isWin) {
-                state.SkipWithError(("the hint of level " + std::to_string(n) + " did not win").c_str());
+                state.SkipWithError(
+                    ("the hint of level " + std::to_string(n) + " did not win").c_str());
                 return;
             }
         }

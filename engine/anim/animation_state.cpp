@@ -48,16 +48,18 @@ AnimationState::~AnimationState() { Shutdown(); }
 bool AnimationState::CheckTrack(int track, std::string_view action) const {
     if (shutDown_) return false;
     if (track >= 0 && track < kMaxTracks) return true;
-    log::Error("anim", "Skeleton \"{}\": {} on track {} refused (tracks are 0..{})", data_->name, action, track,
-               kMaxTracks - 1);
+    log::Error("anim", "Skeleton \"{}\": {} on track {} refused (tracks are 0..{})", data_->name,
+               action, track, kMaxTracks - 1);
     return false;
 }
 
 const Animation* AnimationState::FindOrLog(int track, std::string_view name) const {
     const Animation* animation = data_->FindAnimation(name);
     if (!animation)
-        log::Error("anim", "Skeleton \"{}\" has no animation \"{}\" (animations: {}); track {} is unchanged",
-                   data_->name, name, data_->AnimationList(), track);
+        log::Error(
+            "anim",
+            "Skeleton \"{}\" has no animation \"{}\" (animations: {}); track {} is unchanged",
+            data_->name, name, data_->AnimationList(), track);
     return animation;
 }
 
@@ -89,7 +91,8 @@ TrackEntryPtr AnimationState::SetEmptyAnimation(int track, float mixDuration) {
     return entry;
 }
 
-TrackEntryPtr AnimationState::AddAnimation(int track, std::string_view name, bool loop, float delay) {
+TrackEntryPtr AnimationState::AddAnimation(int track, std::string_view name, bool loop,
+                                           float delay) {
     if (!CheckTrack(track, "AddAnimation")) return nullptr;
     const Animation* animation = FindOrLog(track, name);
     if (!animation) return nullptr;
@@ -126,7 +129,8 @@ void AnimationState::PlanStart(TrackEntry& previous, TrackEntry& next) const {
     float now = std::max(previous.trackTime_, 0.0f);
     float end = duration;
     if (previous.loop_) {
-        end = duration > 0.0f ? (std::floor((now + kTimeEpsilon) / duration) + 1.0f) * duration : now;
+        end =
+            duration > 0.0f ? (std::floor((now + kTimeEpsilon) / duration) + 1.0f) * duration : now;
     }
     // Never earlier than now: a finished entry hands over at once, not in the past.
     next.startAt_ = std::max(end + next.delay_, now);
@@ -159,7 +163,8 @@ void AnimationState::End(const TrackEntryPtr& entry) {
 }
 
 void AnimationState::ClearTrack(int track) {
-    if (shutDown_ || track < 0 || track >= static_cast<int>(tracks_.size()) || !tracks_[track]) return;
+    if (shutDown_ || track < 0 || track >= static_cast<int>(tracks_.size()) || !tracks_[track])
+        return;
     TrackEntryPtr old = std::move(tracks_[track]);
     old->next_.reset();
     old->mixingFrom_.reset();
@@ -252,7 +257,9 @@ void AnimationState::QueueNotifications(const TrackEntryPtr& entry, float upTo) 
     e.dispatchStarted_ = true;
     e.dispatchedTo_ = upTo;
     // (lo, upTo], shifted by the tolerance so each time falls in exactly one step.
-    auto passed = [&](float t) { return (first || t > lo + kTimeEpsilon) && t <= upTo + kTimeEpsilon; };
+    auto passed = [&](float t) {
+        return (first || t > lo + kTimeEpsilon) && t <= upTo + kTimeEpsilon;
+    };
     auto complete = [&] {
         ++e.completedLoops_;
         queue_.push_back({Kind::Complete, entry, nullptr});
@@ -289,15 +296,19 @@ void AnimationState::Apply(Skeleton& skeleton) {
     }
 }
 
-void AnimationState::ApplyEntry(const TrackEntry& entry, float weight, float share, Skeleton& skeleton) {
+void AnimationState::ApplyEntry(const TrackEntry& entry, float weight, float share,
+                                Skeleton& skeleton) {
     float mix = 1.0f;
     if (entry.mixingFrom_) {
-        mix = entry.mixDuration_ > 0.0f ? std::clamp(entry.mixTime_ / entry.mixDuration_, 0.0f, 1.0f) : 1.0f;
+        mix = entry.mixDuration_ > 0.0f
+                  ? std::clamp(entry.mixTime_ / entry.mixDuration_, 0.0f, 1.0f)
+                  : 1.0f;
         ApplyEntry(*entry.mixingFrom_, weight * (1.0f - mix), share * (1.0f - mix), skeleton);
     }
     if (entry.trackTime_ < 0.0f) return;
     // Attachments switch with whichever side holds at least half of the fade.
-    ApplyAnimation(*entry.animation_, entry.animationTime(), weight * mix, share * mix >= 0.5f, base_, skeleton);
+    ApplyAnimation(*entry.animation_, entry.animationTime(), weight * mix, share * mix >= 0.5f,
+                   base_, skeleton);
 }
 
 // --- Listeners and dispatch ---
@@ -310,11 +321,13 @@ AnimationState::ListenerId AnimationState::AddListener(Listener listener) {
     return listeners_.back()->id;
 }
 
-AnimationState::ListenerId AnimationState::AddStartListener(EntryHandler handler, Ref<Object> owner) {
+AnimationState::ListenerId AnimationState::AddStartListener(EntryHandler handler,
+                                                            Ref<Object> owner) {
     return AddListener({0, Kind::Start, std::move(handler), {}, std::move(owner)});
 }
 
-AnimationState::ListenerId AnimationState::AddCompleteListener(EntryHandler handler, Ref<Object> owner) {
+AnimationState::ListenerId AnimationState::AddCompleteListener(EntryHandler handler,
+                                                               Ref<Object> owner) {
     return AddListener({0, Kind::Complete, std::move(handler), {}, std::move(owner)});
 }
 
@@ -322,7 +335,8 @@ AnimationState::ListenerId AnimationState::AddEndListener(EntryHandler handler, 
     return AddListener({0, Kind::End, std::move(handler), {}, std::move(owner)});
 }
 
-AnimationState::ListenerId AnimationState::AddEventListener(EventHandler handler, Ref<Object> owner) {
+AnimationState::ListenerId AnimationState::AddEventListener(EventHandler handler,
+                                                            Ref<Object> owner) {
     return AddListener({0, Kind::Event, {}, std::move(handler), std::move(owner)});
 }
 
@@ -333,9 +347,9 @@ void AnimationState::RemoveListener(ListenerId id) {
 }
 
 size_t AnimationState::listenerCount() const {
-    return static_cast<size_t>(std::count_if(listeners_.begin(), listeners_.end(), [](const auto& l) {
-        return !l->removed && !(l->owned && !l->owner);
-    }));
+    return static_cast<size_t>(
+        std::count_if(listeners_.begin(), listeners_.end(),
+                      [](const auto& l) { return !l->removed && !(l->owned && !l->owner); }));
 }
 
 void AnimationState::SweepListeners() {

@@ -118,7 +118,7 @@ private:
     float dispatchedTo_ = 0.0f;  // track time up to which notifications were queued
     bool dispatchStarted_ = false;
     int completedLoops_ = 0;
-    bool fresh_ = true;           // set since the last Update
+    bool fresh_ = true;  // set since the last Update
     bool ended_ = false;
     bool endDispatched_ = false;
     std::shared_ptr<TrackEntry> next_;
@@ -224,7 +224,8 @@ private:
 
     bool CheckTrack(int track, std::string_view action) const;
     const Animation* FindOrLog(int track, std::string_view name) const;
-    TrackEntryPtr NewEntry(int track, const Animation& animation, bool loop, const TrackEntry* previous);
+    TrackEntryPtr NewEntry(int track, const Animation& animation, bool loop,
+                           const TrackEntry* previous);
     TrackEntryPtr Queue(int track, TrackEntryPtr entry, float delay);
     void SetCurrent(int track, TrackEntryPtr entry);
     void End(const TrackEntryPtr& entry);

@@ -48,9 +48,12 @@ float SolveBezierX(float x, float x1, float x2) {
 float SegmentCurve::Apply(float t) const {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (kind) {
-        case Kind::Linear: return t;
-        case Kind::Stepped: return t >= 1.0f ? 1.0f : 0.0f;
-        case Kind::Ease: return EvaluateEase(ease, t);
+        case Kind::Linear:
+            return t;
+        case Kind::Stepped:
+            return t >= 1.0f ? 1.0f : 0.0f;
+        case Kind::Ease:
+            return EvaluateEase(ease, t);
         case Kind::Bezier:
             if (t <= 0.0f || t >= 1.0f) return t;
             return BezierCoordinate(SolveBezierX(t, x1, x2), y1, y2);
@@ -73,7 +76,8 @@ bool SegmentCurve::Parse(const nlohmann::json& value, SegmentCurve& out, std::st
         Ease ease;
         std::string easeError;
         if (!ParseEase(name, ease, &easeError)) {
-            error = "unknown curve \"" + name + "\" (use \"linear\", \"stepped\", an ease name such as "
+            error = "unknown curve \"" + name +
+                    "\" (use \"linear\", \"stepped\", an ease name such as "
                     "\"InOutSine\", or [x1, y1, x2, y2])";
             return false;
         }
@@ -83,8 +87,9 @@ bool SegmentCurve::Parse(const nlohmann::json& value, SegmentCurve& out, std::st
         return true;
     }
     if (value.is_array()) {
-        if (value.size() != 4 || !std::all_of(value.begin(), value.end(),
-                                              [](const nlohmann::json& v) { return v.is_number(); })) {
+        if (value.size() != 4 ||
+            !std::all_of(value.begin(), value.end(),
+                         [](const nlohmann::json& v) { return v.is_number(); })) {
             error = "a Bezier curve is four numbers [x1, y1, x2, y2], got " + DescribeJson(value);
             return false;
         }
@@ -109,7 +114,8 @@ bool SegmentCurve::Parse(const nlohmann::json& value, SegmentCurve& out, std::st
         out.y2 = p[3];
         return true;
     }
-    error = ExpectedButGot("a curve (\"linear\", \"stepped\", an ease name or [x1, y1, x2, y2])", value);
+    error = ExpectedButGot("a curve (\"linear\", \"stepped\", an ease name or [x1, y1, x2, y2])",
+                           value);
     return false;
 }
 

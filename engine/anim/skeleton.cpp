@@ -70,7 +70,8 @@ void Skeleton::UpdateWorldTransform() {
 }
 
 Color Skeleton::DrawColor(const Slot& slot) const {
-    return {color.r * slot.color.r, color.g * slot.color.g, color.b * slot.color.b, color.a * slot.color.a};
+    return {color.r * slot.color.r, color.g * slot.color.g, color.b * slot.color.b,
+            color.a * slot.color.a};
 }
 
 const AttachmentData* Skeleton::AttachmentOf(const Slot& slot) const {

@@ -158,7 +158,8 @@ void SkeletonGraphic::Reflect(ComponentType<SkeletonGraphic>& type) {
     type.Inherit<SkeletonComponent<Component>>();
 }
 
-int SkeletonGraphic::Draw(Renderer& renderer, const Affine2D& skeletonToDrawSpace, Color tint) const {
+int SkeletonGraphic::Draw(Renderer& renderer, const Affine2D& skeletonToDrawSpace,
+                          Color tint) const {
     if (!HasSkeletonData() || !isActiveAndEnabled()) return 0;
     return DrawSkeleton(renderer, skeleton(), skeletonToDrawSpace, tint);
 }

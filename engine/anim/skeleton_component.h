@@ -49,7 +49,8 @@ public:
     SkeletonComponent();
     ~SkeletonComponent() override;
 
-    /// Template fields: skeletonData, animation, loop, timeScale, unscaledTime, color, flipX, flipY.
+    /// Template fields: skeletonData, animation, loop, timeScale, unscaledTime, color, flipX,
+    /// flipY.
     static void Reflect(ComponentType<SkeletonComponent>& type);
 
     /// True when real skeleton data is set (not the empty stand-in).
@@ -146,7 +147,8 @@ public:
     /// pixels, include the pixels per unit) and `tint` multiplying every
     /// slot (a canvas group's alpha). Between BeginFrame and EndFrame;
     /// nothing when disabled or inactive. Returns the quads drawn.
-    int Draw(Renderer& renderer, const Affine2D& skeletonToDrawSpace, Color tint = Color::White()) const;
+    int Draw(Renderer& renderer, const Affine2D& skeletonToDrawSpace,
+             Color tint = Color::White()) const;
 };
 
 extern template class SkeletonComponent<Renderable>;

@@ -21,7 +21,9 @@ int SkeletonData::FindBone(std::string_view boneName) const { return IndexByName
 
 int SkeletonData::FindSlot(std::string_view slotName) const { return IndexByName(slots, slotName); }
 
-int SkeletonData::FindEvent(std::string_view eventName) const { return IndexByName(events, eventName); }
+int SkeletonData::FindEvent(std::string_view eventName) const {
+    return IndexByName(events, eventName);
+}
 
 const Animation* SkeletonData::FindAnimation(std::string_view animationName) const {
     int index = IndexByName(animations, animationName);

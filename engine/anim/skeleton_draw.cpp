@@ -18,8 +18,8 @@ const Sprite* SkeletonData::SpriteOf(int slot, int attachment) const {
     return loaded[attachment].get();
 }
 
-void AttachmentBounds(const AttachmentData& attachment, const Sprite& sprite, float& left, float& bottom,
-                      float& right, float& top) {
+void AttachmentBounds(const AttachmentData& attachment, const Sprite& sprite, float& left,
+                      float& bottom, float& right, float& top) {
     sprite.LocalBounds(left, bottom, right, top);
     Vec2 size = sprite.size();
     float sx = 1.0f, sy = 1.0f;
@@ -35,7 +35,8 @@ void AttachmentBounds(const AttachmentData& attachment, const Sprite& sprite, fl
     top *= sy;
 }
 
-bool SlotQuad(const Skeleton& skeleton, size_t slot, const Affine2D& toDrawSpace, Color tint, QuadDraw& out) {
+bool SlotQuad(const Skeleton& skeleton, size_t slot, const Affine2D& toDrawSpace, Color tint,
+              QuadDraw& out) {
     if (slot >= skeleton.slots().size()) return false;
     const Slot& s = skeleton.slots()[slot];
     const AttachmentData* attachment = skeleton.AttachmentOf(s);
@@ -57,7 +58,8 @@ bool SlotQuad(const Skeleton& skeleton, size_t slot, const Affine2D& toDrawSpace
     return true;
 }
 
-int DrawSkeleton(Renderer& renderer, const Skeleton& skeleton, const Affine2D& toDrawSpace, Color tint) {
+int DrawSkeleton(Renderer& renderer, const Skeleton& skeleton, const Affine2D& toDrawSpace,
+                 Color tint) {
     int drawn = 0;
     QuadDraw quad;
     for (size_t i = 0; i < skeleton.slots().size(); ++i) {

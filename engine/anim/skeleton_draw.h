@@ -18,15 +18,16 @@ struct QuadDraw;
 /// The rectangle (left, bottom, right, top) in attachment space that
 /// `attachment` covers with `sprite`: the sprite's own bounds around its
 /// pivot, stretched to the attachment's width and height when it gives them.
-void AttachmentBounds(const AttachmentData& attachment, const Sprite& sprite, float& left, float& bottom,
-                      float& right, float& top);
+void AttachmentBounds(const AttachmentData& attachment, const Sprite& sprite, float& left,
+                      float& bottom, float& right, float& top);
 
 /// The quad that draws slot `slot` of `skeleton` (after UpdateWorldTransform),
 /// with `toDrawSpace` mapping skeleton space to draw coordinates and `tint`
 /// multiplying its colour. False when the slot shows nothing (no attachment,
 /// or transparent). Loads the attachment's sprite on first use. For drawers
 /// that treat quads on their way, such as a clipping UI canvas.
-bool SlotQuad(const Skeleton& skeleton, size_t slot, const Affine2D& toDrawSpace, Color tint, QuadDraw& out);
+bool SlotQuad(const Skeleton& skeleton, size_t slot, const Affine2D& toDrawSpace, Color tint,
+              QuadDraw& out);
 
 /// Draws every slot of `skeleton` through `renderer` (see SlotQuad). Only
 /// between the renderer's BeginFrame and EndFrame. Returns the quads drawn.

@@ -1,13 +1,13 @@
 // Reading and checking skeleton JSON (the format is in skeleton_data.h and
 // docs/skeletons.md). Every problem is reported once, as
 // "<file>: <JSON pointer>: <problem>", and nothing half-read is returned.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-
-#include <fmt/format.h>
 
 #include "engine/anim/skeleton_data.h"
 #include "engine/resources/field_traits.h"
@@ -37,10 +37,11 @@ public:
             Scope s(*this, "version");
             const json& v = root["version"];
             if (!v.is_number_integer() || v.get<long long>() != kFormatVersion)
-                return Fail("unsupported version " + DescribeJson(v) + " (this build reads version " +
-                            std::to_string(kFormatVersion) + ")");
+                return Fail("unsupported version " + DescribeJson(v) +
+                            " (this build reads version " + std::to_string(kFormatVersion) + ")");
         }
-        if (!root.contains("bones")) return Fail("missing \"bones\": a skeleton needs at least one bone");
+        if (!root.contains("bones"))
+            return Fail("missing \"bones\": a skeleton needs at least one bone");
         return ReadBones(root["bones"], out) && ReadSlots(root, out) && ReadEvents(root, out) &&
                ReadAnimations(root, out) && ReadMix(root, out);
     }
@@ -90,9 +91,12 @@ private:
         Scope s(*this, key);
         if (!it->is_number()) return Fail(ExpectedButGot("a number", *it));
         double v = it->get<double>();
-        if (!std::isfinite(v) || std::fabs(v) > 1e9) return Fail("expected a finite number, got " + DescribeJson(*it));
-        if (range == Range::NonNegative && v < 0) return Fail("must not be negative, got " + DescribeJson(*it));
-        if (range == Range::Positive && v <= 0) return Fail("must be greater than 0, got " + DescribeJson(*it));
+        if (!std::isfinite(v) || std::fabs(v) > 1e9)
+            return Fail("expected a finite number, got " + DescribeJson(*it));
+        if (range == Range::NonNegative && v < 0)
+            return Fail("must not be negative, got " + DescribeJson(*it));
+        if (range == Range::Positive && v <= 0)
+            return Fail("must be greater than 0, got " + DescribeJson(*it));
         out = static_cast<float>(v);
         return true;
     }
@@ -148,11 +152,13 @@ private:
                 bone.parent = out.FindBone(parent);
                 if (bone.parent < 0) {
                     Scope p(*this, "parent");
-                    return Fail("no bone \"" + parent + "\" declared before this one (parents come first)");
+                    return Fail("no bone \"" + parent +
+                                "\" declared before this one (parents come first)");
                 }
             }
-            if (!Number(b, "x", bone.x) || !Number(b, "y", bone.y) || !Number(b, "rotation", bone.rotation) ||
-                !Number(b, "scaleX", bone.scaleX) || !Number(b, "scaleY", bone.scaleY) ||
+            if (!Number(b, "x", bone.x) || !Number(b, "y", bone.y) ||
+                !Number(b, "rotation", bone.rotation) || !Number(b, "scaleX", bone.scaleX) ||
+                !Number(b, "scaleY", bone.scaleY) ||
                 !Number(b, "length", bone.length, Range::NonNegative))
                 return false;
             out.bones.push_back(std::move(bone));
@@ -162,16 +168,18 @@ private:
 
     bool ReadAttachment(const json& a, AttachmentData& out) {
         if (!IsObject(a) ||
-            !Keys(a, {"sprite", "x", "y", "rotation", "scaleX", "scaleY", "width", "height", "pixelsPerUnit"}) ||
+            !Keys(a, {"sprite", "x", "y", "rotation", "scaleX", "scaleY", "width", "height",
+                      "pixelsPerUnit"}) ||
             !String(a, "sprite", out.sprite, true))
             return false;
         if (!ResourcePaths::IsSafe(out.sprite)) {
             Scope s(*this, "sprite");
             return Fail(ResourcePaths::kUnsafeMessage);
         }
-        if (!Number(a, "x", out.x) || !Number(a, "y", out.y) || !Number(a, "rotation", out.rotation) ||
-            !Number(a, "scaleX", out.scaleX) || !Number(a, "scaleY", out.scaleY) ||
-            !Number(a, "width", out.width, Range::Positive) || !Number(a, "height", out.height, Range::Positive) ||
+        if (!Number(a, "x", out.x) || !Number(a, "y", out.y) ||
+            !Number(a, "rotation", out.rotation) || !Number(a, "scaleX", out.scaleX) ||
+            !Number(a, "scaleY", out.scaleY) || !Number(a, "width", out.width, Range::Positive) ||
+            !Number(a, "height", out.height, Range::Positive) ||
             !Number(a, "pixelsPerUnit", out.pixelsPerUnit, Range::Positive))
             return false;
         if (a.contains("width") != a.contains("height"))
@@ -240,7 +248,8 @@ private:
             EventData event;
             event.name = name;
             if (!IsObject(value) || !Keys(value, {"int", "float", "string"}) ||
-                !Integer(value, "int", event.intValue) || !Number(value, "float", event.floatValue) ||
+                !Integer(value, "int", event.intValue) ||
+                !Number(value, "float", event.floatValue) ||
                 !String(value, "string", event.stringValue, false))
                 return false;
             out.events.push_back(std::move(event));
@@ -263,15 +272,17 @@ private:
             Scope p(*this, i);
             MixPair pair;
             const json& j = pairs[i];
-            if (!IsObject(j) || !Keys(j, {"from", "to", "duration"}) || !String(j, "from", pair.from, true) ||
-                !String(j, "to", pair.to, true) || !Number(j, "duration", pair.duration, Range::NonNegative))
+            if (!IsObject(j) || !Keys(j, {"from", "to", "duration"}) ||
+                !String(j, "from", pair.from, true) || !String(j, "to", pair.to, true) ||
+                !Number(j, "duration", pair.duration, Range::NonNegative))
                 return false;
             if (!j.contains("duration")) return Fail("missing \"duration\"");
             for (const char* end : {"from", "to"}) {
                 const std::string& name = end[0] == 'f' ? pair.from : pair.to;
                 if (!out.FindAnimation(name)) {
                     Scope e(*this, end);
-                    return Fail("no animation \"" + name + "\" (animations: " + out.AnimationList() + ")");
+                    return Fail("no animation \"" + name +
+                                "\" (animations: " + out.AnimationList() + ")");
                 }
             }
             out.mixes.push_back(std::move(pair));
@@ -328,8 +339,12 @@ private:
             timeline.bone = skeleton.FindBone(name);
             if (timeline.bone < 0) return Fail("no bone \"" + name + "\"");
             if (!IsObject(value) || !Keys(value, {"rotate", "translate", "scale"})) return false;
-            auto rotate = [this](const json& k, float& v) { return Required(k, "value") && Number(k, "value", v); };
-            auto offset = [this](const json& k, Vec2& v) { return Number(k, "x", v.x) && Number(k, "y", v.y); };
+            auto rotate = [this](const json& k, float& v) {
+                return Required(k, "value") && Number(k, "value", v);
+            };
+            auto offset = [this](const json& k, Vec2& v) {
+                return Number(k, "x", v.x) && Number(k, "y", v.y);
+            };
             auto factor = [this](const json& k, Vec2& v) {
                 v = {1.0f, 1.0f};
                 return Number(k, "x", v.x) && Number(k, "y", v.y);
@@ -355,7 +370,9 @@ private:
             if (timeline.slot < 0) return Fail("no slot \"" + name + "\"");
             const SlotData& slot = skeleton.slots[timeline.slot];
             if (!IsObject(value) || !Keys(value, {"color", "alpha", "attachment"})) return false;
-            auto color = [this](const json& k, Color& v) { return Required(k, "color") && ColorValue(k, "color", v); };
+            auto color = [this](const json& k, Color& v) {
+                return Required(k, "color") && ColorValue(k, "color", v);
+            };
             auto alpha = [this](const json& k, float& v) {
                 if (!Required(k, "value") || !Number(k, "value", v)) return false;
                 Scope a(*this, "value");
@@ -369,9 +386,11 @@ private:
                     v = -1;
                     return true;
                 }
-                if (!name.is_string()) return Fail(ExpectedButGot("an attachment name or null", name));
+                if (!name.is_string())
+                    return Fail(ExpectedButGot("an attachment name or null", name));
                 v = slot.FindAttachment(name.get_ref<const std::string&>());
-                return v >= 0 || Fail("slot \"" + slot.name + "\" has no attachment " + DescribeJson(name));
+                return v >= 0 ||
+                       Fail("slot \"" + slot.name + "\" has no attachment " + DescribeJson(name));
             };
             if (!ReadKeys(value, "color", {"color"}, timeline.color, color) ||
                 !ReadKeys(value, "alpha", {"value"}, timeline.alpha, alpha) ||
@@ -392,7 +411,8 @@ private:
             const json& k = events[i];
             AnimationEvent event;
             if (!IsObject(k) || !Keys(k, {"time", "name", "int", "float", "string"}) ||
-                !String(k, "name", event.name, true) || !KeyTime(k, event.time, i == 0 ? -1.0f : out.events.back().time, true))
+                !String(k, "name", event.name, true) ||
+                !KeyTime(k, event.time, i == 0 ? -1.0f : out.events.back().time, true))
                 return false;
             int index = skeleton.FindEvent(event.name);
             if (index < 0) {
@@ -413,8 +433,9 @@ private:
 
     /// Reads j[key], a list of keys with "time", the value keys and "curve".
     template <typename T, typename ReadValue>
-    bool ReadKeys(const json& j, std::string_view key, std::initializer_list<std::string_view> valueKeys,
-                  std::vector<Key<T>>& out, ReadValue readValue, bool curves = true) {
+    bool ReadKeys(const json& j, std::string_view key,
+                  std::initializer_list<std::string_view> valueKeys, std::vector<Key<T>>& out,
+                  ReadValue readValue, bool curves = true) {
         if (!j.contains(key)) return true;
         Scope s(*this, key);
         const json& keys = j[std::string(key)];
@@ -435,7 +456,8 @@ private:
                 Scope u(*this, name);
                 return Fail("unknown key \"" + name + "\" (expected one of: " + list + ")");
             }
-            if (!KeyTime(k, entry.time, i == 0 ? -1.0f : out.back().time, false) || !readValue(k, entry.value))
+            if (!KeyTime(k, entry.time, i == 0 ? -1.0f : out.back().time, false) ||
+                !readValue(k, entry.value))
                 return false;
             if (k.contains("curve")) {
                 Scope c(*this, "curve");
@@ -452,8 +474,9 @@ private:
         if (!Number(k, "time", time, Range::NonNegative)) return false;
         if (time < previous || (!allowEqual && time == previous)) {
             Scope t(*this, "time");
-            return Fail("keys must be in " + std::string(allowEqual ? "time order" : "increasing time order") +
-                        ": " + FormatSeconds(time) + " comes after " + FormatSeconds(previous));
+            return Fail("keys must be in " +
+                        std::string(allowEqual ? "time order" : "increasing time order") + ": " +
+                        FormatSeconds(time) + " comes after " + FormatSeconds(previous));
         }
         if (time >= lastKeyTime_) {
             lastKeyTime_ = time;
@@ -478,7 +501,8 @@ private:
 
 }  // namespace
 
-std::shared_ptr<SkeletonData> ParseSkeletonData(const json& json, std::string_view source, std::string& error) {
+std::shared_ptr<SkeletonData> ParseSkeletonData(const json& json, std::string_view source,
+                                                std::string& error) {
     auto data = std::make_shared<SkeletonData>();
     std::string name(source);
     if (name.size() > 5 && name.ends_with(".json")) name.resize(name.size() - 5);
@@ -488,13 +512,15 @@ std::shared_ptr<SkeletonData> ParseSkeletonData(const json& json, std::string_vi
     return data;
 }
 
-std::shared_ptr<SkeletonData> ParseSkeletonText(std::string_view text, std::string_view source, std::string& error) {
+std::shared_ptr<SkeletonData> ParseSkeletonText(std::string_view text, std::string_view source,
+                                                std::string& error) {
     nlohmann::json json;
     if (!ParseJsonText(text, source, json, error)) return nullptr;
     return ParseSkeletonData(json, source, error);
 }
 
-std::shared_ptr<SkeletonData> AssetLoader<SkeletonData>::Load(const std::string& path, std::string& error) {
+std::shared_ptr<SkeletonData> AssetLoader<SkeletonData>::Load(const std::string& path,
+                                                              std::string& error) {
     nlohmann::json json;
     std::string file;
     if (!ReadJsonResource(path, json, file, error)) return nullptr;

@@ -56,8 +56,8 @@ float Audio::VolumeOf(const Voice& voice) const {
     return std::clamp(source->volume() * voice.volumeScale, 0.0f, 1.0f);
 }
 
-void Audio::StartVoice(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool loop, float volumeScale,
-                       bool oneShot) {
+void Audio::StartVoice(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool loop,
+                       float volumeScale, bool oneShot) {
     if (!oneShot) StopVoices(source, true);
     if (!clip || clip->empty()) return;
     Voice voice;
@@ -90,7 +90,8 @@ const Audio::Voice* Audio::OwnVoice(const AudioSource& source) const {
 }
 
 bool Audio::HasVoices(const AudioSource& source) const {
-    return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source.get() == &source; });
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [&](const Voice& v) { return v.source.get() == &source; });
 }
 
 std::vector<AudioVoiceInfo> Audio::Voices(const AudioSource& source) const {
@@ -113,7 +114,8 @@ void Audio::BeginFrame() {
             v.time += dt;
             const double length = v.clip->length();
             if (v.loop) {
-                if (v.time + kEndTolerance >= length) v.time = std::fmod(v.time + kEndTolerance, length) - kEndTolerance;
+                if (v.time + kEndTolerance >= length)
+                    v.time = std::fmod(v.time + kEndTolerance, length) - kEndTolerance;
                 if (v.time < 0.0) v.time = 0.0;
             } else {
                 done = v.time + kEndTolerance >= length;

@@ -103,8 +103,8 @@ private:
     };
 
     // Called by AudioSource.
-    void StartVoice(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool loop, float volumeScale,
-                    bool oneShot);
+    void StartVoice(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool loop,
+                    float volumeScale, bool oneShot);
     /// Stops the source's own clip, and its one-shots unless `ownClipOnly`.
     void StopVoices(const AudioSource& source, bool ownClipOnly);
     void RefreshVolume(const AudioSource& source);

@@ -19,7 +19,8 @@ AudioClip::AudioClip(std::string name, std::vector<int16_t> interleavedStereo)
 
 std::shared_ptr<AudioClip> AudioClip::Silence(std::string name, float seconds) {
     size_t frames = seconds > 0.0f ? static_cast<size_t>(std::lround(seconds * kSampleRate)) : 0;
-    return std::make_shared<AudioClip>(std::move(name), std::vector<int16_t>(frames * kChannels, 0));
+    return std::make_shared<AudioClip>(std::move(name),
+                                       std::vector<int16_t>(frames * kChannels, 0));
 }
 
 std::shared_ptr<AudioClip> AudioClip::Decode(const std::filesystem::path& file, std::string name,

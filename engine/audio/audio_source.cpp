@@ -15,7 +15,8 @@ namespace engine {
 void AudioSource::Reflect(ComponentType<AudioSource>& type) {
     type.Field("clip", &AudioSource::clip_)
         .Setter("volume",
-                [](AudioSource& source, const nlohmann::json& value, LoadContext& ctx, std::string& error) {
+                [](AudioSource& source, const nlohmann::json& value, LoadContext& ctx,
+                   std::string& error) {
                     float volume = 0.0f;
                     if (!FieldTraits<float>::Parse(value, volume, ctx, error)) return false;
                     if (volume < 0.0f || volume > 1.0f) {
@@ -32,7 +33,9 @@ void AudioSource::Reflect(ComponentType<AudioSource>& type) {
 
 void RegisterAudioTypes() { TypeRegistry::Instance().Register<AudioSource>("AudioSource"); }
 
-Audio* AudioSource::FindAudio() const { return gameObject() ? engine().GetSystem<Audio>() : nullptr; }
+Audio* AudioSource::FindAudio() const {
+    return gameObject() ? engine().GetSystem<Audio>() : nullptr;
+}
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     if (clip == clip_) return;
@@ -64,12 +67,13 @@ void AudioSource::Play() {
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
     if (!clip) {
-        log::Warning("audio", "PlayOneShot on \"{}\" without a clip", gameObject() ? gameObject()->name() : "?");
+        log::Warning("audio", "PlayOneShot on \"{}\" without a clip",
+                     gameObject() ? gameObject()->name() : "?");
         return;
     }
     if (!CanPlay("PlayOneShot")) return;
-    Audio::Of(engine()).StartVoice(*this, clip, false, std::isnan(volumeScale) ? 0.0f : std::max(volumeScale, 0.0f),
-                                   true);
+    Audio::Of(engine()).StartVoice(
+        *this, clip, false, std::isnan(volumeScale) ? 0.0f : std::max(volumeScale, 0.0f), true);
 }
 
 void AudioSource::Stop() {

@@ -35,8 +35,8 @@ bool MixerDevice::Open(const char* driver, std::string& error) {
         ownsAudioSubsystem_ = true;
     }
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, AudioClip::kChannels, kDeviceChunkFrames,
-                            nullptr, 0) != 0) {
+    if (Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, AudioClip::kChannels,
+                            kDeviceChunkFrames, nullptr, 0) != 0) {
         error = std::string("the audio device did not open: ") + Mix_GetError();
         if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         ownsAudioSubsystem_ = false;

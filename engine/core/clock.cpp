@@ -17,7 +17,8 @@ float FrameClock::WaitNextFrame() {
         return maxFps_ > 0 ? 1.0f / maxFps_ : 1.0f / 60.0f;
     }
     if (maxFps_ > 0) {
-        auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / maxFps_));
+        auto period = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / maxFps_));
         nextDue_ += period;
         // Fell far behind (a stall): restart the schedule instead of bursting.
         if (nextDue_ < now - period) nextDue_ = now;

@@ -40,7 +40,9 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-TaskHandle Component::StartTask(Task task) { return engine().tasks().Start(*this, std::move(task)); }
+TaskHandle Component::StartTask(Task task) {
+    return engine().tasks().Start(*this, std::move(task));
+}
 
 void Component::StopTask(TaskHandle handle) { engine().tasks().Stop(handle); }
 

@@ -98,7 +98,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroying_ = false;
-    int updateIndex_ = -1;       // slot in the scene's update list once started
+    int updateIndex_ = -1;  // slot in the scene's update list once started
 };
 
 }  // namespace engine

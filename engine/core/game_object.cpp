@@ -16,7 +16,8 @@ GameObject::~GameObject() = default;
 
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {
-        log::Error("core", "Layer {} of object '{}' is outside 0..31; kept {}", layer, name_, layer_);
+        log::Error("core", "Layer {} of object '{}' is outside 0..31; kept {}", layer, name_,
+                   layer_);
         return;
     }
     layer_ = layer;
@@ -71,8 +72,10 @@ void GameObject::OnHierarchyActiveMaybeChanged(bool wasActive) {
     Transform* p = transform_.parent();
     bool now = activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
     if (now == wasActive) return;
-    if (now) Activate();
-    else Deactivate();
+    if (now)
+        Activate();
+    else
+        Deactivate();
 }
 
 void GameObject::Activate() {
@@ -87,7 +90,8 @@ void GameObject::Activate() {
     for (auto& k : kids) {
         GameObject* child = k.get();
         if (!child || child->transform_.parent() != &transform_) continue;
-        if (child->activeSelf_ && !child->activeInHierarchy_ && activeInHierarchy_) child->Activate();
+        if (child->activeSelf_ && !child->activeInHierarchy_ && activeInHierarchy_)
+            child->Activate();
     }
 }
 

@@ -36,10 +36,14 @@ State& GetState() {
 
 spdlog::level::level_enum ToSpd(Level l) {
     switch (l) {
-        case Level::Info: return spdlog::level::info;
-        case Level::Warning: return spdlog::level::warn;
-        case Level::Error: return spdlog::level::err;
-        case Level::Off: return spdlog::level::off;
+        case Level::Info:
+            return spdlog::level::info;
+        case Level::Warning:
+            return spdlog::level::warn;
+        case Level::Error:
+            return spdlog::level::err;
+        case Level::Off:
+            return spdlog::level::off;
     }
     return spdlog::level::info;
 }
@@ -77,11 +81,16 @@ Level GetLevel() {
 }
 
 bool ParseLevel(std::string_view text, Level& out) {
-    if (text == "info") out = Level::Info;
-    else if (text == "warning" || text == "warn") out = Level::Warning;
-    else if (text == "error") out = Level::Error;
-    else if (text == "off") out = Level::Off;
-    else return false;
+    if (text == "info")
+        out = Level::Info;
+    else if (text == "warning" || text == "warn")
+        out = Level::Warning;
+    else if (text == "error")
+        out = Level::Error;
+    else if (text == "off")
+        out = Level::Off;
+    else
+        return false;
     return true;
 }
 
@@ -107,9 +116,8 @@ void Capture::OnEntry(const Entry& e, void* self) {
 }
 
 bool Capture::Contains(Level level, std::string_view message) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return e.level == level && e.message == message;
-    });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.level == level && e.message == message; });
 }
 
 bool Capture::ContainsFragment(Level level, std::string_view fragment) const {

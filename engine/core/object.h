@@ -62,7 +62,10 @@ public:
     bool SameAs(const Ref& o) const { return ptr_ == o.ptr_ && life_ == o.life_; }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     bool operator==(const T* p) const { return get() == p; }
-    void Reset() { ptr_ = nullptr; life_.reset(); }
+    void Reset() {
+        ptr_ = nullptr;
+        life_.reset();
+    }
 
     // For conversions and casts; callers outside this header use get().
     T* getUnchecked() const { return ptr_; }

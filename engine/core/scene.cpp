@@ -85,7 +85,8 @@ void Scene::RemoveFromUpdate(Component& c) {
 void Scene::CompactUpdateList() {
     if (updateHoles_ == 0) return;
     std::erase(updateList_, nullptr);
-    for (size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateIndex_ = static_cast<int>(i);
+    for (size_t i = 0; i < updateList_.size(); ++i)
+        updateList_[i]->updateIndex_ = static_cast<int>(i);
     updateHoles_ = 0;
 }
 
@@ -218,7 +219,8 @@ GameObject* Scene::Find(std::string_view nameOrPath) const {
     size_t slash = nameOrPath.find('/');
     if (slash == std::string_view::npos) {
         for (const auto& o : objects_)
-            if (o && o->IsAlive() && o->activeInHierarchy() && o->name() == nameOrPath) return o.get();
+            if (o && o->IsAlive() && o->activeInHierarchy() && o->name() == nameOrPath)
+                return o.get();
         return nullptr;
     }
     std::string_view rootName = nameOrPath.substr(0, slash);

@@ -7,8 +7,8 @@
 namespace engine {
 
 Affine2D Transform::localToWorld() const {
-    Affine2D local = Affine2D::FromTRS(localPosition_, localEuler_.z,
-                                       {localScale_.x, localScale_.y});
+    Affine2D local =
+        Affine2D::FromTRS(localPosition_, localEuler_.z, {localScale_.x, localScale_.y});
     return parent_ ? parent_->localToWorld() * local : local;
 }
 

@@ -23,15 +23,27 @@ public:
 
     // --- Local values (relative to the parent) ---
     Vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; Touch(); }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Touch();
+    }
     /// Euler angles in degrees.
     Vec3 localEulerAngles() const { return localEuler_; }
-    void SetLocalEulerAngles(Vec3 e) { localEuler_ = e; Touch(); }
+    void SetLocalEulerAngles(Vec3 e) {
+        localEuler_ = e;
+        Touch();
+    }
     /// 2D rotation in degrees (the z Euler angle).
     float localRotation() const { return localEuler_.z; }
-    void SetLocalRotation(float deg) { localEuler_.z = deg; Touch(); }
+    void SetLocalRotation(float deg) {
+        localEuler_.z = deg;
+        Touch();
+    }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; Touch(); }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Touch();
+    }
 
     // --- World values ---
     Vec3 position() const;

@@ -40,7 +40,8 @@ void Collider2D::OnDestroy() {
 
 Rigidbody2D* Collider2D::FindBody() const {
     for (const Transform* t = &transform(); t; t = t->parent())
-        if (Rigidbody2D* rb = t->gameObject()->GetComponent<Rigidbody2D>(); rb && rb->body_) return rb;
+        if (Rigidbody2D* rb = t->gameObject()->GetComponent<Rigidbody2D>(); rb && rb->body_)
+            return rb;
     return nullptr;
 }
 
@@ -51,7 +52,8 @@ void Collider2D::Attach() {
     if (Rigidbody2D* rb = FindBody()) {
         rigidbody_ = Ref<Rigidbody2D>(rb);
         body_ = rb->body_;
-        if (rb->gameObject() != gameObject()) World::ListAdd(world_->childColliders, *this, listIndex_);
+        if (rb->gameObject() != gameObject())
+            World::ListAdd(world_->childColliders, *this, listIndex_);
     } else {
         Pose pose = ReadPose(transform());
         b2BodyDef def;
@@ -97,7 +99,8 @@ void Collider2D::BuildFixtures() {
         // The shape is built for the transform as it is now: the body goes there too.
         physics_detail::StoreLinear(syncedLinear_, toBody);
         syncedVersion_ = transform().version();
-        if (bodyPose.finite) ownBody_->SetTransform(ToB2(bodyPose.position), bodyPose.degrees * kDegToRad);
+        if (bodyPose.finite)
+            ownBody_->SetTransform(ToB2(bodyPose.position), bodyPose.degrees * kDegToRad);
     } else if (rb) {
         syncedVersion_ = transform().version() - bodyTransform.version();
     }
@@ -107,8 +110,8 @@ void Collider2D::BuildFixtures() {
     BuildShapes(builder);
     if (!builder.error().empty()) {
         if (!badShapeReported_)
-            log::Error("physics", "{} on '{}': {}; it has no shape", typeName(), gameObject()->name(),
-                       builder.error());
+            log::Error("physics", "{} on '{}': {}; it has no shape", typeName(),
+                       gameObject()->name(), builder.error());
         badShapeReported_ = true;
         return;
     }
@@ -116,7 +119,8 @@ void Collider2D::BuildFixtures() {
     b2FixtureDef def;
     def.density = std::isfinite(density_) && density_ >= 0.0f ? density_ : 0.0f;
     def.friction = std::isfinite(material_.friction) ? std::max(0.0f, material_.friction) : 0.0f;
-    def.restitution = std::isfinite(material_.bounciness) ? std::max(0.0f, material_.bounciness) : 0.0f;
+    def.restitution =
+        std::isfinite(material_.bounciness) ? std::max(0.0f, material_.bounciness) : 0.0f;
     def.isSensor = isTrigger_;
     def.userData.pointer = handle_;
     for (const b2Shape* shape : builder.shapes()) {
@@ -166,8 +170,8 @@ void Collider2D::SetTrigger(bool trigger) {
 
 void Collider2D::SetOffset(Vec2 offset) {
     if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) {
-        log::Error("physics", "{} on '{}': offset must be finite; kept ({}, {})", typeName(), gameObject()->name(),
-                   offset_.x, offset_.y);
+        log::Error("physics", "{} on '{}': offset must be finite; kept ({}, {})", typeName(),
+                   gameObject()->name(), offset_.x, offset_.y);
         return;
     }
     offset_ = offset;
@@ -185,10 +189,11 @@ void Collider2D::SetDensity(float density) {
 }
 
 void Collider2D::SetMaterial(const PhysicsMaterial2D& material) {
-    if (!std::isfinite(material.friction) || material.friction < 0.0f || !std::isfinite(material.bounciness) ||
-        material.bounciness < 0.0f) {
-        log::Error("physics", "{} on '{}': friction and bounciness must be 0 or more; kept the material", typeName(),
-                   gameObject()->name());
+    if (!std::isfinite(material.friction) || material.friction < 0.0f ||
+        !std::isfinite(material.bounciness) || material.bounciness < 0.0f) {
+        log::Error("physics",
+                   "{} on '{}': friction and bounciness must be 0 or more; kept the material",
+                   typeName(), gameObject()->name());
         return;
     }
     material_ = material;
@@ -267,7 +272,8 @@ Bounds2D Collider2D::bounds() const {
                 grow(b2Mul(xf, e->m_vertex2), 0.0f);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return {lo, hi};

@@ -40,7 +40,7 @@ class Rigidbody2D;
 namespace physics_detail {
 struct World;
 class ShapeBuilder;
-}
+}  // namespace physics_detail
 
 /// Surface properties of a collider.
 struct PhysicsMaterial2D {
@@ -60,7 +60,9 @@ struct Bounds2D {
     Vec2 center() const { return (min + max) * 0.5f; }
     Vec2 size() const { return max - min; }
     /// True if `p` lies inside or on the edge.
-    bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    bool Contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
 };
 
 /// One point of a solid contact.
@@ -94,7 +96,9 @@ struct Collision2D {
     /// The other collider's object.
     GameObject* gameObject() const;
     /// Contact `index` (0 <= index < contactCount).
-    const ContactPoint2D& GetContact(int index) const { return contacts[static_cast<size_t>(index)]; }
+    const ContactPoint2D& GetContact(int index) const {
+        return contacts[static_cast<size_t>(index)];
+    }
 };
 
 class Collider2D : public Component {
@@ -179,8 +183,9 @@ private:
     b2Body* ownBody_ = nullptr;  // static body of a collider without a Rigidbody2D
     std::vector<b2Fixture*> fixtures_;
     uintptr_t handle_ = 0;
-    int listIndex_ = -1;         // in the world's own-body or child-collider list
-    unsigned syncedVersion_ = 0; // own body: transform version; child: version relative to the body
+    int listIndex_ = -1;  // in the world's own-body or child-collider list
+    unsigned syncedVersion_ =
+        0;  // own body: transform version; child: version relative to the body
     float syncedLinear_[4] = {1, 0, 0, 1};
     bool badShapeReported_ = false;
 };

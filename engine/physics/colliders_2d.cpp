@@ -20,7 +20,8 @@ bool AllFinite(const std::vector<Vec2>& points) {
 }
 
 void ReportRefused(const Component& c, std::string_view what) {
-    log::Error("physics", "{} on '{}': {}; kept the previous value", c.typeName(), c.gameObject()->name(), what);
+    log::Error("physics", "{} on '{}': {}; kept the previous value", c.typeName(),
+               c.gameObject()->name(), what);
 }
 
 }  // namespace
@@ -67,7 +68,8 @@ void CircleCollider2D::BuildShapes(physics_detail::ShapeBuilder& out) const {
 
 void PolygonCollider2D::SetPoints(std::vector<Vec2> points) {
     if (points.size() < 3 || !AllFinite(points)) {
-        ReportRefused(*this, fmt::format("a polygon needs at least 3 finite points, got {}", points.size()));
+        ReportRefused(
+            *this, fmt::format("a polygon needs at least 3 finite points, got {}", points.size()));
         return;
     }
     points_ = std::move(points);
@@ -93,7 +95,8 @@ void PolygonCollider2D::BuildShapes(physics_detail::ShapeBuilder& out) const {
 
 void EdgeCollider2D::SetPoints(std::vector<Vec2> points) {
     if (points.size() < 2 || !AllFinite(points)) {
-        ReportRefused(*this, fmt::format("an edge chain needs at least 2 finite points, got {}", points.size()));
+        ReportRefused(*this, fmt::format("an edge chain needs at least 2 finite points, got {}",
+                                         points.size()));
         return;
     }
     points_ = std::move(points);
@@ -102,11 +105,13 @@ void EdgeCollider2D::SetPoints(std::vector<Vec2> points) {
 
 void EdgeCollider2D::BuildShapes(physics_detail::ShapeBuilder& out) const {
     if (points_.size() < 2 || !AllFinite(points_)) {
-        out.Fail(fmt::format("an edge chain needs at least 2 finite points, got {}", points_.size()));
+        out.Fail(
+            fmt::format("an edge chain needs at least 2 finite points, got {}", points_.size()));
         return;
     }
     // One two-sided segment per pair: Box2D chains collide from one side only.
-    for (size_t i = 0; i + 1 < points_.size(); ++i) out.AddEdge(points_[i] + offset(), points_[i + 1] + offset());
+    for (size_t i = 0; i + 1 < points_.size(); ++i)
+        out.AddEdge(points_[i] + offset(), points_[i + 1] + offset());
 }
 
 }  // namespace engine

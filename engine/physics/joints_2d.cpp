@@ -46,8 +46,8 @@ bool Joint2D::TryCreate() {
     if (other && !other->body_) return false;
     if (other == own) {
         if (!selfConnectionReported_)
-            log::Error("physics", "{} on '{}' is connected to its own body; no joint made", typeName(),
-                       gameObject()->name());
+            log::Error("physics", "{} on '{}' is connected to its own body; no joint made",
+                       typeName(), gameObject()->name());
         selfConnectionReported_ = true;
         return false;
     }
@@ -59,11 +59,14 @@ bool Joint2D::TryCreate() {
     Vec2 worldConnected;
     if (autoConfigureConnectedAnchor_) {
         worldConnected = worldAnchor;
-        connectedAnchor_ =
-            other ? other->transform().InverseTransformPoint({worldAnchor.x, worldAnchor.y, 0.0f}).xy()
-                  : worldAnchor;
+        connectedAnchor_ = other ? other->transform()
+                                       .InverseTransformPoint({worldAnchor.x, worldAnchor.y, 0.0f})
+                                       .xy()
+                                 : worldAnchor;
     } else {
-        worldConnected = other ? other->transform().TransformPoint({connectedAnchor_.x, connectedAnchor_.y, 0.0f}).xy()
+        worldConnected = other ? other->transform()
+                                     .TransformPoint({connectedAnchor_.x, connectedAnchor_.y, 0.0f})
+                                     .xy()
                                : connectedAnchor_;
     }
     JointFrame frame;
@@ -127,7 +130,9 @@ Vec2 Joint2D::worldAnchor() const {
 Vec2 Joint2D::worldConnectedAnchor() const {
     if (joint_) return ToVec2(joint_->GetAnchorA());
     if (Rigidbody2D* other = connectedBody_.get())
-        return other->transform().TransformPoint({connectedAnchor_.x, connectedAnchor_.y, 0.0f}).xy();
+        return other->transform()
+            .TransformPoint({connectedAnchor_.x, connectedAnchor_.y, 0.0f})
+            .xy();
     return connectedAnchor_;
 }
 
@@ -159,14 +164,15 @@ void HingeJoint2D::SetUseLimits(bool use) {
 
 void HingeJoint2D::SetLimits(float lowerDegrees, float upperDegrees) {
     if (!std::isfinite(lowerDegrees) || !std::isfinite(upperDegrees)) {
-        log::Error("physics", "HingeJoint2D on '{}': limits must be finite; kept [{}, {}]", gameObject()->name(),
-                   lowerAngle_, upperAngle_);
+        log::Error("physics", "HingeJoint2D on '{}': limits must be finite; kept [{}, {}]",
+                   gameObject()->name(), lowerAngle_, upperAngle_);
         return;
     }
     if (lowerDegrees > upperDegrees) std::swap(lowerDegrees, upperDegrees);
     lowerAngle_ = lowerDegrees;
     upperAngle_ = upperDegrees;
-    if (auto* j = static_cast<b2RevoluteJoint*>(joint())) j->SetLimits(lowerAngle_ * kDegToRad, upperAngle_ * kDegToRad);
+    if (auto* j = static_cast<b2RevoluteJoint*>(joint()))
+        j->SetLimits(lowerAngle_ * kDegToRad, upperAngle_ * kDegToRad);
 }
 
 void HingeJoint2D::SetUseMotor(bool use) {
@@ -177,7 +183,8 @@ void HingeJoint2D::SetUseMotor(bool use) {
 void HingeJoint2D::SetMotorSpeed(float degreesPerSecond) {
     if (!std::isfinite(degreesPerSecond)) return;
     motorSpeed_ = degreesPerSecond;
-    if (auto* j = static_cast<b2RevoluteJoint*>(joint())) j->SetMotorSpeed(degreesPerSecond * kDegToRad);
+    if (auto* j = static_cast<b2RevoluteJoint*>(joint()))
+        j->SetMotorSpeed(degreesPerSecond * kDegToRad);
 }
 
 void HingeJoint2D::SetMaxMotorTorque(float torque) {
@@ -200,7 +207,8 @@ b2Joint* DistanceJoint2D::Create(const JointFrame& frame) {
     def.localAnchorA = frame.connected->GetLocalPoint(frame.worldConnectedAnchor);
     def.localAnchorB = frame.own->GetLocalPoint(frame.worldAnchor);
     def.collideConnected = frame.collide;
-    if (autoConfigureDistance_) distance_ = b2Distance(frame.worldAnchor, frame.worldConnectedAnchor);
+    if (autoConfigureDistance_)
+        distance_ = b2Distance(frame.worldAnchor, frame.worldConnectedAnchor);
     float length = std::isfinite(distance_) ? std::max(distance_, b2_linearSlop) : b2_linearSlop;
     def.length = length;
     def.maxLength = length;

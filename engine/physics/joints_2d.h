@@ -34,7 +34,7 @@ class Rigidbody2D;
 namespace physics_detail {
 struct World;
 struct JointFrame;
-}
+}  // namespace physics_detail
 
 class Joint2D : public Component {
 public:

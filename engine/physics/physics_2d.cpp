@@ -38,7 +38,8 @@ Vec2 Physics2D::gravity() const { return ToVec2(world_->world.GetGravity()); }
 
 void Physics2D::SetGravity(Vec2 gravity) {
     if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y)) {
-        log::Error("physics", "Gravity ({}, {}) is not finite; kept the previous gravity", gravity.x, gravity.y);
+        log::Error("physics", "Gravity ({}, {}) is not finite; kept the previous gravity",
+                   gravity.x, gravity.y);
         return;
     }
     world_->world.SetGravity(ToB2(gravity));
@@ -87,7 +88,9 @@ int Physics2D::bodyCount() const { return world_->world.GetBodyCount(); }
 
 int Physics2D::jointCount() const { return world_->world.GetJointCount(); }
 
-Rigidbody2D* RaycastHit2D::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+Rigidbody2D* RaycastHit2D::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
 
 namespace physics_detail {
 
@@ -98,14 +101,16 @@ Pose ReadPose(const Transform& t) {
     p.world = t.localToWorld();
     p.position = {p.world.tx, p.world.ty};
     p.degrees = t.rotation();
-    p.finite = std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.degrees) &&
-               std::isfinite(p.world.a) && std::isfinite(p.world.b) && std::isfinite(p.world.c) &&
-               std::isfinite(p.world.d);
+    p.finite = std::isfinite(p.position.x) && std::isfinite(p.position.y) &&
+               std::isfinite(p.degrees) && std::isfinite(p.world.a) && std::isfinite(p.world.b) &&
+               std::isfinite(p.world.c) && std::isfinite(p.world.d);
     return p;
 }
 
 Affine2D RelativeTo(const Pose& body, const Affine2D& world) {
-    return Affine2D::FromTRS({body.position.x, body.position.y, 0.0f}, body.degrees, {1, 1}).Inverse() * world;
+    return Affine2D::FromTRS({body.position.x, body.position.y, 0.0f}, body.degrees, {1, 1})
+               .Inverse() *
+           world;
 }
 
 bool LinearChanged(const float stored[4], const Affine2D& m) {
@@ -266,8 +271,10 @@ void World::TakeTransform(Rigidbody2D& rb) {
     Pose pose = ReadPose(rb.transform());
     if (!pose.finite) {
         if (!rb.badTransformReported_)
-            log::Error("physics", "Rigidbody2D on '{}' has a non-finite transform; the body stays where it was",
-                       rb.gameObject()->name());
+            log::Error(
+                "physics",
+                "Rigidbody2D on '{}' has a non-finite transform; the body stays where it was",
+                rb.gameObject()->name());
         rb.badTransformReported_ = true;
         return;
     }
@@ -277,8 +284,10 @@ void World::TakeTransform(Rigidbody2D& rb) {
     b->SetTransform(ToB2(pose.position), angle);
     rb.writtenPosition_ = pose.position;
     rb.writtenAngle_ = angle;
-    if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
-    else WakeTouching(b);
+    if (b->GetType() == b2_dynamicBody)
+        b->SetAwake(true);
+    else
+        WakeTouching(b);
 }
 
 void World::TakeTransform(Collider2D& c) {
@@ -294,7 +303,8 @@ void World::TakeTransform(Collider2D& c) {
 }
 
 void World::RebuildColliders(Rigidbody2D& rb) {
-    StoreLinear(rb.syncedLinear_, RelativeTo(ReadPose(rb.transform()), rb.transform().localToWorld()));
+    StoreLinear(rb.syncedLinear_,
+                RelativeTo(ReadPose(rb.transform()), rb.transform().localToWorld()));
     for (Collider2D* c : rb.attachedColliders()) {
         c->DestroyFixtures(true);
         c->BuildFixtures();
@@ -318,7 +328,8 @@ void World::SyncOut() {
         if (b->GetType() == b2_staticBody) continue;
         const b2Vec2& p = b->GetPosition();
         float angle = b->GetAngle();
-        if (p.x == rb->writtenPosition_.x && p.y == rb->writtenPosition_.y && angle == rb->writtenAngle_)
+        if (p.x == rb->writtenPosition_.x && p.y == rb->writtenPosition_.y &&
+            angle == rb->writtenAngle_)
             continue;
         WriteTransform(*rb);
     }

@@ -156,7 +156,8 @@ public:
     void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
 
     // --- Diagnostics ---
-    /// Box2D bodies in the world (rigid bodies, one per collider without a body, and the world anchor).
+    /// Box2D bodies in the world (rigid bodies, one per collider without a body, and the world
+    /// anchor).
     int bodyCount() const;
     /// Joints in the world.
     int jointCount() const;

@@ -35,10 +35,12 @@ PendingEvent ExitEvent(const PairKey& key, const PairState& s) {
 // --- Box2D callbacks ---
 
 bool World::ShouldTouch(const Collider2D& a, const Collider2D& b) {
-    if (!CollisionMatrix::LayersCollide(a.gameObject()->layer(), b.gameObject()->layer())) return false;
+    if (!CollisionMatrix::LayersCollide(a.gameObject()->layer(), b.gameObject()->layer()))
+        return false;
     const Collider2D& shorter = a.ignored_.size() <= b.ignored_.size() ? a : b;
     uint64_t other = &shorter == &a ? b.id_ : a.id_;
-    return std::find(shorter.ignored_.begin(), shorter.ignored_.end(), other) == shorter.ignored_.end();
+    return std::find(shorter.ignored_.begin(), shorter.ignored_.end(), other) ==
+           shorter.ignored_.end();
 }
 
 bool World::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
@@ -82,8 +84,10 @@ void World::TouchBegan(Collider2D& a, Collider2D& b, b2Contact* contact, bool fr
     PairKey key = PairKey::Of(a.id_, b.id_);
     auto [it, inserted] = pairs.try_emplace(key);
     PairState& s = it->second;
-    if (fromOverlap) s.overlap = true;
-    else ++s.contacts;
+    if (fromOverlap)
+        s.overlap = true;
+    else
+        ++s.contacts;
     // A pair that is already known (touching, or re-made after a rebuild) says nothing new.
     if (!inserted) return;
     s.lo = Ref<Collider2D>(key.lo == a.id_ ? &a : &b);
@@ -122,8 +126,10 @@ void World::TouchEnded(const PairKey& key, bool fromOverlap) {
     auto it = pairs.find(key);
     if (it == pairs.end()) return;
     PairState& s = it->second;
-    if (fromOverlap) s.overlap = false;
-    else if (s.contacts > 0) --s.contacts;
+    if (fromOverlap)
+        s.overlap = false;
+    else if (s.contacts > 0)
+        --s.contacts;
     if (s.touching() || s.graceSteps > 0) return;
     Queue(ExitEvent(key, s));
     pairs.erase(it);
@@ -181,7 +187,8 @@ struct OverlapCollector final : b2QueryCallback {
     Collider2D* moverCollider = nullptr;
     std::vector<std::pair<PairKey, std::pair<Collider2D*, Collider2D*>>>& found;
 
-    OverlapCollector(World& w, std::vector<std::pair<PairKey, std::pair<Collider2D*, Collider2D*>>>& out)
+    OverlapCollector(World& w,
+                     std::vector<std::pair<PairKey, std::pair<Collider2D*, Collider2D*>>>& out)
         : world(w), found(out) {}
 
     bool ReportFixture(b2Fixture* other) override {
@@ -190,8 +197,8 @@ struct OverlapCollector final : b2QueryCallback {
         if (!mover->IsSensor() && !other->IsSensor()) return true;
         Collider2D* c = world.ColliderOf(other);
         if (!c || c == moverCollider || !World::ShouldTouch(*moverCollider, *c)) return true;
-        if (!b2TestOverlap(mover->GetShape(), 0, other->GetShape(), 0, mover->GetBody()->GetTransform(),
-                           otherBody->GetTransform()))
+        if (!b2TestOverlap(mover->GetShape(), 0, other->GetShape(), 0,
+                           mover->GetBody()->GetTransform(), otherBody->GetTransform()))
             return true;
         found.push_back({PairKey::Of(moverCollider->id(), c->id()), {moverCollider, c}});
         return true;
@@ -217,7 +224,8 @@ void World::OverlapTest() {
             }
         }
     }
-    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::sort(found.begin(), found.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
     found.erase(std::unique(found.begin(), found.end(),
                             [](const auto& x, const auto& y) { return x.first == y.first; }),
                 found.end());
@@ -226,9 +234,12 @@ void World::OverlapTest() {
     keys.reserve(found.size());
     size_t old = 0;
     for (const auto& [key, colliders] : found) {
-        while (old < overlapKeys.size() && overlapKeys[old] < key) TouchEnded(overlapKeys[old++], true);
-        if (old < overlapKeys.size() && overlapKeys[old] == key) ++old;
-        else TouchBegan(*colliders.first, *colliders.second, nullptr, true);
+        while (old < overlapKeys.size() && overlapKeys[old] < key)
+            TouchEnded(overlapKeys[old++], true);
+        if (old < overlapKeys.size() && overlapKeys[old] == key)
+            ++old;
+        else
+            TouchBegan(*colliders.first, *colliders.second, nullptr, true);
         keys.push_back(key);
     }
     while (old < overlapKeys.size()) TouchEnded(overlapKeys[old++], true);
@@ -276,7 +287,8 @@ void World::CollidersLeaving(const Collider2D& collider) {
             unannounced.push_back(e.key);
             continue;
         }
-        if (auto it = std::find(unannounced.begin(), unannounced.end(), e.key); it != unannounced.end()) {
+        if (auto it = std::find(unannounced.begin(), unannounced.end(), e.key);
+            it != unannounced.end()) {
             unannounced.erase(it);
             continue;
         }
@@ -289,10 +301,18 @@ namespace {
 
 void Call(Component& c, EventKind kind, const Collision2D& collision, Collider2D& other) {
     switch (kind) {
-        case EventKind::CollisionEnter: c.OnCollisionEnter2D(collision); break;
-        case EventKind::CollisionExit: c.OnCollisionExit2D(collision); break;
-        case EventKind::TriggerEnter: c.OnTriggerEnter2D(other); break;
-        case EventKind::TriggerExit: c.OnTriggerExit2D(other); break;
+        case EventKind::CollisionEnter:
+            c.OnCollisionEnter2D(collision);
+            break;
+        case EventKind::CollisionExit:
+            c.OnCollisionExit2D(collision);
+            break;
+        case EventKind::TriggerEnter:
+            c.OnTriggerEnter2D(other);
+            break;
+        case EventKind::TriggerExit:
+            c.OnTriggerExit2D(other);
+            break;
     }
 }
 
@@ -300,7 +320,8 @@ void Call(Component& c, EventKind kind, const Collision2D& collision, Collider2D
 // sits below its body's object, to that object too. Every Ref is re-read
 // before each call, since a handler may destroy anything.
 void DeliverSide(const PendingEvent& e, const Ref<Collider2D>& self, const Ref<Collider2D>& other,
-                 const Ref<Rigidbody2D>& selfBody, const Ref<Rigidbody2D>& otherBody, bool selfIsA) {
+                 const Ref<Rigidbody2D>& selfBody, const Ref<Rigidbody2D>& otherBody,
+                 bool selfIsA) {
     Collider2D* me = self.get();
     if (!me || !other.get()) return;
     std::vector<Ref<GameObject>> targets{Ref<GameObject>(me->gameObject())};

@@ -109,10 +109,10 @@ struct PairKeyHash {
 struct PairState {
     Ref<Collider2D> lo;
     Ref<Collider2D> hi;
-    int contacts = 0;       // touching Box2D contacts between their shapes
-    bool overlap = false;   // found by the non-dynamic overlap test
-    bool trigger = false;   // announced as a trigger pair
-    int graceSteps = 0;     // >0: shapes are being re-made; decide after this many steps
+    int contacts = 0;      // touching Box2D contacts between their shapes
+    bool overlap = false;  // found by the non-dynamic overlap test
+    bool trigger = false;  // announced as a trigger pair
+    int graceSteps = 0;    // >0: shapes are being re-made; decide after this many steps
     bool touching() const { return contacts > 0 || overlap; }
 };
 
@@ -129,7 +129,7 @@ struct PendingEvent {
     Ref<Rigidbody2D> bodyB;
     Vec2 velocityA;  // at the first contact point
     Vec2 velocityB;
-    Vec2 normal;     // from a toward b
+    Vec2 normal;  // from a toward b
     std::array<Vec2, 2> points{};
     std::array<float, 2> separations{};
     int pointCount = 0;
@@ -167,8 +167,8 @@ struct World final : b2ContactListener, b2ContactFilter, b2DestructionListener {
 
     // Touching pairs and events.
     std::unordered_map<PairKey, PairState, PairKeyHash> pairs;
-    int graceCount = 0;                 // pairs with graceSteps > 0
-    std::vector<PairKey> overlapKeys;   // pairs found by the last overlap test, sorted
+    int graceCount = 0;                // pairs with graceSteps > 0
+    std::vector<PairKey> overlapKeys;  // pairs found by the last overlap test, sorted
     std::vector<PendingEvent> events;
     size_t deliverIndex = 0;
     bool delivering = false;

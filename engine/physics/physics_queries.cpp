@@ -31,7 +31,8 @@ struct RayCollector final : b2RayCastCallback {
     RayCollector(World& w, const QueryFilter2D& f, bool everyHit, float len)
         : world(w), filter(f), all(everyHit), length(len) {}
 
-    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override {
         Collider2D* c = world.ColliderOf(fixture);
         if (!Passes(c, fixture, filter)) return -1.0f;  // look through it
         RaycastHit2D hit{c, ToVec2(point), ToVec2(normal), fraction * length, fraction};
@@ -72,19 +73,23 @@ struct ShapeCollector final : b2QueryCallback {
     bool all;
     std::vector<Collider2D*> found;
 
-    ShapeCollector(World& w, const QueryFilter2D& f, const b2Shape& s, const b2Transform& t, bool everyHit)
+    ShapeCollector(World& w, const QueryFilter2D& f, const b2Shape& s, const b2Transform& t,
+                   bool everyHit)
         : world(w), filter(f), shape(s), xf(t), all(everyHit) {}
 
     bool ReportFixture(b2Fixture* fixture) override {
         Collider2D* c = world.ColliderOf(fixture);
         if (!Passes(c, fixture, filter)) return true;
-        if (!b2TestOverlap(&shape, 0, fixture->GetShape(), 0, xf, fixture->GetBody()->GetTransform())) return true;
+        if (!b2TestOverlap(&shape, 0, fixture->GetShape(), 0, xf,
+                           fixture->GetBody()->GetTransform()))
+            return true;
         if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
         return all;
     }
 };
 
-std::vector<Collider2D*> PointQuery(World& world, Vec2 point, const QueryFilter2D& filter, bool all) {
+std::vector<Collider2D*> PointQuery(World& world, Vec2 point, const QueryFilter2D& filter,
+                                    bool all) {
     if (!Finite(point)) return {};
     PointCollector collector(world, filter, ToB2(point), all);
     b2AABB box;
@@ -104,8 +109,8 @@ std::vector<Collider2D*> ShapeQuery(World& world, const b2Shape& shape, const b2
 }
 
 // The cast from `from` along unit `dir` over `length` metres.
-std::vector<RaycastHit2D> Cast(World& world, Vec2 from, Vec2 dir, float length, const QueryFilter2D& filter,
-                               bool all) {
+std::vector<RaycastHit2D> Cast(World& world, Vec2 from, Vec2 dir, float length,
+                               const QueryFilter2D& filter, bool all) {
     std::vector<RaycastHit2D> hits;
     if (!Finite(from) || !Finite(dir) || !std::isfinite(length)) return hits;
     world.SyncForQuery();
@@ -122,12 +127,14 @@ std::vector<RaycastHit2D> Cast(World& world, Vec2 from, Vec2 dir, float length, 
             hits.push_back({c, from, -dir, 0.0f, 0.0f});
         }
     }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) {
+        return a.fraction < b.fraction;
+    });
     // One hit per collider (a collider may have several shapes): keep the nearest.
     std::vector<RaycastHit2D> unique;
     for (const RaycastHit2D& h : hits)
-        if (std::none_of(unique.begin(), unique.end(), [&](const RaycastHit2D& u) { return u.collider == h.collider; }))
+        if (std::none_of(unique.begin(), unique.end(),
+                         [&](const RaycastHit2D& u) { return u.collider == h.collider; }))
             unique.push_back(h);
     if (!all && unique.size() > 1) unique.resize(1);
     return unique;
@@ -138,8 +145,12 @@ float RayLength(float distance) {
     return std::min(distance, Physics2D::kMaxRayDistance);
 }
 
-RaycastHit2D First(const std::vector<RaycastHit2D>& hits) { return hits.empty() ? RaycastHit2D{} : hits.front(); }
-Collider2D* First(const std::vector<Collider2D*>& found) { return found.empty() ? nullptr : found.front(); }
+RaycastHit2D First(const std::vector<RaycastHit2D>& hits) {
+    return hits.empty() ? RaycastHit2D{} : hits.front();
+}
+Collider2D* First(const std::vector<Collider2D*>& found) {
+    return found.empty() ? nullptr : found.front();
+}
 
 }  // namespace
 
@@ -153,7 +164,8 @@ std::vector<RaycastHit2D> Physics2D::LinecastAll(Vec2 from, Vec2 to, const Query
     return Cast(*world_, from, d.Normalized(), d.Length(), filter, true);
 }
 
-RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, const QueryFilter2D& filter) {
+RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance,
+                                const QueryFilter2D& filter) {
     return First(Cast(*world_, origin, direction.Normalized(), RayLength(distance), filter, false));
 }
 
@@ -174,19 +186,21 @@ std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 point, const QueryFilte
 
 namespace {
 
-std::vector<Collider2D*> BoxQuery(World& world, Vec2 center, Vec2 size, float angle, const QueryFilter2D& filter,
-                                  bool all) {
-    if (!Finite(center) || !Finite(size) || !std::isfinite(angle) || size.x < 0.0f || size.y < 0.0f) return {};
+std::vector<Collider2D*> BoxQuery(World& world, Vec2 center, Vec2 size, float angle,
+                                  const QueryFilter2D& filter, bool all) {
+    if (!Finite(center) || !Finite(size) || !std::isfinite(angle) || size.x < 0.0f || size.y < 0.0f)
+        return {};
     world.SyncForQuery();
-    if (size.x < b2_linearSlop || size.y < b2_linearSlop) return PointQuery(world, center, filter, all);
+    if (size.x < b2_linearSlop || size.y < b2_linearSlop)
+        return PointQuery(world, center, filter, all);
     b2PolygonShape box;
     box.SetAsBox(size.x * 0.5f, size.y * 0.5f);
     b2Transform xf(ToB2(center), b2Rot(angle * kDegToRad));
     return ShapeQuery(world, box, xf, filter, all);
 }
 
-std::vector<Collider2D*> CircleQuery(World& world, Vec2 center, float radius, const QueryFilter2D& filter,
-                                     bool all) {
+std::vector<Collider2D*> CircleQuery(World& world, Vec2 center, float radius,
+                                     const QueryFilter2D& filter, bool all) {
     if (!Finite(center) || !std::isfinite(radius) || radius < 0.0f) return {};
     world.SyncForQuery();
     if (radius < b2_linearSlop) return PointQuery(world, center, filter, all);
@@ -198,11 +212,13 @@ std::vector<Collider2D*> CircleQuery(World& world, Vec2 center, float radius, co
 
 }  // namespace
 
-Collider2D* Physics2D::OverlapBox(Vec2 center, Vec2 size, float angle, const QueryFilter2D& filter) {
+Collider2D* Physics2D::OverlapBox(Vec2 center, Vec2 size, float angle,
+                                  const QueryFilter2D& filter) {
     return First(BoxQuery(*world_, center, size, angle, filter, false));
 }
 
-std::vector<Collider2D*> Physics2D::OverlapBoxAll(Vec2 center, Vec2 size, float angle, const QueryFilter2D& filter) {
+std::vector<Collider2D*> Physics2D::OverlapBoxAll(Vec2 center, Vec2 size, float angle,
+                                                  const QueryFilter2D& filter) {
     return BoxQuery(*world_, center, size, angle, filter, true);
 }
 
@@ -210,7 +226,8 @@ Collider2D* Physics2D::OverlapCircle(Vec2 center, float radius, const QueryFilte
     return First(CircleQuery(*world_, center, radius, filter, false));
 }
 
-std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vec2 center, float radius, const QueryFilter2D& filter) {
+std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vec2 center, float radius,
+                                                     const QueryFilter2D& filter) {
     return CircleQuery(*world_, center, radius, filter, true);
 }
 

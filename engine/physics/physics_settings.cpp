@@ -1,11 +1,10 @@
 #include "engine/physics/physics_settings.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/layers.h"
@@ -33,9 +32,11 @@ bool InRange(int layer) { return layer >= 0 && layer < Layers::kCount; }
 // The engine's default layer names, without disturbing the current ones.
 Names DefaultNames() {
     Names current, defaults;
-    for (int i = 0; i < Layers::kCount; ++i) current[static_cast<size_t>(i)] = Layers::LayerToName(i);
+    for (int i = 0; i < Layers::kCount; ++i)
+        current[static_cast<size_t>(i)] = Layers::LayerToName(i);
     Layers::ResetToDefaults();
-    for (int i = 0; i < Layers::kCount; ++i) defaults[static_cast<size_t>(i)] = Layers::LayerToName(i);
+    for (int i = 0; i < Layers::kCount; ++i)
+        defaults[static_cast<size_t>(i)] = Layers::LayerToName(i);
     for (int i = 0; i < Layers::kCount; ++i) Layers::SetName(i, current[static_cast<size_t>(i)]);
     return defaults;
 }
@@ -147,7 +148,8 @@ bool ParseSettings(const json& doc, Names& names, Masks& masks, std::string& poi
 }
 
 // Reads the JSON document from a file path or a resource path.
-bool ReadDocument(std::string_view pathOrResource, json& doc, std::string& label, std::string& error) {
+bool ReadDocument(std::string_view pathOrResource, json& doc, std::string& label,
+                  std::string& error) {
     std::filesystem::path file(pathOrResource);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))

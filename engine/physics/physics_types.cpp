@@ -10,12 +10,15 @@ namespace engine {
 template <>
 const std::vector<std::pair<const char*, BodyType2D>>& EnumNames<BodyType2D>::Table() {
     static const std::vector<std::pair<const char*, BodyType2D>> table{
-        {"Dynamic", BodyType2D::Dynamic}, {"Kinematic", BodyType2D::Kinematic}, {"Static", BodyType2D::Static}};
+        {"Dynamic", BodyType2D::Dynamic},
+        {"Kinematic", BodyType2D::Kinematic},
+        {"Static", BodyType2D::Static}};
     return table;
 }
 
 void PhysicsMaterial2D::Reflect(RecordType<PhysicsMaterial2D>& t) {
-    t.Field("friction", &PhysicsMaterial2D::friction).Field("bounciness", &PhysicsMaterial2D::bounciness);
+    t.Field("friction", &PhysicsMaterial2D::friction)
+        .Field("bounciness", &PhysicsMaterial2D::bounciness);
 }
 
 void Rigidbody2D::Reflect(ComponentType<Rigidbody2D>& t) {

@@ -19,9 +19,12 @@ namespace {
 
 b2BodyType ToB2(BodyType2D type) {
     switch (type) {
-        case BodyType2D::Kinematic: return b2_kinematicBody;
-        case BodyType2D::Static: return b2_staticBody;
-        default: return b2_dynamicBody;
+        case BodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case BodyType2D::Static:
+            return b2_staticBody;
+        default:
+            return b2_dynamicBody;
     }
 }
 
@@ -29,7 +32,8 @@ bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // Logs a refused setting and returns false when `ok` is false.
 bool Check(const Rigidbody2D& rb, bool ok, std::string_view what) {
-    if (!ok) log::Error("physics", "Rigidbody2D on '{}': {}; ignored", rb.gameObject()->name(), what);
+    if (!ok)
+        log::Error("physics", "Rigidbody2D on '{}': {}; ignored", rb.gameObject()->name(), what);
     return ok;
 }
 
@@ -44,7 +48,8 @@ bool Rigidbody2D::IsDuplicate() const { return gameObject()->GetComponent<Rigidb
 void Rigidbody2D::OnEnable() {
     if (IsDuplicate()) {
         if (!duplicateReported_)
-            log::Error("physics", "GameObject '{}' has more than one Rigidbody2D; the extra one does nothing",
+            log::Error("physics",
+                       "GameObject '{}' has more than one Rigidbody2D; the extra one does nothing",
                        gameObject()->name());
         duplicateReported_ = true;
         return;
@@ -74,8 +79,8 @@ void Rigidbody2D::CreateBody() {
     if (!std::isfinite(linearDrag_) || linearDrag_ < 0.0f) linearDrag_ = 0.0f;
     if (!std::isfinite(angularDrag_) || angularDrag_ < 0.0f) angularDrag_ = 0.0f;
     if (!std::isfinite(mass_) || mass_ <= 0.0f) {
-        log::Error("physics", "Rigidbody2D on '{}': mass must be positive, got {}; using 1", gameObject()->name(),
-                   mass_);
+        log::Error("physics", "Rigidbody2D on '{}': mass must be positive, got {}; using 1",
+                   gameObject()->name(), mass_);
         mass_ = 1.0f;
     }
     b2BodyDef def;
@@ -161,7 +166,8 @@ std::vector<Collider2D*> Rigidbody2D::attachedColliders() const {
     std::vector<Collider2D*> out;
     if (!body_ || !world_) return out;
     for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext())
-        if (Collider2D* c = world_->ColliderOf(f); c && std::find(out.begin(), out.end(), c) == out.end())
+        if (Collider2D* c = world_->ColliderOf(f);
+            c && std::find(out.begin(), out.end(), c) == out.end())
             out.push_back(c);
     return out;
 }
@@ -211,7 +217,8 @@ void Rigidbody2D::SetLinearDrag(float drag) {
 }
 
 void Rigidbody2D::SetAngularDrag(float drag) {
-    if (!Check(*this, std::isfinite(drag) && drag >= 0.0f, "angular drag must be 0 or more")) return;
+    if (!Check(*this, std::isfinite(drag) && drag >= 0.0f, "angular drag must be 0 or more"))
+        return;
     angularDrag_ = drag;
     if (body_) body_->SetAngularDamping(drag);
 }
@@ -231,7 +238,9 @@ void Rigidbody2D::SetSimulated(bool simulated) {
 
 // --- Motion ---
 
-Vec2 Rigidbody2D::velocity() const { return body_ ? ToVec2(body_->GetLinearVelocity()) : velocity_; }
+Vec2 Rigidbody2D::velocity() const {
+    return body_ ? ToVec2(body_->GetLinearVelocity()) : velocity_;
+}
 
 void Rigidbody2D::SetVelocity(Vec2 velocity) {
     if (!Check(*this, Finite(velocity), "velocity must be finite")) return;
@@ -253,7 +262,9 @@ Vec2 Rigidbody2D::position() const {
     return body_ ? ToVec2(body_->GetPosition()) : transform().position().xy();
 }
 
-float Rigidbody2D::rotation() const { return body_ ? body_->GetAngle() * kRadToDeg : transform().rotation(); }
+float Rigidbody2D::rotation() const {
+    return body_ ? body_->GetAngle() * kRadToDeg : transform().rotation();
+}
 
 Vec2 Rigidbody2D::worldCenterOfMass() const {
     return body_ ? ToVec2(body_->GetWorldCenter()) : transform().position().xy();
@@ -261,20 +272,28 @@ Vec2 Rigidbody2D::worldCenterOfMass() const {
 
 void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
     if (!body_ || !Check(*this, Finite(force), "force must be finite")) return;
-    if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulseToCenter(ToB2(force), true);
-    else body_->ApplyForceToCenter(ToB2(force), true);
+    if (mode == ForceMode2D::Impulse)
+        body_->ApplyLinearImpulseToCenter(ToB2(force), true);
+    else
+        body_->ApplyForceToCenter(ToB2(force), true);
 }
 
 void Rigidbody2D::AddForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode) {
-    if (!body_ || !Check(*this, Finite(force) && Finite(worldPoint), "force and point must be finite")) return;
-    if (mode == ForceMode2D::Impulse) body_->ApplyLinearImpulse(ToB2(force), ToB2(worldPoint), true);
-    else body_->ApplyForce(ToB2(force), ToB2(worldPoint), true);
+    if (!body_ ||
+        !Check(*this, Finite(force) && Finite(worldPoint), "force and point must be finite"))
+        return;
+    if (mode == ForceMode2D::Impulse)
+        body_->ApplyLinearImpulse(ToB2(force), ToB2(worldPoint), true);
+    else
+        body_->ApplyForce(ToB2(force), ToB2(worldPoint), true);
 }
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
     if (!body_ || !Check(*this, std::isfinite(torque), "torque must be finite")) return;
-    if (mode == ForceMode2D::Impulse) body_->ApplyAngularImpulse(torque, true);
-    else body_->ApplyTorque(torque, true);
+    if (mode == ForceMode2D::Impulse)
+        body_->ApplyAngularImpulse(torque, true);
+    else
+        body_->ApplyTorque(torque, true);
 }
 
 void Rigidbody2D::MovePosition(Vec2 worldPosition) {

@@ -168,10 +168,10 @@ private:
     physics_detail::World* world_ = nullptr;
     b2Body* body_ = nullptr;
     int listIndex_ = -1;
-    unsigned syncedVersion_ = 0;  // transform version the body last agreed with
+    unsigned syncedVersion_ = 0;            // transform version the body last agreed with
     float syncedLinear_[4] = {1, 0, 0, 1};  // scale part of the transform at the last shape build
-    Vec2 writtenPosition_;        // last pose the body and transform agreed on
-    float writtenAngle_ = 0.0f;   // radians
+    Vec2 writtenPosition_;                  // last pose the body and transform agreed on
+    float writtenAngle_ = 0.0f;             // radians
     bool duplicateReported_ = false;
     bool badTransformReported_ = false;
     // MovePosition / MoveRotation.

@@ -19,11 +19,12 @@ float Cross(Vec2 o, Vec2 a, Vec2 b) { return Vec2::Cross(a - o, b - o); }
 bool SegmentsCross(Vec2 p1, Vec2 p2, Vec2 q1, Vec2 q2) {
     float d1 = Cross(q1, q2, p1), d2 = Cross(q1, q2, p2);
     float d3 = Cross(p1, p2, q1), d4 = Cross(p1, p2, q2);
-    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
     // Touching or overlapping collinear pieces also make the outline non-simple.
     auto onSegment = [](Vec2 a, Vec2 b, Vec2 p) {
-        return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
-               p.y <= std::max(a.y, b.y);
+        return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
+               std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
     };
     return (d1 == 0 && onSegment(q1, q2, p1)) || (d2 == 0 && onSegment(q1, q2, p2)) ||
            (d3 == 0 && onSegment(p1, p2, q1)) || (d4 == 0 && onSegment(p1, p2, q2));
@@ -50,7 +51,8 @@ bool IsSimplePolygon(const std::vector<Vec2>& points) {
         for (size_t j = i + 1; j < n; ++j) {
             // Neighbouring edges share a corner; that is not a crossing.
             if (j == i + 1 || (i == 0 && j == n - 1)) continue;
-            if (SegmentsCross(points[i], points[(i + 1) % n], points[j], points[(j + 1) % n])) return false;
+            if (SegmentsCross(points[i], points[(i + 1) % n], points[j], points[(j + 1) % n]))
+                return false;
         }
     }
     return true;
@@ -84,7 +86,8 @@ bool Triangulate(std::vector<Vec2> polygon, std::vector<std::array<Vec2, 3>>& ou
         // No ear: drop a straight corner if there is one, else give up.
         bool dropped = false;
         for (size_t i = 0; i < n && !dropped; ++i) {
-            if (std::fabs(Cross(polygon[(i + n - 1) % n], polygon[i], polygon[(i + 1) % n])) < 1e-9f) {
+            if (std::fabs(Cross(polygon[(i + n - 1) % n], polygon[i], polygon[(i + 1) % n])) <
+                1e-9f) {
                 polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(i));
                 dropped = true;
             }
@@ -122,7 +125,8 @@ void ShapeBuilder::AddBox(Vec2 center, Vec2 size) {
 
 void ShapeBuilder::AddCircle(Vec2 center, float radius) {
     Vec2 p = toBody_.TransformPoint(center).xy();
-    float scale = std::max(Vec2{toBody_.a, toBody_.b}.Length(), Vec2{toBody_.c, toBody_.d}.Length());
+    float scale =
+        std::max(Vec2{toBody_.a, toBody_.b}.Length(), Vec2{toBody_.c, toBody_.d}.Length());
     float r = radius * scale;
     if (!(r >= kMinEdge) || !Finite(p)) return;
     b2CircleShape circle;
@@ -139,7 +143,8 @@ void ShapeBuilder::AddPolygon(const std::vector<Vec2>& points) {
         // Corners closer than the slop would be welded by Box2D: keep one.
         if (placed.empty() || Vec2::Distance(placed.back(), q) >= kMinEdge) placed.push_back(q);
     }
-    while (placed.size() > 1 && Vec2::Distance(placed.front(), placed.back()) < kMinEdge) placed.pop_back();
+    while (placed.size() > 1 && Vec2::Distance(placed.front(), placed.back()) < kMinEdge)
+        placed.pop_back();
     // The outline was checked in local space; a scale that flattens it just drops it.
     if (placed.size() < 3 || std::fabs(SignedArea(placed)) < kMinArea) return;
     if (SignedArea(placed) < 0.0f) std::reverse(placed.begin(), placed.end());
@@ -173,7 +178,8 @@ void ShapeBuilder::AddConvex(const Vec2* points, int count) {
     if (SignedArea(pts) < kMinArea) return;
     for (int i = 0; i < count; ++i)
         for (int j = i + 1; j < count; ++j)
-            if (Vec2::Distance(pts[static_cast<size_t>(i)], pts[static_cast<size_t>(j)]) < kMinEdge) return;
+            if (Vec2::Distance(pts[static_cast<size_t>(i)], pts[static_cast<size_t>(j)]) < kMinEdge)
+                return;
     b2Vec2 vertices[b2_maxPolygonVertices];
     for (int i = 0; i < count; ++i) vertices[i] = ToB2(pts[static_cast<size_t>(i)]);
     b2PolygonShape polygon;

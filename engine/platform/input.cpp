@@ -21,7 +21,9 @@ void Input::QueuePress(Vec2 screen) { queue_.push_back({Kind::Press, screen}); }
 void Input::QueueMove(Vec2 screen) { queue_.push_back({Kind::Move, screen}); }
 void Input::QueueRelease(Vec2 screen) { queue_.push_back({Kind::Release, screen}); }
 
-void Input::AddSource(std::unique_ptr<PointerSource> source) { sources_.push_back(std::move(source)); }
+void Input::AddSource(std::unique_ptr<PointerSource> source) {
+    sources_.push_back(std::move(source));
+}
 
 bool Input::AnySourcePending() const {
     for (const auto& s : sources_)
@@ -45,7 +47,8 @@ void Input::BeginFrame() {
                     held_ = true;
                 }
                 break;
-            case Kind::Move: break;
+            case Kind::Move:
+                break;
             case Kind::Release:
                 if (held_) {
                     up_ = true;

@@ -61,28 +61,36 @@ std::optional<PointerScript> PointerScript::Parse(const json& doc, const std::st
     for (size_t i = 0; i < events.size(); ++i) {
         const json& ev = events[i];
         if (!ev.is_object()) return fail(i, "an event must be an object");
-        if (!ev.contains("t") || !ev["t"].is_number()) return fail(i, "missing time \"t\" in seconds");
+        if (!ev.contains("t") || !ev["t"].is_number())
+            return fail(i, "missing time \"t\" in seconds");
         double t = ev["t"].get<double>();
         if (!std::isfinite(t) || t < 0) return fail(i, "time must be a finite number >= 0");
-        if (t < lastTime) return fail(i, fmt::format("time {} is before the previous event ({})", t, lastTime));
+        if (t < lastTime)
+            return fail(i, fmt::format("time {} is before the previous event ({})", t, lastTime));
         lastTime = t;
 
         Step step;
         step.time = t;
         std::string perr;
         if (ev.contains("press") || ev.contains("move") || ev.contains("release")) {
-            const char* key = ev.contains("press") ? "press" : ev.contains("move") ? "move" : "release";
-            step.kind = ev.contains("press") ? Step::Kind::Press
-                        : ev.contains("move") ? Step::Kind::Move : Step::Kind::Release;
-            if (!ParsePoint(ev[key], step.point, step.world, perr)) return fail(i, std::string(key) + ": " + perr);
+            const char* key = ev.contains("press")  ? "press"
+                              : ev.contains("move") ? "move"
+                                                    : "release";
+            step.kind = ev.contains("press")  ? Step::Kind::Press
+                        : ev.contains("move") ? Step::Kind::Move
+                                              : Step::Kind::Release;
+            if (!ParsePoint(ev[key], step.point, step.world, perr))
+                return fail(i, std::string(key) + ": " + perr);
             lastPoint = step;
             script.steps_.push_back(step);
         } else if (ev.contains("drag")) {
             const json& d = ev["drag"];
-            if (!d.is_object() || !d.contains("to")) return fail(i, "drag needs {\"to\": point, \"duration\": s}");
+            if (!d.is_object() || !d.contains("to"))
+                return fail(i, "drag needs {\"to\": point, \"duration\": s}");
             Step from;
             if (d.contains("from")) {
-                if (!ParsePoint(d["from"], from.point, from.world, perr)) return fail(i, "drag.from: " + perr);
+                if (!ParsePoint(d["from"], from.point, from.world, perr))
+                    return fail(i, "drag.from: " + perr);
             } else if (lastPoint) {
                 from = *lastPoint;
             } else {
@@ -90,9 +98,11 @@ std::optional<PointerScript> PointerScript::Parse(const json& doc, const std::st
             }
             Step to;
             if (!ParsePoint(d["to"], to.point, to.world, perr)) return fail(i, "drag.to: " + perr);
-            if (from.world != to.world) return fail(i, "drag.from and drag.to must both be world or both screen");
+            if (from.world != to.world)
+                return fail(i, "drag.from and drag.to must both be world or both screen");
             double duration = d.value("duration", 0.0);
-            if (!std::isfinite(duration) || duration < 0) return fail(i, "drag.duration must be >= 0");
+            if (!std::isfinite(duration) || duration < 0)
+                return fail(i, "drag.duration must be >= 0");
             // One move per 60th of a second, like a finger sampled every frame.
             int moves = std::max(1, static_cast<int>(std::ceil(duration * 60.0)));
             for (int k = 1; k <= moves; ++k) {
@@ -155,10 +165,18 @@ void PointerScript::Poll(Input& input, Engine& engine) {
     while (next_ < steps_.size() && steps_[next_].time <= elapsed) {
         const Step& s = steps_[next_++];
         switch (s.kind) {
-            case Step::Kind::Press: input.QueuePress(ToScreen(s)); break;
-            case Step::Kind::Move: input.QueueMove(ToScreen(s)); break;
-            case Step::Kind::Release: input.QueueRelease(ToScreen(s)); break;
-            case Step::Kind::Quit: engine.RequestQuit(); break;
+            case Step::Kind::Press:
+                input.QueuePress(ToScreen(s));
+                break;
+            case Step::Kind::Move:
+                input.QueueMove(ToScreen(s));
+                break;
+            case Step::Kind::Release:
+                input.QueueRelease(ToScreen(s));
+                break;
+            case Step::Kind::Quit:
+                engine.RequestQuit();
+                break;
             case Step::Kind::Action:
                 if (auto it = actions_.find(s.action); it != actions_.end()) {
                     it->second(s.args);

@@ -32,8 +32,10 @@ bool Window::DisplayAvailable(std::string& reason) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     bool ok = true;
-    if (IsInvisibleDriver(driver) && !(requested && driver && std::string_view(requested) == driver)) {
-        reason = std::string("only the \"") + (driver ? driver : "none") + "\" video driver is available";
+    if (IsInvisibleDriver(driver) &&
+        !(requested && driver && std::string_view(requested) == driver)) {
+        reason = std::string("only the \"") + (driver ? driver : "none") +
+                 "\" video driver is available";
         ok = false;
     }
     if (!wasInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -52,8 +54,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     w->sdlStarted_ = true;
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!w->window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -67,7 +69,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     int pw = 0, ph = 0;
     SDL_GetRendererOutputSize(SDL_GetRenderer(w->window_), &pw, &ph);
     w->HandleResize(pw > 0 ? pw : options.width, ph > 0 ? ph : options.height);
-    log::Info("platform", "Window {}x{} ({} renderer)", w->width_, w->height_, w->renderer_->backendName());
+    log::Info("platform", "Window {}x{} ({} renderer)", w->width_, w->height_,
+              w->renderer_->backendName());
     return w;
 }
 
@@ -95,7 +98,9 @@ bool Window::PumpEvents(Input& input) {
     float sy = winH > 0 ? static_cast<float>(height_) / static_cast<float>(winH) : 1.0f;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: quit_ = true; break;
+            case SDL_QUIT:
+                quit_ = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int pw = 0, ph = 0;
@@ -112,26 +117,31 @@ bool Window::PumpEvents(Input& input) {
                     input.QueueRelease({e.button.x * sx, e.button.y * sy});
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID) input.QueueMove({e.motion.x * sx, e.motion.y * sy});
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    input.QueueMove({e.motion.x * sx, e.motion.y * sy});
                 break;
             case SDL_FINGERDOWN:
                 // One finger drives the pointer; later fingers are ignored.
                 if (fingerId_ < 0) {
                     fingerId_ = static_cast<long long>(e.tfinger.fingerId);
-                    input.QueuePress({e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_)});
+                    input.QueuePress({e.tfinger.x * static_cast<float>(width_),
+                                      e.tfinger.y * static_cast<float>(height_)});
                 }
                 break;
             case SDL_FINGERMOTION:
                 if (static_cast<long long>(e.tfinger.fingerId) == fingerId_)
-                    input.QueueMove({e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_)});
+                    input.QueueMove({e.tfinger.x * static_cast<float>(width_),
+                                     e.tfinger.y * static_cast<float>(height_)});
                 break;
             case SDL_FINGERUP:
                 if (static_cast<long long>(e.tfinger.fingerId) == fingerId_) {
                     fingerId_ = -1;
-                    input.QueueRelease({e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_)});
+                    input.QueueRelease({e.tfinger.x * static_cast<float>(width_),
+                                        e.tfinger.y * static_cast<float>(height_)});
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return !quit_;

@@ -22,7 +22,8 @@ float Screen::aspect() { return float(g_screenWidth) / float(g_screenHeight); }
 
 void Screen::SetSize(int width, int height) {
     if (width < 1 || height < 1) {
-        log::Warning("render", "screen size {}x{} refused; it stays {}x{}", width, height, g_screenWidth, g_screenHeight);
+        log::Warning("render", "screen size {}x{} refused; it stays {}x{}", width, height,
+                     g_screenWidth, g_screenHeight);
         return;
     }
     g_screenWidth = width;

@@ -77,7 +77,8 @@ bool FieldTraits<FloatRange>::Parse(const nlohmann::json& v, FloatRange& out, Lo
                 NestError(error, PointerSegment(key));
                 return false;
             }
-            if (!FieldTraits<float>::Parse(value, key == "min" ? range.min : range.max, ctx, error)) {
+            if (!FieldTraits<float>::Parse(value, key == "min" ? range.min : range.max, ctx,
+                                           error)) {
                 NestError(error, PointerSegment(key));
                 return false;
             }
@@ -91,7 +92,8 @@ bool FieldTraits<FloatRange>::Parse(const nlohmann::json& v, FloatRange& out, Lo
         return false;
     }
     if (range.min > range.max) {
-        error = "range min " + std::to_string(range.min) + " is above max " + std::to_string(range.max);
+        error =
+            "range min " + std::to_string(range.min) + " is above max " + std::to_string(range.max);
         return false;
     }
     out = range;

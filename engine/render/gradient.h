@@ -1,8 +1,8 @@
 // Values that vary over a 0..1 parameter (along a line, over a particle's
 // life): colour gradients and float curves with linearly blended keys, and
 // a float range for randomised start values. All three are template fields:
-//   "colorGradient": {"keys": [{"time": 0, "color": "#FFD23F"}, {"time": 1, "color": [1, 0.4, 0.2, 0.5]}]}
-//   "sizeOverLifetime": {"keys": [{"time": 0, "value": 1}, {"time": 1, "value": 0}]}
+//   "colorGradient": {"keys": [{"time": 0, "color": "#FFD23F"}, {"time": 1, "color": [1, 0.4, 0.2,
+//   0.5]}]} "sizeOverLifetime": {"keys": [{"time": 0, "value": 1}, {"time": 1, "value": 0}]}
 //   "startSpeed": 3  or  [2, 5]  or  {"min": 2, "max": 5}
 #pragma once
 
@@ -19,7 +19,9 @@ struct GradientKey {
     float time = 0.0f;
     Color color;
 
-    static void Reflect(RecordType<GradientKey>& t) { t.Field("time", &GradientKey::time).Field("color", &GradientKey::color); }
+    static void Reflect(RecordType<GradientKey>& t) {
+        t.Field("time", &GradientKey::time).Field("color", &GradientKey::color);
+    }
 };
 
 /// Colour over 0..1. Keys may come in any order; before the first key and
@@ -41,7 +43,9 @@ struct CurveKey {
     float time = 0.0f;
     float value = 1.0f;
 
-    static void Reflect(RecordType<CurveKey>& t) { t.Field("time", &CurveKey::time).Field("value", &CurveKey::value); }
+    static void Reflect(RecordType<CurveKey>& t) {
+        t.Field("time", &CurveKey::time).Field("value", &CurveKey::value);
+    }
 };
 
 /// A float over 0..1, linear between keys (any order), flat beyond the ends.
@@ -74,7 +78,8 @@ struct FloatRange {
 template <>
 struct FieldTraits<FloatRange> {
     /// Reads the three forms; refuses min above max.
-    static bool Parse(const nlohmann::json& v, FloatRange& out, LoadContext& ctx, std::string& error);
+    static bool Parse(const nlohmann::json& v, FloatRange& out, LoadContext& ctx,
+                      std::string& error);
 };
 
 }  // namespace engine

@@ -33,11 +33,12 @@ bool PeekPngSize(const std::filesystem::path& file, uint32_t& width, uint32_t& h
     std::array<unsigned char, 24> head{};
     if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return false;
     static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (std::memcmp(head.data(), kSignature, 8) != 0 || std::memcmp(head.data() + 12, "IHDR", 4) != 0)
+    if (std::memcmp(head.data(), kSignature, 8) != 0 ||
+        std::memcmp(head.data() + 12, "IHDR", 4) != 0)
         return false;
     auto be32 = [&](size_t at) {
-        return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) | (uint32_t(head[at + 2]) << 8) |
-               uint32_t(head[at + 3]);
+        return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) |
+               (uint32_t(head[at + 2]) << 8) | uint32_t(head[at + 3]);
     };
     width = be32(16);
     height = be32(20);
@@ -95,7 +96,8 @@ bool LoadImageFile(const std::filesystem::path& file, Image& out, std::string& e
     if (PeekPngSize(file, declaredW, declaredH) &&
         (declaredW > uint32_t(kMaxImageSide) || declaredH > uint32_t(kMaxImageSide))) {
         error = name + ": image of " + std::to_string(declaredW) + "x" + std::to_string(declaredH) +
-                " pixels is larger than the limit of " + std::to_string(kMaxImageSide) + " per side";
+                " pixels is larger than the limit of " + std::to_string(kMaxImageSide) +
+                " per side";
         return false;
     }
     SDL_Surface* loaded = IMG_Load(name.c_str());

@@ -28,7 +28,9 @@ public:
         const float half = HalfWidth(t);
         return feather_ > 0.0f ? std::max(half - feather_ * 0.5f, 0.0f) : half;
     }
-    float Outer(float t) const { return feather_ > 0.0f ? HalfWidth(t) + feather_ * 0.5f : HalfWidth(t); }
+    float Outer(float t) const {
+        return feather_ > 0.0f ? HalfWidth(t) + feather_ * 0.5f : HalfWidth(t);
+    }
     Color ColorAt(float t) const {
         const Color c = style_.gradient ? style_.gradient->Evaluate(t) : Color::White();
         return Multiply(c, style_.tint);
@@ -59,7 +61,8 @@ public:
     void Fan(Vec2 centre, float t, Vec2 u0, Vec2 u1, float sweep) {
         const Color32 c = Color32::From(ColorAt(t));
         const float core = Core(t), outer = Outer(t);
-        const int slices = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / kArcStep - 1e-4f)));
+        const int slices =
+            std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / kArcStep - 1e-4f)));
         const float step = sweep / float(slices);
         const float cs = std::cos(step), sn = std::sin(step);
         const uint32_t hub = Add(centre, c);
@@ -81,7 +84,8 @@ public:
 
 private:
     float HalfWidth(float t) const {
-        const float w = SafeWidth(style_.startWidth) + (SafeWidth(style_.endWidth) - SafeWidth(style_.startWidth)) * t;
+        const float w = SafeWidth(style_.startWidth) +
+                        (SafeWidth(style_.endWidth) - SafeWidth(style_.startWidth)) * t;
         return w * 0.5f;
     }
     static Color32 Clear(Color32 c) { return {c.r, c.g, c.b, 0}; }
@@ -153,7 +157,8 @@ void BuildLineMesh(std::span<const Vec2> points, const LineStyle& style, LineMes
             const float turn = std::atan2(Vec2::Cross(d, next), Vec2::Dot(d, next));
             if (std::fabs(turn) >= kMinJoinAngle) {
                 const float outerSide = turn > 0.0f ? -1.0f : 1.0f;
-                writer.Fan(path[i + 1], along[i + 1], LeftNormal(d) * outerSide, LeftNormal(next) * outerSide, turn);
+                writer.Fan(path[i + 1], along[i + 1], LeftNormal(d) * outerSide,
+                           LeftNormal(next) * outerSide, turn);
             }
         }
     }

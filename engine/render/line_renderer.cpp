@@ -22,30 +22,33 @@ void LineRenderer::Reflect(ComponentType<LineRenderer>& type) {
     type.Inherit<Renderable>()
         .Field("positions", &LineRenderer::positions_)
         .Field("useWorldSpace", &LineRenderer::useWorldSpace_)
-        .Setter("width",
-                [](LineRenderer& line, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
-                    float width = 0.0f;
-                    if (!FieldTraits<float>::Parse(v, width, ctx, error)) return false;
-                    line.SetWidth(width);
-                    return true;
-                })
+        .Setter(
+            "width",
+            [](LineRenderer& line, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+                float width = 0.0f;
+                if (!FieldTraits<float>::Parse(v, width, ctx, error)) return false;
+                line.SetWidth(width);
+                return true;
+            })
         .Field("startWidth", &LineRenderer::startWidth_)
         .Field("endWidth", &LineRenderer::endWidth_)
         .Field("colorGradient", &LineRenderer::colorGradient_)
-        .Setter("startColor",
-                [](LineRenderer& line, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
-                    Color c;
-                    if (!FieldTraits<Color>::Parse(v, c, ctx, error)) return false;
-                    line.SetStartColor(c);
-                    return true;
-                })
-        .Setter("endColor",
-                [](LineRenderer& line, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
-                    Color c;
-                    if (!FieldTraits<Color>::Parse(v, c, ctx, error)) return false;
-                    line.SetEndColor(c);
-                    return true;
-                })
+        .Setter(
+            "startColor",
+            [](LineRenderer& line, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+                Color c;
+                if (!FieldTraits<Color>::Parse(v, c, ctx, error)) return false;
+                line.SetStartColor(c);
+                return true;
+            })
+        .Setter(
+            "endColor",
+            [](LineRenderer& line, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+                Color c;
+                if (!FieldTraits<Color>::Parse(v, c, ctx, error)) return false;
+                line.SetEndColor(c);
+                return true;
+            })
         .Field("materialColor", &LineRenderer::materialColor_);
 }
 
@@ -62,7 +65,8 @@ void LineRenderer::SetPositionCount(int count) {
 
 void LineRenderer::SetPosition(int index, Vec3 position) {
     if (index < 0 || index >= positionCount()) {
-        log::Error("render", "LineRenderer on \"{}\": SetPosition index {} is outside 0..{}; ignored",
+        log::Error("render",
+                   "LineRenderer on \"{}\": SetPosition index {} is outside 0..{}; ignored",
                    gameObject() ? gameObject()->name() : "", index, positionCount() - 1);
         return;
     }
@@ -111,8 +115,12 @@ void LineRenderer::SetColorGradient(Gradient gradient) {
     Touch();
 }
 
-void LineRenderer::SetStartColor(Color color) { SetColorGradient(Gradient::TwoColor(color, endColor())); }
-void LineRenderer::SetEndColor(Color color) { SetColorGradient(Gradient::TwoColor(startColor(), color)); }
+void LineRenderer::SetStartColor(Color color) {
+    SetColorGradient(Gradient::TwoColor(color, endColor()));
+}
+void LineRenderer::SetEndColor(Color color) {
+    SetColorGradient(Gradient::TwoColor(startColor(), color));
+}
 
 void LineRenderer::SetMaterialColor(Color color) {
     if (color == materialColor_) return;
@@ -121,8 +129,9 @@ void LineRenderer::SetMaterialColor(Color color) {
 }
 
 const LineMesh& LineRenderer::Mesh(float feather) {
-    const bool featherChanged = (feather > 0.0f) != (meshFeather_ > 0.0f) ||
-                                std::fabs(feather - meshFeather_) > kFeatherTolerance * std::max(feather, meshFeather_);
+    const bool featherChanged =
+        (feather > 0.0f) != (meshFeather_ > 0.0f) ||
+        std::fabs(feather - meshFeather_) > kFeatherTolerance * std::max(feather, meshFeather_);
     if (dirty_ || featherChanged) {
         scratch_.clear();
         for (const Vec3& p : positions_) scratch_.push_back(p.xy());

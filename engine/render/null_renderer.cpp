@@ -5,6 +5,7 @@
 namespace engine {
 
 NullRenderer::NullRenderer(int width, int height)
-    : width_(width > 0 ? width : Screen::width()), height_(height > 0 ? height : Screen::height()) {}
+    : width_(width > 0 ? width : Screen::width()),
+      height_(height > 0 ? height : Screen::height()) {}
 
 }  // namespace engine

@@ -19,7 +19,9 @@ public:
 protected:
     void OnBeginFrame(Color) override {}
     void OnEndFrame(RenderStats&) override {}
-    TextureHandle Upload(const Image&, TextureFilter, std::string&) override { return ++lastHandle_; }
+    TextureHandle Upload(const Image&, TextureFilter, std::string&) override {
+        return ++lastHandle_;
+    }
     void Release(TextureHandle) override {}
     void Submit(std::span<const Vertex>, std::span<const uint32_t>, TextureHandle, const Affine2D&,
                 RenderStats&) override {}

@@ -31,9 +31,10 @@ public:
         image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
         SDL_LockSurface(surface_);
         for (int y = 0; y < image.height; ++y)
-            std::memcpy(&image.rgba[size_t(y) * size_t(image.width) * 4],
-                        static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch),
-                        size_t(image.width) * 4);
+            std::memcpy(
+                &image.rgba[size_t(y) * size_t(image.width) * 4],
+                static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch),
+                size_t(image.width) * 4);
         SDL_UnlockSurface(surface_);
         return image;
     }
@@ -51,13 +52,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<OffscreenRenderer> OffscreenRenderer::Create(int width, int height, std::string& error) {
+std::unique_ptr<OffscreenRenderer> OffscreenRenderer::Create(int width, int height,
+                                                             std::string& error) {
     if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
-        error = "offscreen size " + std::to_string(width) + "x" + std::to_string(height) + " is outside 1.." +
-                std::to_string(kMaxImageSide) + " per side";
+        error = "offscreen size " + std::to_string(width) + "x" + std::to_string(height) +
+                " is outside 1.." + std::to_string(kMaxImageSide) + " per side";
         return nullptr;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         error = std::string("cannot create the offscreen surface: ") + SDL_GetError();
         return nullptr;

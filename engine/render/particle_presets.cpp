@@ -55,8 +55,9 @@ ParticleSettings ParticlePresetSettings(ParticlePreset preset) {
             s.heightScale = 0.5f;
             s.startRotation = {0.0f, 360.0f};
             s.rotationSpeed = {-360.0f, 360.0f};
-            s.startColorPalette = {{0.95f, 0.26f, 0.33f}, {1.0f, 0.8f, 0.2f}, {0.3f, 0.8f, 0.45f},
-                                   {0.25f, 0.6f, 1.0f},   {0.95f, 0.45f, 0.8f}, {1.0f, 0.55f, 0.2f}};
+            s.startColorPalette = {{0.95f, 0.26f, 0.33f}, {1.0f, 0.8f, 0.2f},
+                                   {0.3f, 0.8f, 0.45f},   {0.25f, 0.6f, 1.0f},
+                                   {0.95f, 0.45f, 0.8f},  {1.0f, 0.55f, 0.2f}};
             s.colorOverLifetime = FadeOutFrom(0.8f);
             s.gravityModifier = 0.5f;
             s.drag = 1.5f;
@@ -76,7 +77,8 @@ ParticleSettings ParticlePresetSettings(ParticlePreset preset) {
             s.startSize = {0.08f, 0.18f};
             s.rotationSpeed = {-180.0f, 180.0f};
             s.startColor = {1.0f, 0.95f, 0.6f};
-            s.colorOverLifetime = {{{0.0f, {1, 1, 1, 0}}, {0.2f, Color::White()}, {1.0f, {1, 1, 1, 0}}}};
+            s.colorOverLifetime = {
+                {{0.0f, {1, 1, 1, 0}}, {0.2f, Color::White()}, {1.0f, {1, 1, 1, 0}}}};
             s.sizeOverLifetime = {{{0.0f, 0.3f}, {0.3f, 1.0f}, {1.0f, 0.0f}}};
             s.shape = ParticleShape::Circle;
             s.shapeRadius = 0.25f;
@@ -119,10 +121,12 @@ ParticleSettings ParticlePresetSettings(ParticlePreset preset) {
 
 void ApplyParticlePreset(ParticleSystem& system, ParticlePreset preset) {
     system.settings() = ParticlePresetSettings(preset);
-    system.SetSprite(preset == ParticlePreset::Confetti ? Sprite::WhiteSquare() : Sprite::WhiteCircle());
+    system.SetSprite(preset == ParticlePreset::Confetti ? Sprite::WhiteSquare()
+                                                        : Sprite::WhiteCircle());
 }
 
-ParticleSystem* CreateParticleEffect(Scene& scene, ParticlePreset preset, Vec3 position, Transform* parent) {
+ParticleSystem* CreateParticleEffect(Scene& scene, ParticlePreset preset, Vec3 position,
+                                     Transform* parent) {
     const char* name = "Particles";
     for (const PresetName& p : kPresets)
         if (p.preset == preset) name = p.name;

@@ -28,7 +28,9 @@ Vec2 Rotate(Vec2 v, float radians) {
 
 const std::vector<std::pair<const char*, ParticleShape>>& EnumNames<ParticleShape>::Table() {
     static const std::vector<std::pair<const char*, ParticleShape>> table = {
-        {"Point", ParticleShape::Point}, {"Circle", ParticleShape::Circle}, {"Cone", ParticleShape::Cone}};
+        {"Point", ParticleShape::Point},
+        {"Circle", ParticleShape::Circle},
+        {"Cone", ParticleShape::Cone}};
     return table;
 }
 
@@ -69,13 +71,14 @@ void ParticleSettings::Reflect(RecordType<ParticleSettings>& t) {
 void ParticleSystem::Reflect(ComponentType<ParticleSystem>& type) {
     type.Inherit<Renderable>()
         .Setter("preset",
-                [](ParticleSystem& system, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+                [](ParticleSystem& system, const nlohmann::json& v, LoadContext& ctx,
+                   std::string& error) {
                     std::string name;
                     if (!FieldTraits<std::string>::Parse(v, name, ctx, error)) return false;
                     const auto preset = FindParticlePreset(name);
                     if (!preset) {
-                        error = "unknown particle preset \"" + name + "\" (presets: " +
-                                std::string(ParticlePresetNames()) + ")";
+                        error = "unknown particle preset \"" + name +
+                                "\" (presets: " + std::string(ParticlePresetNames()) + ")";
                         return false;
                     }
                     ApplyParticlePreset(system, *preset);
@@ -87,13 +90,16 @@ void ParticleSystem::Reflect(ComponentType<ParticleSystem>& type) {
 
 // --- Pool ---
 
-int ParticleSystem::Capacity() const { return std::clamp(settings_.maxParticles, 0, kMaxParticlesLimit); }
+int ParticleSystem::Capacity() const {
+    return std::clamp(settings_.maxParticles, 0, kMaxParticlesLimit);
+}
 
 void ParticleSystem::ReservePool() {
     if (settings_.maxParticles < 0 || settings_.maxParticles > kMaxParticlesLimit) {
-        log::Warning("render", "ParticleSystem on \"{}\": maxParticles {} is outside 0..{}; using {}",
-                     gameObject() ? gameObject()->name() : "", settings_.maxParticles, kMaxParticlesLimit,
-                     Capacity());
+        log::Warning("render",
+                     "ParticleSystem on \"{}\": maxParticles {} is outside 0..{}; using {}",
+                     gameObject() ? gameObject()->name() : "", settings_.maxParticles,
+                     kMaxParticlesLimit, Capacity());
         settings_.maxParticles = Capacity();
     }
     const size_t capacity = static_cast<size_t>(Capacity());
@@ -156,7 +162,8 @@ void ParticleSystem::Stop(bool withChildren, ParticleStopBehavior behavior) {
 
 void ParticleSystem::Clear(bool withChildren) {
     if (withChildren && gameObject()) {
-        for (ParticleSystem* s : gameObject()->GetComponentsInChildren<ParticleSystem>()) s->particles_.clear();
+        for (ParticleSystem* s : gameObject()->GetComponentsInChildren<ParticleSystem>())
+            s->particles_.clear();
     } else {
         particles_.clear();
     }
@@ -220,7 +227,8 @@ void ParticleSystem::SpawnOne(Vec2 emitterPosition, float emitterRotation) {
     p.rotationSpeed = s.rotationSpeed.Lerp(Random01());
     p.color = s.startColor;
     if (!s.startColorPalette.empty()) {
-        const size_t pick = std::min(size_t(Random01() * float(s.startColorPalette.size())), s.startColorPalette.size() - 1);
+        const size_t pick = std::min(size_t(Random01() * float(s.startColorPalette.size())),
+                                     s.startColorPalette.size() - 1);
         p.color = Multiply(p.color, s.startColorPalette[pick]);
     }
     particles_.push_back(p);
@@ -305,7 +313,8 @@ void ParticleSystem::Draw(const DrawContext& ctx) {
     vertices_.clear();
     for (const Particle& p : particles_) {
         const float life = p.age / p.lifetime;
-        const Color32 c = Color32::From(fadeColor ? Multiply(p.color, s.colorOverLifetime.Evaluate(life)) : p.color);
+        const Color32 c = Color32::From(
+            fadeColor ? Multiply(p.color, s.colorOverLifetime.Evaluate(life)) : p.color);
         const float size = p.size * (scaleSize ? s.sizeOverLifetime.Evaluate(life) : 1.0f);
         const float angle = p.rotation * kDegToRad;
         const Vec2 right = Vec2{std::cos(angle), std::sin(angle)} * (size * 0.5f);
@@ -315,9 +324,11 @@ void ParticleSystem::Draw(const DrawContext& ctx) {
         vertices_.push_back({p.position + right - up, c, {uv.u1, uv.v1}});
         vertices_.push_back({p.position - right - up, c, {uv.u0, uv.v1}});
     }
-    const Affine2D model = s.simulationSpace == SimulationSpace::Local ? transform().localToWorld() : Affine2D{};
+    const Affine2D model =
+        s.simulationSpace == SimulationSpace::Local ? transform().localToWorld() : Affine2D{};
     const size_t indexCount = std::min(particles_.size() * 6, indices_.size());
-    ctx.renderer.DrawTriangles(vertices_, std::span<const uint32_t>(indices_.data(), indexCount), texture, model);
+    ctx.renderer.DrawTriangles(vertices_, std::span<const uint32_t>(indices_.data(), indexCount),
+                               texture, model);
 }
 
 }  // namespace engine

@@ -60,7 +60,9 @@ struct ParticleBurst {
     float time = 0.0f;
     int count = 10;
 
-    static void Reflect(RecordType<ParticleBurst>& t) { t.Field("time", &ParticleBurst::time).Field("count", &ParticleBurst::count); }
+    static void Reflect(RecordType<ParticleBurst>& t) {
+        t.Field("time", &ParticleBurst::time).Field("count", &ParticleBurst::count);
+    }
 };
 
 /// Everything that shapes the effect. Seconds, world units (local units in

@@ -45,7 +45,8 @@ void RenderSystem::Register(Renderable& renderable) {
 
 void RenderSystem::Unregister(Renderable& renderable) {
     const int slot = renderable.renderSlot_;
-    if (slot < 0 || slot >= static_cast<int>(renderables_.size()) || !renderables_[slot].SameAs(Ref<Renderable>(&renderable)))
+    if (slot < 0 || slot >= static_cast<int>(renderables_.size()) ||
+        !renderables_[slot].SameAs(Ref<Renderable>(&renderable)))
         return;
     // Swap with the last entry: order does not matter here, the frame sorts.
     if (slot != static_cast<int>(renderables_.size()) - 1) {
@@ -102,7 +103,8 @@ void RenderSystem::RemoveOverlay(int id) {
     // Marked first: during the walk the running function must stay intact.
     for (OverlayEntry& e : overlays_)
         if (e.id == id) e.id = 0;
-    if (!drawingOverlays_) std::erase_if(overlays_, [](const OverlayEntry& e) { return e.id == 0; });
+    if (!drawingOverlays_)
+        std::erase_if(overlays_, [](const OverlayEntry& e) { return e.id == 0; });
 }
 
 void RenderSystem::Sort() {
@@ -110,8 +112,8 @@ void RenderSystem::Sort() {
     for (const Ref<Renderable>& ref : renderables_) {
         Renderable* r = ref.get();
         if (!r || !r->isActiveAndEnabled()) continue;
-        sorted_.push_back(SortEntry{r->sortingLayerIndex(), r->sortingOrder(), r->transform().position().z,
-                                    r->creationIndex(), r});
+        sorted_.push_back(SortEntry{r->sortingLayerIndex(), r->sortingOrder(),
+                                    r->transform().position().z, r->creationIndex(), r});
     }
     std::sort(sorted_.begin(), sorted_.end(), [](const SortEntry& x, const SortEntry& y) {
         if (x.layer != y.layer) return x.layer < y.layer;
@@ -160,7 +162,8 @@ void RenderSystem::DrawFrame() {
 
 bool RenderSystem::IsBusy() const {
     for (const Ref<Renderable>& r : renderables_)
-        if (const Renderable* renderable = r.get(); renderable && renderable->IsAnimating()) return true;
+        if (const Renderable* renderable = r.get(); renderable && renderable->IsAnimating())
+            return true;
     return false;
 }
 

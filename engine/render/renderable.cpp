@@ -17,7 +17,8 @@ std::atomic<uint64_t> g_nextCreationIndex{1};
 Renderable::Renderable() : creationIndex_(g_nextCreationIndex++) {}
 
 void Renderable::Reflect(ComponentType<Renderable>& type) {
-    type.Field("sortingLayerName", &Renderable::sortingLayerName_).Field("sortingOrder", &Renderable::sortingOrder_);
+    type.Field("sortingLayerName", &Renderable::sortingLayerName_)
+        .Field("sortingOrder", &Renderable::sortingOrder_);
 }
 
 void Renderable::SetSortingLayerName(std::string name) {

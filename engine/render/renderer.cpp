@@ -55,13 +55,15 @@ void Renderer::DrawTriangles(std::span<const Vertex> vertices, std::span<const u
                              const Texture* texture, const Affine2D& model) {
     if (!inFrame_ || drawsNothing() || indices.empty()) return;
     if (indices.size() % 3 != 0) {
-        log::Error("render", "DrawTriangles: {} indices is not a whole number of triangles; nothing drawn",
+        log::Error("render",
+                   "DrawTriangles: {} indices is not a whole number of triangles; nothing drawn",
                    indices.size());
         return;
     }
     for (uint32_t i : indices)
         if (i >= vertices.size()) {
-            log::Error("render", "DrawTriangles: index {} is outside the {} vertices; nothing drawn", i,
+            log::Error("render",
+                       "DrawTriangles: index {} is outside the {} vertices; nothing drawn", i,
                        vertices.size());
             return;
         }
@@ -75,7 +77,8 @@ TextureHandle Renderer::TextureFor(const Texture& texture) {
     std::string error;
     const TextureHandle handle = Upload(texture.image(), texture.filter(), error);
     if (!handle)
-        log::Error("render", "{} renderer cannot upload texture \"{}\" ({}x{}): {}; drawn untextured",
+        log::Error("render",
+                   "{} renderer cannot upload texture \"{}\" ({}x{}): {}; drawn untextured",
                    backendName(), texture.name(), texture.width(), texture.height(), error);
     else
         ++stats_.textureUploads;

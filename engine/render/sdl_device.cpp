@@ -44,7 +44,8 @@ void SdlDevice::Clear(Color clear) {
 void SdlDevice::Submit(std::span<const Vertex> vertices, std::span<const uint32_t> indices,
                        TextureHandle texture, const Affine2D& m, RenderStats& stats) {
     SDL_Texture* sdlTexture = ToSdl(texture);
-    if (sdlTexture != texture_ || vertices_.size() + vertices.size() > kMaxBatchVertices) Flush(stats);
+    if (sdlTexture != texture_ || vertices_.size() + vertices.size() > kMaxBatchVertices)
+        Flush(stats);
     texture_ = sdlTexture;
     const int base = static_cast<int>(vertices_.size());
     for (const Vertex& v : vertices) {
@@ -63,8 +64,9 @@ void SdlDevice::Submit(std::span<const Vertex> vertices, std::span<const uint32_
 
 void SdlDevice::Flush(RenderStats& stats) {
     if (!indices_.empty()) {
-        if (SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                               indices_.data(), static_cast<int>(indices_.size())) != 0)
+        if (SDL_RenderGeometry(renderer_, texture_, vertices_.data(),
+                               static_cast<int>(vertices_.size()), indices_.data(),
+                               static_cast<int>(indices_.size())) != 0)
             log::Error("render", "SDL_RenderGeometry failed: {}", SDL_GetError());
         ++stats.drawCalls;
     }
@@ -73,8 +75,8 @@ void SdlDevice::Flush(RenderStats& stats) {
 }
 
 TextureHandle SdlDevice::Upload(const Image& image, TextureFilter filter, std::string& error) {
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                             image.width, image.height);
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                             SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!texture) {
         error = SDL_GetError();
         return 0;
@@ -85,7 +87,8 @@ TextureHandle SdlDevice::Upload(const Image& image, TextureFilter filter, std::s
         return 0;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(
+        texture, filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     return reinterpret_cast<TextureHandle>(texture);
 }
 

@@ -27,8 +27,8 @@ public:
     int height() const;
 
     void Clear(Color clear);
-    void Submit(std::span<const Vertex> vertices, std::span<const uint32_t> indices, TextureHandle texture,
-                const Affine2D& toPixels, RenderStats& stats);
+    void Submit(std::span<const Vertex> vertices, std::span<const uint32_t> indices,
+                TextureHandle texture, const Affine2D& toPixels, RenderStats& stats);
     /// Hands the pending batch to SDL.
     void Flush(RenderStats& stats);
 
@@ -54,8 +54,8 @@ protected:
         return device_.Upload(image, filter, error);
     }
     void Release(TextureHandle texture) override { device_.Release(texture); }
-    void Submit(std::span<const Vertex> vertices, std::span<const uint32_t> indices, TextureHandle texture,
-                const Affine2D& toPixels, RenderStats& stats) override {
+    void Submit(std::span<const Vertex> vertices, std::span<const uint32_t> indices,
+                TextureHandle texture, const Affine2D& toPixels, RenderStats& stats) override {
         device_.Submit(vertices, indices, texture, toPixels, stats);
     }
 

@@ -10,7 +10,8 @@ namespace {
 
 class SdlWindowRenderer final : public render_detail::SdlDeviceRenderer<Renderer> {
 public:
-    SdlWindowRenderer(SDL_Renderer* renderer, bool owned) : SdlDeviceRenderer(renderer), owned_(owned) {}
+    SdlWindowRenderer(SDL_Renderer* renderer, bool owned)
+        : SdlDeviceRenderer(renderer), owned_(owned) {}
     ~SdlWindowRenderer() override {
         ReleaseAllTextures();
         if (owned_) SDL_DestroyRenderer(device_.renderer());
@@ -40,10 +41,12 @@ std::unique_ptr<Renderer> CreateSdlRenderer(SDL_Window* window, const SdlRendere
     }
     Uint32 flags = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     SDL_Renderer* renderer = nullptr;
-    if (!options.software) renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
+    if (!options.software)
+        renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
     if (!renderer) {
         if (!options.software)
-            log::Warning("render", "no accelerated renderer ({}); drawing in software", SDL_GetError());
+            log::Warning("render", "no accelerated renderer ({}); drawing in software",
+                         SDL_GetError());
         renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_SOFTWARE);
     }
     if (!renderer) {

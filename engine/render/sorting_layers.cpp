@@ -31,12 +31,14 @@ void SortingLayers::SetNames(std::vector<std::string> names) {
             continue;
         }
         if (std::find(kept.begin(), kept.end(), name) != kept.end()) {
-            log::Warning("render", "sorting layer \"{}\" is listed twice; the first place is kept", name);
+            log::Warning("render", "sorting layer \"{}\" is listed twice; the first place is kept",
+                         name);
             continue;
         }
         kept.push_back(std::move(name));
     }
-    if (std::find(kept.begin(), kept.end(), kDefault) == kept.end()) kept.insert(kept.begin(), std::string(kDefault));
+    if (std::find(kept.begin(), kept.end(), kDefault) == kept.end())
+        kept.insert(kept.begin(), std::string(kDefault));
     Table& t = GetTable();
     t.names = std::move(kept);
     t.warnedUnknown.clear();

@@ -31,7 +31,8 @@ std::set<std::string, std::less<>>& ReportedFailures() {
 
 std::string RootList() {
     std::string list;
-    for (const auto& root : ResourcePaths::Roots()) list += (list.empty() ? "" : ", ") + root.string();
+    for (const auto& root : ResourcePaths::Roots())
+        list += (list.empty() ? "" : ", ") + root.string();
     return list.empty() ? "no resource roots are set" : "looked in " + list;
 }
 
@@ -48,7 +49,8 @@ bool ReadSidecar(const std::string& path, SpriteMeta& meta, std::string& error) 
         return false;
     }
     if (!(meta.pixelsPerUnit > 0.0f)) {
-        error = LocatedError(file, "/pixelsPerUnit", "must be above 0, got " + std::to_string(meta.pixelsPerUnit));
+        error = LocatedError(file, "/pixelsPerUnit",
+                             "must be above 0, got " + std::to_string(meta.pixelsPerUnit));
         return false;
     }
     return true;
@@ -56,10 +58,12 @@ bool ReadSidecar(const std::string& path, SpriteMeta& meta, std::string& error) 
 
 }  // namespace
 
-Sprite::Sprite(std::shared_ptr<Texture> texture, PixelRect rect, Vec2 pivot, float pixelsPerUnit, std::string name)
+Sprite::Sprite(std::shared_ptr<Texture> texture, PixelRect rect, Vec2 pivot, float pixelsPerUnit,
+               std::string name)
     : texture_(std::move(texture)),
       pivot_(pivot),
-      pixelsPerUnit_(pixelsPerUnit > 0.0f && std::isfinite(pixelsPerUnit) ? pixelsPerUnit : kDefaultPixelsPerUnit),
+      pixelsPerUnit_(pixelsPerUnit > 0.0f && std::isfinite(pixelsPerUnit) ? pixelsPerUnit
+                                                                          : kDefaultPixelsPerUnit),
       name_(std::move(name)) {
     if (!texture_) texture_ = Texture::Checker();
     const int w = texture_->width(), h = texture_->height();
@@ -73,15 +77,18 @@ Sprite::Sprite(std::shared_ptr<Texture> texture, PixelRect rect, Vec2 pivot, flo
     if (!std::isfinite(pivot_.x) || !std::isfinite(pivot_.y)) pivot_ = {0.5f, 0.5f};
 }
 
-std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> texture, float pixelsPerUnit, Vec2 pivot) {
+std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> texture, float pixelsPerUnit,
+                                            Vec2 pivot) {
     std::string name = texture ? texture->name() : std::string();
-    return std::make_shared<Sprite>(std::move(texture), PixelRect{}, pivot, pixelsPerUnit, std::move(name));
+    return std::make_shared<Sprite>(std::move(texture), PixelRect{}, pivot, pixelsPerUnit,
+                                    std::move(name));
 }
 
 std::shared_ptr<Sprite> Sprite::Load(std::string_view path) {
     std::string error;
     if (std::shared_ptr<Sprite> sprite = AssetCache::Load<Sprite>(path, error)) {
-        if (auto it = ReportedFailures().find(path); it != ReportedFailures().end()) ReportedFailures().erase(it);
+        if (auto it = ReportedFailures().find(path); it != ReportedFailures().end())
+            ReportedFailures().erase(it);
         return sprite;
     }
     if (ReportedFailures().insert(std::string(path)).second)
@@ -91,19 +98,22 @@ std::shared_ptr<Sprite> Sprite::Load(std::string_view path) {
 
 std::shared_ptr<Sprite> Sprite::Placeholder(std::string name) {
     // 8 checks a side at 8 pixels per unit: one world unit square.
-    auto sprite = std::make_shared<Sprite>(Texture::Checker(), PixelRect{}, Vec2{0.5f, 0.5f}, 8.0f, std::move(name));
+    auto sprite = std::make_shared<Sprite>(Texture::Checker(), PixelRect{}, Vec2{0.5f, 0.5f}, 8.0f,
+                                           std::move(name));
     sprite->placeholder_ = true;
     return sprite;
 }
 
 const std::shared_ptr<Sprite>& Sprite::WhiteSquare() {
-    static const auto sprite = std::make_shared<Sprite>(Texture::White(), PixelRect{}, Vec2{0.5f, 0.5f}, 1.0f, "builtin:square");
+    static const auto sprite = std::make_shared<Sprite>(Texture::White(), PixelRect{},
+                                                        Vec2{0.5f, 0.5f}, 1.0f, "builtin:square");
     return sprite;
 }
 
 const std::shared_ptr<Sprite>& Sprite::WhiteCircle() {
-    static const auto sprite = std::make_shared<Sprite>(Texture::SoftCircle(), PixelRect{}, Vec2{0.5f, 0.5f},
-                                                        float(Texture::SoftCircle()->width()), "builtin:circle");
+    static const auto sprite =
+        std::make_shared<Sprite>(Texture::SoftCircle(), PixelRect{}, Vec2{0.5f, 0.5f},
+                                 float(Texture::SoftCircle()->width()), "builtin:circle");
     return sprite;
 }
 
@@ -137,11 +147,13 @@ std::shared_ptr<Sprite> AssetLoader<Sprite>::Load(const std::string& path, std::
         error = "the image is not usable as a texture";
         return nullptr;
     }
-    return std::make_shared<Sprite>(std::move(texture), PixelRect{}, meta.pivot, meta.pixelsPerUnit, path);
+    return std::make_shared<Sprite>(std::move(texture), PixelRect{}, meta.pivot, meta.pixelsPerUnit,
+                                    path);
 }
 
-bool FieldTraits<std::shared_ptr<Sprite>>::Parse(const nlohmann::json& v, std::shared_ptr<Sprite>& out,
-                                                 LoadContext&, std::string& error) {
+bool FieldTraits<std::shared_ptr<Sprite>>::Parse(const nlohmann::json& v,
+                                                 std::shared_ptr<Sprite>& out, LoadContext&,
+                                                 std::string& error) {
     if (v.is_null()) {
         out.reset();
         return true;
@@ -152,7 +164,8 @@ bool FieldTraits<std::shared_ptr<Sprite>>::Parse(const nlohmann::json& v, std::s
     }
     const auto& path = v.get_ref<const std::string&>();
     if (!ResourcePaths::IsSafe(path)) {
-        error = "sprite path \"" + path + "\" is not a safe resource path (relative, without \"..\")";
+        error =
+            "sprite path \"" + path + "\" is not a safe resource path (relative, without \"..\")";
         return false;
     }
     out = Sprite::Load(path);

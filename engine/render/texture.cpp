@@ -18,7 +18,9 @@ Texture::Texture(Image image, TextureFilter filter, std::string name)
 
 std::shared_ptr<Texture> Texture::Create(Image image, TextureFilter filter, std::string name) {
     if (!image.valid()) {
-        log::Error("render", "texture \"{}\" not made: image of {}x{} pixels with {} bytes (sides must be 1..{}, 4 bytes a pixel)",
+        log::Error("render",
+                   "texture \"{}\" not made: image of {}x{} pixels with {} bytes (sides must be "
+                   "1..{}, 4 bytes a pixel)",
                    name, image.width, image.height, image.rgba.size(), kMaxImageSide);
         return nullptr;
     }
@@ -26,7 +28,8 @@ std::shared_ptr<Texture> Texture::Create(Image image, TextureFilter filter, std:
 }
 
 const std::shared_ptr<Texture>& Texture::White() {
-    static const auto texture = Texture::Create(Image::Filled(1, 1, {255, 255, 255, 255}), TextureFilter::Point, "builtin:white");
+    static const auto texture = Texture::Create(Image::Filled(1, 1, {255, 255, 255, 255}),
+                                                TextureFilter::Point, "builtin:white");
     return texture;
 }
 

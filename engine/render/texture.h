@@ -18,7 +18,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
 public:
     /// A texture of `image`; null (after logging an error naming `name`)
     /// when the image is not valid().
-    static std::shared_ptr<Texture> Create(Image image, TextureFilter filter = TextureFilter::Linear,
+    static std::shared_ptr<Texture> Create(Image image,
+                                           TextureFilter filter = TextureFilter::Linear,
                                            std::string name = {});
 
     /// 1x1 opaque white, for untextured quads that want a texture anyway.

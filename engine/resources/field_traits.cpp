@@ -14,10 +14,14 @@ using nlohmann::json;
 // A JSON number that holds a whole value (3 or 3.0), as a long double so
 // both int64 and uint64 ranges fit.
 bool WholeNumber(const json& v, long double& out) {
-    if (v.is_number_integer() && !v.is_number_unsigned()) out = static_cast<long double>(v.get<int64_t>());
-    else if (v.is_number_unsigned()) out = static_cast<long double>(v.get<uint64_t>());
-    else if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>()) out = v.get<double>();
-    else return false;
+    if (v.is_number_integer() && !v.is_number_unsigned())
+        out = static_cast<long double>(v.get<int64_t>());
+    else if (v.is_number_unsigned())
+        out = static_cast<long double>(v.get<uint64_t>());
+    else if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>())
+        out = v.get<double>();
+    else
+        return false;
     return true;
 }
 
@@ -173,9 +177,12 @@ bool FieldTraits<std::string>::Parse(const json& v, std::string& out, LoadContex
 bool FieldTraits<Vec2>::Parse(const json& v, Vec2& out, LoadContext&, std::string& error) {
     float xy[2] = {out.x, out.y};
     bool ok = false;
-    if (v.is_array()) ok = ParseNumberArray(v, 2, 2, xy, error, kVec2Shape);
-    else if (v.is_object()) ok = ParseNumberObject(v, {"x", "y"}, 2, xy, error, kVec2Shape);
-    else error = ExpectedButGot(kVec2Shape, v);
+    if (v.is_array())
+        ok = ParseNumberArray(v, 2, 2, xy, error, kVec2Shape);
+    else if (v.is_object())
+        ok = ParseNumberObject(v, {"x", "y"}, 2, xy, error, kVec2Shape);
+    else
+        error = ExpectedButGot(kVec2Shape, v);
     if (ok) out = {xy[0], xy[1]};
     return ok;
 }
@@ -183,9 +190,12 @@ bool FieldTraits<Vec2>::Parse(const json& v, Vec2& out, LoadContext&, std::strin
 bool FieldTraits<Vec3>::Parse(const json& v, Vec3& out, LoadContext&, std::string& error) {
     float xyz[3] = {out.x, out.y, out.z};
     bool ok = false;
-    if (v.is_array()) ok = ParseNumberArray(v, 2, 3, xyz, error, kVec3Shape);
-    else if (v.is_object()) ok = ParseNumberObject(v, {"x", "y", "z"}, 2, xyz, error, kVec3Shape);
-    else error = ExpectedButGot(kVec3Shape, v);
+    if (v.is_array())
+        ok = ParseNumberArray(v, 2, 3, xyz, error, kVec3Shape);
+    else if (v.is_object())
+        ok = ParseNumberObject(v, {"x", "y", "z"}, 2, xyz, error, kVec3Shape);
+    else
+        error = ExpectedButGot(kVec3Shape, v);
     if (ok) out = {xyz[0], xyz[1], xyz[2]};
     return ok;
 }
@@ -216,7 +226,7 @@ bool FieldTraits<Color>::Parse(const json& v, Color& out, LoadContext&, std::str
 namespace detail {
 
 bool ParseRefTarget(const json& v, bool allowIndex, RefTarget& out, LoadContext& ctx,
-                  std::string& error) {
+                    std::string& error) {
     std::string_view shape = allowIndex ? "{\"ref\": \"Path/To/Object\", \"index\": n?} or null"
                                         : "{\"ref\": \"Path/To/Object\"} or null";
     if (v.is_null()) {
@@ -240,7 +250,8 @@ bool ParseRefTarget(const json& v, bool allowIndex, RefTarget& out, LoadContext&
     }
     out.path = ref->get<std::string>();
     if (auto index = v.find("index"); index != v.end()) {
-        if (!index->is_number_unsigned() && !(index->is_number_integer() && index->get<int64_t>() >= 0)) {
+        if (!index->is_number_unsigned() &&
+            !(index->is_number_integer() && index->get<int64_t>() >= 0)) {
             error = ExpectedButGot("a non-negative integer", *index);
             NestError(error, "/index");
             return false;
@@ -256,9 +267,11 @@ std::string NoObjectError(const std::string& path) {
 
 std::string NoComponentError(const RefTarget& target, const std::string& typeName, size_t found) {
     if (found == 0)
-        return fmt::format("reference to \"{}\": the object has no {} component", target.path, typeName);
-    return fmt::format("reference to \"{}\": index {} asks for more than the {} {} component{} there",
-                       target.path, target.index, found, typeName, found == 1 ? "" : "s");
+        return fmt::format("reference to \"{}\": the object has no {} component", target.path,
+                           typeName);
+    return fmt::format(
+        "reference to \"{}\": index {} asks for more than the {} {} component{} there", target.path,
+        target.index, found, typeName, found == 1 ? "" : "s");
 }
 
 std::string EnumError(const std::vector<const char*>& names, const json& v) {

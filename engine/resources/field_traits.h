@@ -20,11 +20,10 @@
 // Modules add their own types by specialising FieldTraits.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -129,7 +128,8 @@ struct FieldTraits<bool> {
 /// JSON string.
 template <>
 struct FieldTraits<std::string> {
-    static bool Parse(const nlohmann::json& v, std::string& out, LoadContext& ctx, std::string& error);
+    static bool Parse(const nlohmann::json& v, std::string& out, LoadContext& ctx,
+                      std::string& error);
 };
 /// Vec2: [x, y] or {"x": .., "y": ..}.
 template <>
@@ -161,7 +161,7 @@ struct RefTarget {
 /// Reads the shape of a reference and checks its path early; `allowIndex`
 /// is false for Ref<GameObject>.
 bool ParseRefTarget(const nlohmann::json& v, bool allowIndex, RefTarget& out, LoadContext& ctx,
-                  std::string& error);
+                    std::string& error);
 /// Message for a reference path that names no object.
 std::string NoObjectError(const std::string& path);
 /// Message for a reference whose object has fewer than target.index + 1 components of the type.
@@ -206,8 +206,8 @@ struct FieldTraits<std::vector<X>> {
             return false;
         }
         if (v.size() > kMaxArrayElements) {
-            error = "array of " + std::to_string(v.size()) + " values is longer than the limit of " +
-                    std::to_string(kMaxArrayElements);
+            error = "array of " + std::to_string(v.size()) +
+                    " values is longer than the limit of " + std::to_string(kMaxArrayElements);
             return false;
         }
         // Elements are parsed in place: deferred references point into `out`.
@@ -259,7 +259,8 @@ struct FieldTraits<Ref<T>> {
             } else {
                 std::vector<T*> found = object->GetComponents<T>();
                 if (target.index >= found.size()) {
-                    err = detail::NoComponentError(target, RegisteredTypeName(typeid(T)), found.size());
+                    err = detail::NoComponentError(target, RegisteredTypeName(typeid(T)),
+                                                   found.size());
                     return false;
                 }
                 out = Ref<T>(found[target.index]);

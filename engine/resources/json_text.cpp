@@ -41,11 +41,14 @@ size_t FindTooDeep(std::string_view text, int limit) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
+        if (c == '"')
+            inString = true;
         else if (c == '[' || c == '{') {
             if (++depth > limit) return i;
         } else if (c == ']' || c == '}') {
@@ -155,9 +158,12 @@ std::string ExpectedButGot(std::string_view what, const nlohmann::json& value) {
 std::string PointerSegment(std::string_view key) {
     std::string out = "/";
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -170,7 +176,8 @@ void NestError(std::string& error, std::string_view segment) {
     error = nested + error;
 }
 
-std::string LocatedError(std::string_view source, std::string_view pointer, std::string_view error) {
+std::string LocatedError(std::string_view source, std::string_view pointer,
+                         std::string_view error) {
     std::string fullPointer(pointer);
     if (!error.empty() && error.front() == '/') {
         size_t split = error.find(": ");

@@ -15,10 +15,9 @@
 //   template <> struct engine::AssetLoader<LineData> : engine::JsonRecordLoader<LineData> {};
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -33,7 +32,9 @@ class RecordType;
 
 /// True for structs with `static void Reflect(RecordType<T>&)`.
 template <typename T>
-concept ReflectedRecord = std::is_class_v<T> && requires(RecordType<T>& r) { T::Reflect(r); };
+concept ReflectedRecord = std::is_class_v<T> && requires(RecordType<T>& r) {
+    T::Reflect(r);
+};
 
 template <typename T>
 class RecordType {

@@ -55,7 +55,8 @@ std::shared_ptr<const Template> LoadCached(std::string_view path, std::string& e
     std::string file;
     if (!ReadJsonResource(path, json, file, error)) return nullptr;
     cache.loading.emplace_back(path);
-    std::shared_ptr<const Template> t = Template::Parse(json, std::string(path), file, NestedLoader(), error);
+    std::shared_ptr<const Template> t =
+        Template::Parse(json, std::string(path), file, NestedLoader(), error);
     cache.loading.pop_back();
     if (t) cache.entries.emplace(std::string(path), t);
     return t;
@@ -86,7 +87,8 @@ std::shared_ptr<const Template> Resources::Load(std::string_view path, std::stri
     return LoadCached(path, error);
 }
 
-std::shared_ptr<const Template> Resources::ParseTemplate(std::string_view text, std::string_view name,
+std::shared_ptr<const Template> Resources::ParseTemplate(std::string_view text,
+                                                         std::string_view name,
                                                          std::string& error) {
     nlohmann::json json;
     if (!ParseJsonText(text, name, json, error)) return nullptr;
@@ -94,7 +96,8 @@ std::shared_ptr<const Template> Resources::ParseTemplate(std::string_view text, 
 }
 
 std::shared_ptr<const Template> Resources::ParseTemplateJson(const nlohmann::json& json,
-                                                             std::string_view name, std::string& error) {
+                                                             std::string_view name,
+                                                             std::string& error) {
     return Template::Parse(json, std::string(name), std::string(name), NestedLoader(), error);
 }
 
@@ -109,7 +112,8 @@ GameObject* Resources::Instantiate(const Template& t, Scene& scene, Transform* p
     return LogIfNull(Instantiate(t, scene, parent, error), error);
 }
 
-GameObject* Resources::Instantiate(const Template& t, Scene& scene, Transform* parent, std::string& error) {
+GameObject* Resources::Instantiate(const Template& t, Scene& scene, Transform* parent,
+                                   std::string& error) {
     if (parent) {
         GameObject* owner = parent->gameObject();
         if (!owner->IsAlive()) {
@@ -117,14 +121,16 @@ GameObject* Resources::Instantiate(const Template& t, Scene& scene, Transform* p
             return nullptr;
         }
         if (&owner->scene() != &scene) {
-            error = fmt::format("{}: the parent \"{}\" belongs to another scene", t.source(), owner->name());
+            error = fmt::format("{}: the parent \"{}\" belongs to another scene", t.source(),
+                                owner->name());
             return nullptr;
         }
     }
     return BuildTemplate(t, scene, parent, error);
 }
 
-GameObject* Resources::InstantiateFromJson(std::string_view text, std::string_view name, Transform* parent) {
+GameObject* Resources::InstantiateFromJson(std::string_view text, std::string_view name,
+                                           Transform* parent) {
     std::string error;
     std::shared_ptr<const Template> t = ParseTemplate(text, name, error);
     if (!t) return LogIfNull(nullptr, error);

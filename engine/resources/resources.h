@@ -18,10 +18,9 @@
 // Main thread only.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -45,11 +44,12 @@ public:
 
     /// Parses a template from JSON text, uncached. `name` names it in
     /// messages and gives the root's default object name (its last segment).
-    static std::shared_ptr<const Template> ParseTemplate(std::string_view text, std::string_view name,
-                                                         std::string& error);
+    static std::shared_ptr<const Template> ParseTemplate(std::string_view text,
+                                                         std::string_view name, std::string& error);
     /// The same from a JSON value.
     static std::shared_ptr<const Template> ParseTemplateJson(const nlohmann::json& json,
-                                                             std::string_view name, std::string& error);
+                                                             std::string_view name,
+                                                             std::string& error);
 
     /// Builds an instance of `t` under `parent` (or at the root of the
     /// scene) in the scene of `parent`, else of Engine::Current(). Returns
@@ -58,7 +58,8 @@ public:
     /// The same into `scene`; `parent`, if given, must belong to it.
     static GameObject* Instantiate(const Template& t, Scene& scene, Transform* parent = nullptr);
     /// The same, reporting a failure in `error` instead of logging it.
-    static GameObject* Instantiate(const Template& t, Scene& scene, Transform* parent, std::string& error);
+    static GameObject* Instantiate(const Template& t, Scene& scene, Transform* parent,
+                                   std::string& error);
 
     /// Parses and instantiates JSON text in one step (tests and tools); the
     /// template is not cached. Null after logging an error.

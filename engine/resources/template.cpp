@@ -15,7 +15,8 @@ using nlohmann::json;
 
 const Template* TemplateNode::contentTemplate() const {
     const Template* t = nullptr;
-    for (const TemplateNode* n = this; n->instanceOf; n = &n->instanceOf->root()) t = n->instanceOf.get();
+    for (const TemplateNode* n = this; n->instanceOf; n = &n->instanceOf->root())
+        t = n->instanceOf.get();
     return t;
 }
 
@@ -61,7 +62,8 @@ private:
     const TemplateNode& root_;
 };
 
-constexpr std::array kObjectKeys = {"name", "tag", "layer", "active", "transform", "components", "children", "template"};
+constexpr std::array kObjectKeys = {"name",      "tag",        "layer",    "active",
+                                    "transform", "components", "children", "template"};
 constexpr std::array kInstanceKeys = {"name", "tag", "layer", "active", "transform", "template"};
 constexpr std::array kTransformKeys = {"position", "rotation", "scale"};
 
@@ -115,20 +117,23 @@ private:
     bool CountObjects(const std::string& pointer, size_t count) {
         objects_ += count;
         if (objects_ <= kMaxTemplateObjects) return true;
-        return Fail(pointer, fmt::format("the template makes more than {} objects", kMaxTemplateObjects));
+        return Fail(pointer,
+                    fmt::format("the template makes more than {} objects", kMaxTemplateObjects));
     }
 
     bool ParseNode(const json& j, const std::string& pointer, int depth, TemplateNode& node) {
         node.pointer = pointer;
         if (depth > kMaxTemplateDepth)
-            return Fail(pointer, fmt::format("objects nest deeper than {} levels", kMaxTemplateDepth));
+            return Fail(pointer,
+                        fmt::format("objects nest deeper than {} levels", kMaxTemplateDepth));
         auto instance = j.find("template");
         bool isInstance = instance != j.end();
         for (const auto& [key, value] : j.items()) {
             if (isInstance ? IsOneOf(key, kInstanceKeys) : IsOneOf(key, kObjectKeys)) continue;
             if (isInstance && IsOneOf(key, kObjectKeys))
-                return Fail(pointer + PointerSegment(key),
-                            fmt::format("a template instance takes only {}", KeyList(kInstanceKeys)));
+                return Fail(
+                    pointer + PointerSegment(key),
+                    fmt::format("a template instance takes only {}", KeyList(kInstanceKeys)));
             return Fail(pointer + PointerSegment(key),
                         fmt::format("unknown key \"{}\" (allowed: {})", key, KeyList(kObjectKeys)));
         }
@@ -140,16 +145,20 @@ private:
         if (!ParseHeader(j, pointer, node)) return false;
         if (auto components = j.find("components"); components != j.end()) {
             std::string at = pointer + "/components";
-            if (!components->is_array()) return Fail(at, ExpectedButGot("an array of components", *components));
+            if (!components->is_array())
+                return Fail(at, ExpectedButGot("an array of components", *components));
             node.components.resize(components->size());
             for (size_t i = 0; i < components->size(); ++i)
-                if (!ParseComponent((*components)[i], at + PointerSegment(i), node.components[i])) return false;
+                if (!ParseComponent((*components)[i], at + PointerSegment(i), node.components[i]))
+                    return false;
         }
         if (auto children = j.find("children"); children != j.end()) {
             std::string at = pointer + "/children";
-            if (!children->is_array()) return Fail(at, ExpectedButGot("an array of objects", *children));
+            if (!children->is_array())
+                return Fail(at, ExpectedButGot("an array of objects", *children));
             // Refused before anything is allocated for them.
-            if (children->size() > kMaxTemplateObjects - objects_) return CountObjects(at, children->size());
+            if (children->size() > kMaxTemplateObjects - objects_)
+                return CountObjects(at, children->size());
             node.children.resize(children->size());
             for (size_t i = 0; i < children->size(); ++i) {
                 const json& child = (*children)[i];
@@ -168,7 +177,8 @@ private:
         std::string error;
         std::shared_ptr<const Template> nested = loadNested_(path.get<std::string>(), error);
         if (!nested)
-            return Fail(pointer, fmt::format("cannot load template \"{}\": {}", path.get<std::string>(), error));
+            return Fail(pointer, fmt::format("cannot load template \"{}\": {}",
+                                             path.get<std::string>(), error));
         if (!CountObjects(pointer, nested->objectCount())) return false;
         // Start from the nested root's values; the keys of this node override them.
         const TemplateNode& root = nested->root();
@@ -185,17 +195,20 @@ private:
 
     bool ParseHeader(const json& j, const std::string& pointer, TemplateNode& node) {
         if (auto name = j.find("name"); name != j.end()) {
-            if (!name->is_string()) return Fail(pointer + "/name", ExpectedButGot("a string", *name));
+            if (!name->is_string())
+                return Fail(pointer + "/name", ExpectedButGot("a string", *name));
             node.name = name->get<std::string>();
         }
         if (auto tag = j.find("tag"); tag != j.end()) {
             if (!tag->is_string()) return Fail(pointer + "/tag", ExpectedButGot("a string", *tag));
             node.tag = tag->get<std::string>();
         }
-        if (auto layer = j.find("layer"); layer != j.end() && !ParseLayer(*layer, pointer + "/layer", node.layer))
+        if (auto layer = j.find("layer");
+            layer != j.end() && !ParseLayer(*layer, pointer + "/layer", node.layer))
             return false;
         if (auto active = j.find("active"); active != j.end()) {
-            if (!active->is_boolean()) return Fail(pointer + "/active", ExpectedButGot("true or false", *active));
+            if (!active->is_boolean())
+                return Fail(pointer + "/active", ExpectedButGot("true or false", *active));
             node.active = active->get<bool>();
         }
         if (auto transform = j.find("transform"); transform != j.end())
@@ -215,7 +228,8 @@ private:
         if (!FieldTraits<int>::Parse(v, layer, check_, error))
             return Fail(pointer, ExpectedButGot("a layer number 0..31 or a layer name", v));
         if (layer < 0 || layer >= Layers::kCount)
-            return Fail(pointer, fmt::format("layer {} is outside 0..{}", layer, Layers::kCount - 1));
+            return Fail(pointer,
+                        fmt::format("layer {} is outside 0..{}", layer, Layers::kCount - 1));
         out = layer;
         return true;
     }
@@ -229,13 +243,17 @@ private:
             if (key == "position") {
                 ok = FieldTraits<Vec3>::Parse(value, node.position, check_, error);
             } else if (key == "rotation") {
-                if (value.is_number()) ok = FieldTraits<float>::Parse(value, node.rotation.z, check_, error);
-                else if (value.is_array()) ok = FieldTraits<Vec3>::Parse(value, node.rotation, check_, error);
-                else return Fail(at, ExpectedButGot("z degrees or [x, y, z] degrees", value));
+                if (value.is_number())
+                    ok = FieldTraits<float>::Parse(value, node.rotation.z, check_, error);
+                else if (value.is_array())
+                    ok = FieldTraits<Vec3>::Parse(value, node.rotation, check_, error);
+                else
+                    return Fail(at, ExpectedButGot("z degrees or [x, y, z] degrees", value));
             } else if (key == "scale") {
                 ok = FieldTraits<Vec3>::Parse(value, node.scale, check_, error);
             } else {
-                return Fail(at, fmt::format("unknown key \"{}\" (allowed: {})", key, KeyList(kTransformKeys)));
+                return Fail(at, fmt::format("unknown key \"{}\" (allowed: {})", key,
+                                            KeyList(kTransformKeys)));
             }
             if (!ok) return Fail(at, error);
         }
@@ -247,7 +265,8 @@ private:
         if (!j.is_object()) return Fail(pointer, ExpectedButGot("a component object", j));
         auto type = j.find("type");
         if (type == j.end()) return Fail(pointer, "a component needs a \"type\"");
-        if (!type->is_string()) return Fail(pointer + "/type", ExpectedButGot("a component type name", *type));
+        if (!type->is_string())
+            return Fail(pointer + "/type", ExpectedButGot("a component type name", *type));
         out.type = TypeRegistry::Instance().Find(type->get_ref<const std::string&>());
         if (!out.type)
             return Fail(pointer + "/type",
@@ -262,13 +281,15 @@ private:
             }
             const FieldInfo* field = out.type->FindField(key);
             if (!field)
-                return Fail(at, fmt::format("{} has no field \"{}\" (fields: {})", out.type->name(), key,
-                                            out.type->FieldList()));
+                return Fail(at, fmt::format("{} has no field \"{}\" (fields: {})", out.type->name(),
+                                            key, out.type->FieldList()));
             auto index = static_cast<size_t>(field - out.type->fields().data());
             out.fields.push_back(TemplateField{index, value, std::move(at)});
         }
         std::sort(out.fields.begin(), out.fields.end(),
-                  [](const TemplateField& a, const TemplateField& b) { return a.fieldIndex < b.fieldIndex; });
+                  [](const TemplateField& a, const TemplateField& b) {
+                      return a.fieldIndex < b.fieldIndex;
+                  });
         return true;
     }
 
@@ -295,8 +316,10 @@ private:
     size_t objects_ = 0;
 };
 
-std::shared_ptr<const Template> Template::Parse(const json& json, std::string name, std::string source,
-                                                const TemplateLoader& loadNested, std::string& error) {
+std::shared_ptr<const Template> Template::Parse(const json& json, std::string name,
+                                                std::string source,
+                                                const TemplateLoader& loadNested,
+                                                std::string& error) {
     std::shared_ptr<Template> t(new Template());
     t->name_ = std::move(name);
     t->source_ = std::move(source);

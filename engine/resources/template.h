@@ -23,11 +23,10 @@
 // A Template never changes once made and is shared through shared_ptr.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,7 +99,8 @@ public:
     /// file in messages ("Levels/Level_3.json"). Nested templates come from
     /// `loadNested` (empty: they are refused). Null with `error` on failure.
     static std::shared_ptr<const Template> Parse(const nlohmann::json& json, std::string name,
-                                                 std::string source, const TemplateLoader& loadNested,
+                                                 std::string source,
+                                                 const TemplateLoader& loadNested,
                                                  std::string& error);
 
     const std::string& name() const { return name_; }

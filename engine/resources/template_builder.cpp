@@ -101,7 +101,8 @@ private:
             const std::string& source = p.context->source.source();
             Component* component = p.component.get();
             if (!component) {
-                error = LocatedError(source, p.declared->pointer, "the component was destroyed while the template was built");
+                error = LocatedError(source, p.declared->pointer,
+                                     "the component was destroyed while the template was built");
                 return false;
             }
             for (const TemplateField& field : p.declared->fields) {
@@ -123,7 +124,8 @@ private:
             std::function<bool(std::string&)> fn = std::move(deferred_[i].fn);
             std::string deferredError;
             if (!fn(deferredError)) {
-                error = LocatedError(deferred_[i].context->source.source(), deferred_[i].pointer, deferredError);
+                error = LocatedError(deferred_[i].context->source.source(), deferred_[i].pointer,
+                                     deferredError);
                 return false;
             }
         }

@@ -19,7 +19,7 @@ std::string ComponentTypeInfo::FieldList() const {
 }
 
 TypeRegistry& TypeRegistry::Instance() {
-    static TypeRegistry& registry = [] () -> TypeRegistry& {
+    static TypeRegistry& registry = []() -> TypeRegistry& {
         static TypeRegistry r;
         Component::SetTypeNameLookup(&TypeRegistry::NameOf);
         return r;

@@ -23,11 +23,10 @@
 // which a static library would silently drop. Main thread only.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -99,13 +98,13 @@ public:
         return *this;
     }
     /// Declares a field with a custom setter (for values that need work on set).
-    ComponentType& Setter(std::string name,
-                          std::function<bool(T&, const nlohmann::json&, LoadContext&, std::string&)> fn) {
+    ComponentType& Setter(
+        std::string name,
+        std::function<bool(T&, const nlohmann::json&, LoadContext&, std::string&)> fn) {
         fields_.push_back(FieldInfo{
             std::move(name),
-            [fn = std::move(fn)](Component& c, const nlohmann::json& v, LoadContext& ctx, std::string& err) {
-                return fn(static_cast<T&>(c), v, ctx, err);
-            },
+            [fn = std::move(fn)](Component& c, const nlohmann::json& v, LoadContext& ctx,
+                                 std::string& err) { return fn(static_cast<T&>(c), v, ctx, err); },
             nullptr});
         return *this;
     }
@@ -156,15 +155,17 @@ ComponentTypeInfo& TypeRegistry::Register(std::string name) {
                   "registered components derive from Component and are default-constructible");
     if (auto it = types_.find(name); it != types_.end()) {
         if (it->second->type() != typeid(T))
-            log::Warning("resources", "Component type name \"{}\" is already registered for another type; kept the first",
-                         name);
+            log::Warning(
+                "resources",
+                "Component type name \"{}\" is already registered for another type; kept the first",
+                name);
         return *it->second;
     }
     auto type = std::make_unique<ComponentType<T>>();
     type->name_ = std::move(name);
     type->type_ = typeid(T);
     type->factory_ = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
-    if constexpr (requires(ComponentType<T>& t) { T::Reflect(t); }) T::Reflect(*type);
+    if constexpr (requires(ComponentType<T> & t) { T::Reflect(t); }) T::Reflect(*type);
     return Add(std::move(type));
 }
 

@@ -110,10 +110,14 @@ bool TaskScheduler::Ready(const TaskEntry& e) const {
     // Small tolerance: game time is a sum of float steps.
     constexpr double kEps = 1e-6;
     switch (e.wait.kind) {
-        case TaskWait::Kind::None: return true;
-        case TaskWait::Kind::NextFrame: return t.frameCount > e.wait.frame;
-        case TaskWait::Kind::GameSeconds: return t.time + kEps >= e.wait.until;
-        case TaskWait::Kind::RealSeconds: return t.unscaledTime + kEps >= e.wait.until;
+        case TaskWait::Kind::None:
+            return true;
+        case TaskWait::Kind::NextFrame:
+            return t.frameCount > e.wait.frame;
+        case TaskWait::Kind::GameSeconds:
+            return t.time + kEps >= e.wait.until;
+        case TaskWait::Kind::RealSeconds:
+            return t.unscaledTime + kEps >= e.wait.until;
         case TaskWait::Kind::Condition:
             return t.frameCount > e.wait.frame && (!e.wait.condition || e.wait.condition());
     }

@@ -49,9 +49,9 @@ struct TaskEntry;
 struct TaskWait {
     enum class Kind { None, NextFrame, GameSeconds, RealSeconds, Condition };
     Kind kind = Kind::None;
-    float seconds = 0.0f;       ///< Requested wait, resolved into `until` on suspend.
-    int64_t frame = 0;          ///< Frame in which the wait began.
-    double until = 0.0;         ///< Game or real time at which to resume.
+    float seconds = 0.0f;  ///< Requested wait, resolved into `until` on suspend.
+    int64_t frame = 0;     ///< Frame in which the wait began.
+    double until = 0.0;    ///< Game or real time at which to resume.
     std::function<bool()> condition;
 };
 
@@ -59,8 +59,9 @@ struct TaskWait {
 class Task {
 public:
     struct promise_type {
-        TaskEntry* entry = nullptr;               ///< Root bookkeeping (set when scheduled).
-        std::coroutine_handle<promise_type> continuation;  ///< Parent awaiting this task, if nested.
+        TaskEntry* entry = nullptr;  ///< Root bookkeeping (set when scheduled).
+        std::coroutine_handle<promise_type>
+            continuation;  ///< Parent awaiting this task, if nested.
 
         Task get_return_object() { return Task{Handle::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -88,7 +89,11 @@ public:
     std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent) noexcept;
     void await_resume() const noexcept {}
 
-    Handle release() { Handle h = handle_; handle_ = nullptr; return h; }
+    Handle release() {
+        Handle h = handle_;
+        handle_ = nullptr;
+        return h;
+    }
 
 private:
     Handle handle_;

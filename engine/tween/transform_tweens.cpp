@@ -25,16 +25,19 @@ Tween TransformTween(GameObject& object, T end, float duration, Get get, Set set
 Tween RotationTween(GameObject& object, float endDeg, float duration, RotateMode mode, bool local) {
     Ref<GameObject> ref(&object);
     return ManagerOf(object)
-        .ToAngle([ref, local] {
-                     if (!ref) return 0.0f;
-                     return local ? ref->transform().localRotation() : ref->transform().rotation();
-                 },
-                 [ref, local](float deg) {
-                     if (!ref) return;
-                     if (local) ref->transform().SetLocalRotation(deg);
-                     else ref->transform().SetRotation(deg);
-                 },
-                 endDeg, duration, mode)
+        .ToAngle(
+            [ref, local] {
+                if (!ref) return 0.0f;
+                return local ? ref->transform().localRotation() : ref->transform().rotation();
+            },
+            [ref, local](float deg) {
+                if (!ref) return;
+                if (local)
+                    ref->transform().SetLocalRotation(deg);
+                else
+                    ref->transform().SetRotation(deg);
+            },
+            endDeg, duration, mode)
         .SetTarget(ref);
 }
 

@@ -33,7 +33,8 @@ Tween TweenLocalScale(GameObject& object, Vec3 end, float duration);
 /// Scales the local scale to (s, s, s).
 Tween TweenLocalScale(GameObject& object, float uniformEnd, float duration);
 /// Turns the world 2D rotation to `endDeg` degrees.
-Tween TweenRotation(GameObject& object, float endDeg, float duration, RotateMode mode = RotateMode::Shortest);
+Tween TweenRotation(GameObject& object, float endDeg, float duration,
+                    RotateMode mode = RotateMode::Shortest);
 /// Turns the local 2D rotation (z Euler angle) to `endDeg` degrees.
 Tween TweenLocalRotation(GameObject& object, float endDeg, float duration,
                          RotateMode mode = RotateMode::Shortest);

@@ -110,8 +110,10 @@ void Tween::Restart() {
 
 void Tween::Kill(bool complete) {
     if (auto* t = Data()) {
-        if (complete) manager_->Complete(*t);
-        else manager_->End(*t);
+        if (complete)
+            manager_->Complete(*t);
+        else
+            manager_->End(*t);
     }
 }
 

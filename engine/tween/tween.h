@@ -87,7 +87,10 @@ private:
     friend class TweenManager;
     Tween(TweenManager* manager, std::shared_ptr<LifeToken> managerLife, uint32_t slot,
           uint32_t generation)
-        : manager_(manager), managerLife_(std::move(managerLife)), slot_(slot), generation_(generation) {}
+        : manager_(manager),
+          managerLife_(std::move(managerLife)),
+          slot_(slot),
+          generation_(generation) {}
     /// The tween's state, or null once it has ended or its manager is gone.
     detail::TweenData* Data() const;
 

@@ -33,8 +33,8 @@ struct ValueChannel {
     std::function<T()> get;
     std::function<void(T)> set;
     T endGiven{};  ///< End as given (an offset when the tween is relative).
-    T start{};    ///< Captured from the getter when the tween starts.
-    T end{};      ///< Resolved end value.
+    T start{};     ///< Captured from the getter when the tween starts.
+    T end{};       ///< Resolved end value.
 };
 
 /// Moves a point along straight segments: from where the getter says at the
@@ -42,10 +42,10 @@ struct ValueChannel {
 struct PathChannel {
     std::function<Vec3()> get;
     std::function<void(Vec3)> set;
-    std::vector<Vec3> points;      ///< As given (offsets when relative).
-    std::vector<Vec3> vertices;    ///< Start position, then the resolved points.
-    std::vector<float> cumulative; ///< Path length at each vertex.
-    float lastArc = -1.0f;         ///< Path length reached so far (-1 before the start).
+    std::vector<Vec3> points;       ///< As given (offsets when relative).
+    std::vector<Vec3> vertices;     ///< Start position, then the resolved points.
+    std::vector<float> cumulative;  ///< Path length at each vertex.
+    float lastArc = -1.0f;          ///< Path length reached so far (-1 before the start).
 };
 
 using Channel = std::variant<std::monostate, ValueChannel<float>, ValueChannel<Vec2>,
@@ -66,15 +66,15 @@ struct TweenData {
     EaseFunction customEase;  ///< Used instead of `ease` when set.
     float duration = 0.0f;    ///< Seconds per loop (units per second while speedBased).
     float delay = 0.0f;
-    int loops = 1;            ///< -1 for endless.
+    int loops = 1;  ///< -1 for endless.
     LoopType loopType = LoopType::Restart;
-    uint32_t resets = 0;      ///< Bumped by Restart so a running advance can tell.
+    uint32_t resets = 0;  ///< Bumped by Restart so a running advance can tell.
 
-    double clockMark = 0.0;   ///< Clock reading when last advanced (or created).
-    double position = 0.0;    ///< Seconds played since creation, pauses excluded.
+    double clockMark = 0.0;  ///< Clock reading when last advanced (or created).
+    double position = 0.0;   ///< Seconds played since creation, pauses excluded.
     int completedLoops = 0;
 
-    Ref<Object> target;       ///< Object animated; the tween ends silently with it.
+    Ref<Object> target;  ///< Object animated; the tween ends silently with it.
     Channel channel;
     std::function<void()> onUpdate;
     std::function<void()> onStepComplete;

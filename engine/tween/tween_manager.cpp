@@ -50,7 +50,9 @@ TweenManager& TweenManager::Of(Engine& engine) {
 
 TweenManager& Tweens() {
     Engine* engine = Engine::Current();
-    if (!engine) throw std::logic_error("Tweens(): no engine exists; create an Engine before starting tweens");
+    if (!engine)
+        throw std::logic_error(
+            "Tweens(): no engine exists; create an Engine before starting tweens");
     return TweenManager::Of(*engine);
 }
 
@@ -76,9 +78,10 @@ Tween TweenManager::Create(detail::Channel channel, float duration) {
     return Tween(this, life_, slot, t.generation);
 }
 
-Tween TweenManager::ToAngle(std::function<float()> getter, std::function<void(float)> setter, float endDeg,
-                            float duration, RotateMode mode) {
-    Tween tween = Create(ValueChannel<float>{std::move(getter), std::move(setter), endDeg, 0.0f, 0.0f}, duration);
+Tween TweenManager::ToAngle(std::function<float()> getter, std::function<void(float)> setter,
+                            float endDeg, float duration, RotateMode mode) {
+    Tween tween = Create(
+        ValueChannel<float>{std::move(getter), std::move(setter), endDeg, 0.0f, 0.0f}, duration);
     TweenData& t = slots_[tween.slot_];
     t.isAngle = true;
     t.rotateMode = mode;
@@ -123,8 +126,10 @@ int TweenManager::KillTweensOf(const Object& target, bool complete) {
         TweenData& t = slots_[order_[i]];
         if (!t.alive || !SameObject(t.target, target)) continue;
         ++ended;
-        if (complete) Complete(t);
-        else End(t);
+        if (complete)
+            Complete(t);
+        else
+            End(t);
     }
     return ended;
 }
@@ -136,8 +141,10 @@ int TweenManager::KillAll(bool complete) {
         TweenData& t = slots_[order_[i]];
         if (!t.alive) continue;
         ++ended;
-        if (complete) Complete(t);
-        else End(t);
+        if (complete)
+            Complete(t);
+        else
+            End(t);
     }
     return ended;
 }
@@ -194,7 +201,8 @@ void TweenManager::Advance(TweenData& t) {
     for (;;) {
         const int loop = t.completedLoops;
         if (active + kTimeTolerance >= (loop + 1) * duration) {
-            if (!Apply(t, Eased(t, loop, 1.0f), true, resets) || !Call(t, t.onUpdate, resets)) return;
+            if (!Apply(t, Eased(t, loop, 1.0f), true, resets) || !Call(t, t.onUpdate, resets))
+                return;
             t.completedLoops = loop + 1;
             if (!Call(t, t.onStepComplete, resets)) return;
             if (t.loops >= 0 && t.completedLoops >= t.loops) {
@@ -205,7 +213,8 @@ void TweenManager::Advance(TweenData& t) {
                 if (auto* path = std::get_if<PathChannel>(&t.channel)) path->lastArc = -1.0f;
             continue;
         }
-        const float fraction = static_cast<float>(std::clamp((active - loop * duration) / duration, 0.0, 1.0));
+        const float fraction =
+            static_cast<float>(std::clamp((active - loop * duration) / duration, 0.0, 1.0));
         if (Apply(t, Eased(t, loop, fraction), true, resets)) Call(t, t.onUpdate, resets);
         return;
     }
@@ -221,16 +230,19 @@ void TweenManager::Begin(TweenData& t) {
                 Vec3 start = channel.get ? channel.get() : Vec3{};
                 channel.vertices.clear();
                 channel.vertices.push_back(start);
-                for (Vec3 p : channel.points) channel.vertices.push_back(t.relative ? start + p : p);
+                for (Vec3 p : channel.points)
+                    channel.vertices.push_back(t.relative ? start + p : p);
                 channel.cumulative.assign(1, 0.0f);
                 for (size_t i = 1; i < channel.vertices.size(); ++i)
-                    channel.cumulative.push_back(channel.cumulative.back() +
-                                                 Vec3::Distance(channel.vertices[i - 1], channel.vertices[i]));
+                    channel.cumulative.push_back(
+                        channel.cumulative.back() +
+                        Vec3::Distance(channel.vertices[i - 1], channel.vertices[i]));
                 channel.lastArc = -1.0f;
                 distance = channel.cumulative.back();
             } else if constexpr (!std::is_same_v<C, std::monostate>) {
                 channel.start = channel.get ? channel.get() : decltype(channel.start){};
-                channel.end = t.relative ? AddValue(channel.start, channel.endGiven) : channel.endGiven;
+                channel.end =
+                    t.relative ? AddValue(channel.start, channel.endGiven) : channel.endGiven;
                 if constexpr (std::is_same_v<C, ValueChannel<float>>) {
                     if (t.isAngle && t.rotateMode == RotateMode::Shortest)
                         channel.end = channel.start + WrapAngle(channel.end - channel.start);
@@ -239,7 +251,8 @@ void TweenManager::Begin(TweenData& t) {
             }
         },
         t.channel);
-    if (t.speedBased && distance >= 0.0f) t.duration = t.duration > 0.0f ? distance / t.duration : 0.0f;
+    if (t.speedBased && distance >= 0.0f)
+        t.duration = t.duration > 0.0f ? distance / t.duration : 0.0f;
 }
 
 float TweenManager::Eased(const TweenData& t, int loopIndex, float loopFraction) const {
@@ -271,8 +284,8 @@ bool TweenManager::Apply(TweenData& t, float easedFraction, bool fireWaypoints, 
         t.channel);
 }
 
-bool TweenManager::ApplyPath(TweenData& t, PathChannel& path, float easedFraction, bool fireWaypoints,
-                             uint32_t resets) {
+bool TweenManager::ApplyPath(TweenData& t, PathChannel& path, float easedFraction,
+                             bool fireWaypoints, uint32_t resets) {
     const std::vector<float>& cum = path.cumulative;
     const std::vector<Vec3>& v = path.vertices;
     if (v.empty()) return true;
@@ -280,7 +293,8 @@ bool TweenManager::ApplyPath(TweenData& t, PathChannel& path, float easedFractio
     Vec3 at = v.front();
     if (v.size() > 1) {
         // Segment whose end is the first vertex beyond `arc`.
-        size_t seg = static_cast<size_t>(std::upper_bound(cum.begin(), cum.end(), arc) - cum.begin());
+        size_t seg =
+            static_cast<size_t>(std::upper_bound(cum.begin(), cum.end(), arc) - cum.begin());
         seg = std::clamp<size_t>(seg, 1, v.size() - 1);
         const float length = cum[seg] - cum[seg - 1];
         const float u = length > 0.0f ? (arc - cum[seg - 1]) / length : 1.0f;
@@ -295,15 +309,19 @@ bool TweenManager::ApplyPath(TweenData& t, PathChannel& path, float easedFractio
     // Vertex k (k >= 1) is point k - 1 of the given points; vertex 0 is the
     // start position and is never reported.
     if (arc > previous) {
-        size_t first = static_cast<size_t>(std::upper_bound(cum.begin(), cum.end(), previous) - cum.begin());
-        size_t last = static_cast<size_t>(std::upper_bound(cum.begin(), cum.end(), arc) - cum.begin());
+        size_t first =
+            static_cast<size_t>(std::upper_bound(cum.begin(), cum.end(), previous) - cum.begin());
+        size_t last =
+            static_cast<size_t>(std::upper_bound(cum.begin(), cum.end(), arc) - cum.begin());
         for (size_t k = std::max<size_t>(first, 1); k < last; ++k) {
             t.onWaypoint(static_cast<int>(k) - 1);
             if (!StillRunning(t, resets)) return false;
         }
     } else {
-        size_t first = static_cast<size_t>(std::lower_bound(cum.begin(), cum.end(), arc) - cum.begin());
-        size_t last = static_cast<size_t>(std::lower_bound(cum.begin(), cum.end(), previous) - cum.begin());
+        size_t first =
+            static_cast<size_t>(std::lower_bound(cum.begin(), cum.end(), arc) - cum.begin());
+        size_t last =
+            static_cast<size_t>(std::lower_bound(cum.begin(), cum.end(), previous) - cum.begin());
         for (size_t k = last; k-- > std::max<size_t>(first, 1);) {
             t.onWaypoint(static_cast<int>(k) - 1);
             if (!StillRunning(t, resets)) return false;

@@ -45,7 +45,7 @@ class Engine;
 /// Value types a tween can animate.
 template <typename T>
 concept TweenValue = std::same_as<T, float> || std::same_as<T, Vec2> || std::same_as<T, Vec3> ||
-                     std::same_as<T, Color>;
+    std::same_as<T, Color>;
 
 class TweenManager final : public System {
 public:
@@ -71,7 +71,8 @@ public:
     template <TweenValue T>
     Tween To(std::type_identity_t<std::function<T()>> getter,
              std::type_identity_t<std::function<void(T)>> setter, T end, float duration) {
-        return Create(detail::ValueChannel<T>{std::move(getter), std::move(setter), end, {}, {}}, duration);
+        return Create(detail::ValueChannel<T>{std::move(getter), std::move(setter), end, {}, {}},
+                      duration);
     }
     /// Tweens an angle in degrees; `mode` chooses the shortest way or the whole difference.
     Tween ToAngle(std::function<float()> getter, std::function<void(float)> setter, float endDeg,
@@ -79,8 +80,8 @@ public:
     /// Moves a point from where `getter` says at the start through `points`
     /// along straight segments, at constant speed under a linear ease.
     /// OnWaypoint gets the index in `points` of each point reached.
-    Tween Path(std::function<Vec3()> getter, std::function<void(Vec3)> setter, std::vector<Vec3> points,
-               float duration);
+    Tween Path(std::function<Vec3()> getter, std::function<void(Vec3)> setter,
+               std::vector<Vec3> points, float duration);
     /// Runs `callback` (may be empty) once, `delay` seconds from now.
     Tween DelayedCall(float delay, std::function<void()> callback);
 

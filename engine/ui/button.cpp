@@ -61,7 +61,8 @@ void Button::Click() {
     Ref<Button> self(this);
     for (ListenerId id : ids) {
         if (!self) return;
-        auto it = std::find_if(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; });
+        auto it = std::find_if(listeners_.begin(), listeners_.end(),
+                               [id](const auto& l) { return l.first == id; });
         if (it == listeners_.end() || !it->second) continue;
         std::function<void()> listener = it->second;  // survives its own removal
         listener();
@@ -109,21 +110,24 @@ void Button::OnPointerUp(PointerEventData&) {
 
 void Button::OnPointerClick(PointerEventData&) { Click(); }
 
-int BindButtonActions(GameObject& root, const std::map<std::string, std::function<void()>, std::less<>>& actions) {
+int BindButtonActions(GameObject& root,
+                      const std::map<std::string, std::function<void()>, std::less<>>& actions) {
     int bound = 0;
     std::string unbound;
     for (Button* button : root.GetComponentsInChildren<Button>(/*includeInactive=*/true)) {
         if (button->action().empty()) continue;
         auto it = actions.find(button->action());
         if (it == actions.end()) {
-            unbound += (unbound.empty() ? "" : ", ") + button->gameObject()->name() + " (\"" + button->action() + "\")";
+            unbound += (unbound.empty() ? "" : ", ") + button->gameObject()->name() + " (\"" +
+                       button->action() + "\")";
             continue;
         }
         button->AddListener(it->second);
         ++bound;
     }
     if (!unbound.empty())
-        log::Warning("ui", "Buttons under \"{}\" name actions nothing binds: {}", root.name(), unbound);
+        log::Warning("ui", "Buttons under \"{}\" name actions nothing binds: {}", root.name(),
+                     unbound);
     return bound;
 }
 

@@ -100,6 +100,7 @@ private:
 /// below `root` (inactive ones too) whose action is in the map. Buttons whose
 /// action is not in the map are reported in one warning naming them; returns
 /// the number of buttons bound.
-int BindButtonActions(GameObject& root, const std::map<std::string, std::function<void()>, std::less<>>& actions);
+int BindButtonActions(GameObject& root,
+                      const std::map<std::string, std::function<void()>, std::less<>>& actions);
 
 }  // namespace engine

@@ -85,7 +85,8 @@ Canvas::View Canvas::CurrentView() const {
         v.viewHeight = static_cast<float>(v.pixelHeight) / kFallbackPixelsPerUnit;
         v.viewWidth = static_cast<float>(v.pixelWidth) / kFallbackPixelsPerUnit;
     }
-    v.scaleFactor = scaler && scaler->enabled() ? scaler->ScaleFactorFor(v.pixelWidth, v.pixelHeight) : 1.0f;
+    v.scaleFactor =
+        scaler && scaler->enabled() ? scaler->ScaleFactorFor(v.pixelWidth, v.pixelHeight) : 1.0f;
     Vec2 canvasUnits{v.pixelWidth / v.scaleFactor, v.pixelHeight / v.scaleFactor};
     v.worldPerUnit = {canvasUnits.x > 0 ? v.viewWidth / canvasUnits.x : 0.0f,
                       canvasUnits.y > 0 ? v.viewHeight / canvasUnits.y : 0.0f};
@@ -98,7 +99,9 @@ bool Canvas::Refresh() {
     if (fitted_ && !dirty_ && v == view_) return false;
     if (!v.hasCamera && !warnedNoCamera_) {
         warnedNoCamera_ = true;
-        log::Warning("ui", "Canvas \"{}\" has no camera to follow; it uses {} display pixels per world unit at the origin",
+        log::Warning("ui",
+                     "Canvas \"{}\" has no camera to follow; it uses {} display pixels per world "
+                     "unit at the origin",
                      gameObject()->name(), kFallbackPixelsPerUnit);
     }
     Apply(v);
@@ -114,13 +117,15 @@ void Canvas::Apply(const View& v) {
         // Place the canvas over the camera's view; a parent, if any, is compensated.
         Vec3 parentScale = t.parent() ? t.parent()->lossyScale() : Vec3{1, 1, 1};
         auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
-        Vec3 scale{div(v.worldPerUnit.x, parentScale.x), div(v.worldPerUnit.y, parentScale.y), 1.0f};
+        Vec3 scale{div(v.worldPerUnit.x, parentScale.x), div(v.worldPerUnit.y, parentScale.y),
+                   1.0f};
         if (!(t.localScale() == scale)) t.SetLocalScale(scale);
         if (t.rotation() != v.cameraRotation) t.SetRotation(v.cameraRotation);
         Vec3 position{v.cameraPosition.x, v.cameraPosition.y, 0.0f};
         if (!(t.position() == position)) t.SetPosition(position);
     }
-    RectTransform::Of(*gameObject()).SetCanvasSize({v.pixelWidth / v.scaleFactor, v.pixelHeight / v.scaleFactor});
+    RectTransform::Of(*gameObject())
+        .SetCanvasSize({v.pixelWidth / v.scaleFactor, v.pixelHeight / v.scaleFactor});
 }
 
 Vec3 Canvas::ScreenToWorldPoint(Vec2 screen) const {
@@ -146,7 +151,9 @@ void CanvasScaler::Reflect(ComponentType<CanvasScaler>& type) {
                     Vec2 r = s.referenceResolution_;
                     if (!FieldTraits<Vec2>::Parse(v, r, ctx, error)) return false;
                     if (!(r.x > 0.0f && r.y > 0.0f)) {
-                        error = fmt::format("reference resolution must be above 0 on both sides, got [{}, {}]", r.x, r.y);
+                        error = fmt::format(
+                            "reference resolution must be above 0 on both sides, got [{}, {}]", r.x,
+                            r.y);
                         return false;
                     }
                     s.referenceResolution_ = r;
@@ -167,8 +174,11 @@ void CanvasScaler::Reflect(ComponentType<CanvasScaler>& type) {
 
 void CanvasScaler::SetReferenceResolution(Vec2 resolution) {
     if (!(resolution.x > 0.0f && resolution.y > 0.0f)) {
-        log::Warning("ui", "CanvasScaler on \"{}\": reference resolution [{}, {}] refused (both sides must be above 0)",
-                     gameObject() ? gameObject()->name() : std::string("?"), resolution.x, resolution.y);
+        log::Warning("ui",
+                     "CanvasScaler on \"{}\": reference resolution [{}, {}] refused (both sides "
+                     "must be above 0)",
+                     gameObject() ? gameObject()->name() : std::string("?"), resolution.x,
+                     resolution.y);
         return;
     }
     referenceResolution_ = resolution;
@@ -190,11 +200,13 @@ void CanvasScaler::NotifyCanvas() {
 }
 
 float CanvasScaler::ScaleFactorFor(int width, int height) const {
-    return ScaleFactor({static_cast<float>(width), static_cast<float>(height)}, referenceResolution_, match_);
+    return ScaleFactor({static_cast<float>(width), static_cast<float>(height)},
+                       referenceResolution_, match_);
 }
 
 float CanvasScaler::ScaleFactor(Vec2 display, Vec2 reference, float match) {
-    if (display.x <= 0.0f || display.y <= 0.0f || reference.x <= 0.0f || reference.y <= 0.0f) return 1.0f;
+    if (display.x <= 0.0f || display.y <= 0.0f || reference.x <= 0.0f || reference.y <= 0.0f)
+        return 1.0f;
     float logWidth = std::log2(display.x / reference.x);
     float logHeight = std::log2(display.y / reference.y);
     float m = std::clamp(match, 0.0f, 1.0f);
@@ -232,7 +244,8 @@ void CanvasGroup::SetIgnoreParentGroups(bool ignore) {
 
 void CanvasGroup::OnEnable() {
     ++g_interactionVersion;
-    if (auto* rt = gameObject()->GetComponent<RectTransform>(); rt && !rt->group()) rt->SetGroup(this);
+    if (auto* rt = gameObject()->GetComponent<RectTransform>(); rt && !rt->group())
+        rt->SetGroup(this);
 }
 
 void CanvasGroup::OnDisable() {

@@ -39,7 +39,8 @@ class Canvas final : public Component {
 public:
     Canvas() = default;
 
-    /// Template fields: sortingOrder, camera ({"ref": path} to a Camera, or null for the main camera).
+    /// Template fields: sortingOrder, camera ({"ref": path} to a Camera, or null for the main
+    /// camera).
     static void Reflect(ComponentType<Canvas>& type);
 
     /// Draw order among canvases; higher draws later (on top) and is hit first.

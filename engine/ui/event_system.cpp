@@ -77,7 +77,8 @@ void EventSystem::CancelPress() {
     // Pressed buttons let go and a drag ends; nothing clicks.
     event_.eligibleForClick = false;
     Send<IPointerUpHandler>(upHandler_, [&](IPointerUpHandler& h) { h.OnPointerUp(event_); });
-    if (event_.dragging) Send<IEndDragHandler>(endDragHandler_, [&](IEndDragHandler& h) { h.OnEndDrag(event_); });
+    if (event_.dragging)
+        Send<IEndDragHandler>(endDragHandler_, [&](IEndDragHandler& h) { h.OnEndDrag(event_); });
     EndPress();
 }
 
@@ -107,8 +108,10 @@ void EventSystem::UpdateRaycast(Vec2 position) {
     UiSystem::Of(engine_).Raycast(position, hits_);
     event_.currentRaycast = hits_.empty() ? RaycastResult{} : hits_.front();
     event_.position = position;
-    if (const Canvas* canvas = event_.pressRaycast.canvas.get()) event_.worldPosition = canvas->ScreenToWorldPoint(position);
-    else if (const Canvas* top = event_.currentRaycast.canvas.get()) event_.worldPosition = top->ScreenToWorldPoint(position);
+    if (const Canvas* canvas = event_.pressRaycast.canvas.get())
+        event_.worldPosition = canvas->ScreenToWorldPoint(position);
+    else if (const Canvas* top = event_.currentRaycast.canvas.get())
+        event_.worldPosition = top->ScreenToWorldPoint(position);
 }
 
 void EventSystem::Press(Vec2 position) {
@@ -119,8 +122,9 @@ void EventSystem::Press(Vec2 position) {
     UpdateRaycast(position);
     event_.pressPosition = position;
     event_.pressRaycast = event_.currentRaycast;
-    event_.worldPosition = event_.pressRaycast.canvas ? event_.pressRaycast.canvas->ScreenToWorldPoint(position)
-                                                      : event_.worldPosition;
+    event_.worldPosition = event_.pressRaycast.canvas
+                               ? event_.pressRaycast.canvas->ScreenToWorldPoint(position)
+                               : event_.worldPosition;
     event_.pressWorldPosition = event_.worldPosition;
     event_.eligibleForClick = true;
 
@@ -132,8 +136,9 @@ void EventSystem::Press(Vec2 position) {
     dragHandler_ = FindHandler<IDragHandler>(hit);
     endDragHandler_ = FindHandler<IEndDragHandler>(hit);
     event_.pointerPress = down ? ObjectOf(down) : ObjectOf(clickHandler_);
-    event_.pointerDrag = dragHandler_ ? ObjectOf(dragHandler_)
-                                      : beginDragHandler_ ? ObjectOf(beginDragHandler_) : ObjectOf(endDragHandler_);
+    event_.pointerDrag = dragHandler_        ? ObjectOf(dragHandler_)
+                         : beginDragHandler_ ? ObjectOf(beginDragHandler_)
+                                             : ObjectOf(endDragHandler_);
     Send<IPointerDownHandler>(down, [&](IPointerDownHandler& h) { h.OnPointerDown(event_); });
 }
 
@@ -148,14 +153,18 @@ void EventSystem::Move(Vec2 position) {
             event_.eligibleForClick = false;
             // A press handler that is not dragging lets go now (a button in a scrolling list).
             Component* up = upHandler_.get();
-            if (up && up != dragHandler_.get() && up != beginDragHandler_.get() && up != endDragHandler_.get()) {
-                Send<IPointerUpHandler>(upHandler_, [&](IPointerUpHandler& h) { h.OnPointerUp(event_); });
+            if (up && up != dragHandler_.get() && up != beginDragHandler_.get() &&
+                up != endDragHandler_.get()) {
+                Send<IPointerUpHandler>(upHandler_,
+                                        [&](IPointerUpHandler& h) { h.OnPointerUp(event_); });
                 upHandler_.Reset();
             }
-            Send<IBeginDragHandler>(beginDragHandler_, [&](IBeginDragHandler& h) { h.OnBeginDrag(event_); });
+            Send<IBeginDragHandler>(beginDragHandler_,
+                                    [&](IBeginDragHandler& h) { h.OnBeginDrag(event_); });
         }
     }
-    if (event_.dragging) Send<IDragHandler>(dragHandler_, [&](IDragHandler& h) { h.OnDrag(event_); });
+    if (event_.dragging)
+        Send<IDragHandler>(dragHandler_, [&](IDragHandler& h) { h.OnDrag(event_); });
 }
 
 void EventSystem::Release(Vec2 position) {
@@ -163,11 +172,14 @@ void EventSystem::Release(Vec2 position) {
     UpdateRaycast(position);
     Send<IPointerUpHandler>(upHandler_, [&](IPointerUpHandler& h) { h.OnPointerUp(event_); });
     if (event_.eligibleForClick && clickHandler_) {
-        Ref<Component> under = FindHandler<IPointerClickHandler>(event_.currentRaycast.gameObject.get());
+        Ref<Component> under =
+            FindHandler<IPointerClickHandler>(event_.currentRaycast.gameObject.get());
         if (under && under.get() == clickHandler_.get())
-            Send<IPointerClickHandler>(clickHandler_, [&](IPointerClickHandler& h) { h.OnPointerClick(event_); });
+            Send<IPointerClickHandler>(clickHandler_,
+                                       [&](IPointerClickHandler& h) { h.OnPointerClick(event_); });
     }
-    if (event_.dragging) Send<IEndDragHandler>(endDragHandler_, [&](IEndDragHandler& h) { h.OnEndDrag(event_); });
+    if (event_.dragging)
+        Send<IEndDragHandler>(endDragHandler_, [&](IEndDragHandler& h) { h.OnEndDrag(event_); });
     EndPress();
 }
 

@@ -84,9 +84,12 @@ FontCache& cache() {
 
 int WrapAlign(HorizontalAlign a) {
     switch (a) {
-        case HorizontalAlign::Center: return TTF_WRAPPED_ALIGN_CENTER;
-        case HorizontalAlign::Right: return TTF_WRAPPED_ALIGN_RIGHT;
-        default: return TTF_WRAPPED_ALIGN_LEFT;
+        case HorizontalAlign::Center:
+            return TTF_WRAPPED_ALIGN_CENTER;
+        case HorizontalAlign::Right:
+            return TTF_WRAPPED_ALIGN_RIGHT;
+        default:
+            return TTF_WRAPPED_ALIGN_LEFT;
     }
 }
 
@@ -114,13 +117,15 @@ std::optional<std::filesystem::path> Fonts::Find(FontStyle style, std::string_vi
     tried.clear();
     if (!resourcePath.empty()) {
         if (!ResourcePaths::IsSafe(resourcePath)) {
-            tried.push_back(fmt::format("{}.ttf ({})", resourcePath, ResourcePaths::kUnsafeMessage));
+            tried.push_back(
+                fmt::format("{}.ttf ({})", resourcePath, ResourcePaths::kUnsafeMessage));
         } else if (auto file = ResourcePaths::Resolve(resourcePath, ".ttf")) {
             return *file;
         } else {
             for (const auto& root : ResourcePaths::Roots())
                 tried.push_back((root / (std::string(resourcePath) + ".ttf")).string());
-            if (ResourcePaths::Roots().empty()) tried.push_back(std::string(resourcePath) + ".ttf (no resource roots)");
+            if (ResourcePaths::Roots().empty())
+                tried.push_back(std::string(resourcePath) + ".ttf (no resource roots)");
         }
     }
     if (const char* env = std::getenv(kEnvironmentVariable); env && *env) {
@@ -134,7 +139,8 @@ std::optional<std::filesystem::path> Fonts::Find(FontStyle style, std::string_vi
     return std::nullopt;
 }
 
-bool RasterizeText(const TextRasterRequest& request, std::string_view text, Image& out, std::string& error) {
+bool RasterizeText(const TextRasterRequest& request, std::string_view text, Image& out,
+                   std::string& error) {
     out = Image{};
     if (text.empty()) return true;
     TTF_Font* font = cache().Get(request, error);
@@ -142,15 +148,16 @@ bool RasterizeText(const TextRasterRequest& request, std::string_view text, Imag
     TTF_SetFontWrappedAlign(font, WrapAlign(request.align));
     std::string s(text);
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), white,
-                                                          static_cast<Uint32>(std::max(0, request.wrapWidth)));
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
+        font, s.c_str(), white, static_cast<Uint32>(std::max(0, request.wrapWidth)));
     if (!surface) {
-        error = fmt::format("cannot render text with {}: {}", request.fontFile.string(), TTF_GetError());
+        error = fmt::format("cannot render text with {}: {}", request.fontFile.string(),
+                            TTF_GetError());
         return false;
     }
     if (surface->w > kMaxImageSide || surface->h > kMaxImageSide) {
-        error = fmt::format("text of {} x {} pixels is larger than the limit of {} (font {})", surface->w,
-                            surface->h, kMaxImageSide, request.fontFile.string());
+        error = fmt::format("text of {} x {} pixels is larger than the limit of {} (font {})",
+                            surface->w, surface->h, kMaxImageSide, request.fontFile.string());
         SDL_FreeSurface(surface);
         return false;
     }
@@ -165,9 +172,10 @@ bool RasterizeText(const TextRasterRequest& request, std::string_view text, Imag
     out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
     SDL_LockSurface(rgba);
     for (int y = 0; y < out.height; ++y)
-        std::memcpy(out.rgba.data() + static_cast<size_t>(y) * out.width * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(out.width) * 4);
+        std::memcpy(
+            out.rgba.data() + static_cast<size_t>(y) * out.width * 4,
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+            static_cast<size_t>(out.width) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;
@@ -186,7 +194,8 @@ bool MeasureText(const TextRasterRequest& request, std::string_view text, int& w
         if (end == std::string_view::npos) end = text.size();
         std::string line(text.substr(start, end - start));
         int w = 0, h = 0;
-        if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0) width = std::max(width, w);
+        if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0)
+            width = std::max(width, w);
         ++lines;
         start = end + 1;
     }

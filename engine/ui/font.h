@@ -66,7 +66,8 @@ inline constexpr int kMaxFontPixels = 1024;
 /// when drawn. An empty text gives an empty image and true. False with a
 /// message naming the font file when the font cannot be opened, the text
 /// cannot be rendered, or the picture would be larger than kMaxImageSide.
-bool RasterizeText(const TextRasterRequest& request, std::string_view text, Image& out, std::string& error);
+bool RasterizeText(const TextRasterRequest& request, std::string_view text, Image& out,
+                   std::string& error);
 
 /// Width and height in pixels that RasterizeText would give (without the
 /// wrap), false with a message when the font cannot be opened.

@@ -16,7 +16,9 @@ namespace {
 
 constexpr float kAxisEpsilon = 1e-6f;
 
-bool AxisAligned(const Affine2D& m) { return std::fabs(m.b) < kAxisEpsilon && std::fabs(m.c) < kAxisEpsilon; }
+bool AxisAligned(const Affine2D& m) {
+    return std::fabs(m.b) < kAxisEpsilon && std::fabs(m.c) < kAxisEpsilon;
+}
 
 // Bounds of the rect's corners under `m`.
 UiRect BoundsUnder(const Affine2D& m, float left, float bottom, float right, float top) {
@@ -31,7 +33,8 @@ UiRect BoundsUnder(const Affine2D& m, float left, float bottom, float right, flo
 }
 
 bool Overlap(const UiRect& a, const UiRect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
 }
 
 }  // namespace
@@ -75,7 +78,8 @@ UiClip UiClip::Within(const UiClip& outer) const {
     UiRect o = BoundsUnder(m, outer.rect.x, outer.rect.y, outer.rect.x + outer.rect.width,
                            outer.rect.y + outer.rect.height);
     float x0 = std::max(rect.x, o.x), y0 = std::max(rect.y, o.y);
-    float x1 = std::min(rect.x + rect.width, o.x + o.width), y1 = std::min(rect.y + rect.height, o.y + o.height);
+    float x1 = std::min(rect.x + rect.width, o.x + o.width),
+          y1 = std::min(rect.y + rect.height, o.y + o.height);
     return {worldToMask, {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)}};
 }
 
@@ -89,7 +93,8 @@ void Graphic::Reflect(ComponentType<Graphic>& type) {
 }
 
 Color Graphic::DrawColor(float groupAlpha) const {
-    return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a * groupAlpha};
+    return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b,
+            color_.a * tint_.a * groupAlpha};
 }
 
 RectTransform& Graphic::rectTransform() const {

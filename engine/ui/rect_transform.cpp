@@ -1,11 +1,11 @@
 #include "engine/ui/rect_transform.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/resources/type_registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_mask.h"
-#include "engine/core/transform.h"
-#include "engine/resources/type_registry.h"
 
 namespace engine {
 namespace {
@@ -42,7 +42,8 @@ void RectTransform::Awake() {
                 break;
             }
     if (!mask_)
-        if (RectMask* m = gameObject()->GetComponent<RectMask>(); m && m->isActiveAndEnabled()) mask_ = Ref<RectMask>(m);
+        if (RectMask* m = gameObject()->GetComponent<RectMask>(); m && m->isActiveAndEnabled())
+            mask_ = Ref<RectMask>(m);
     Layout();
 }
 
@@ -85,9 +86,7 @@ void RectTransform::SetAnchoredPosition(Vec2 position) {
     if (!canvasRoot_) MoveTo(anchorReference_ + position);
 }
 
-Vec2 RectTransform::offsetMin() const {
-    return anchoredPosition() - Mul(sizeDelta_, pivot_);
-}
+Vec2 RectTransform::offsetMin() const { return anchoredPosition() - Mul(sizeDelta_, pivot_); }
 
 void RectTransform::SetOffsetMin(Vec2 offset) {
     Vec2 delta = offset - offsetMin();
@@ -111,8 +110,10 @@ void RectTransform::SetOffsetMax(Vec2 offset) {
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     UiRect parent = ParentRect();
     Vec2 delta = sizeDelta_;
-    if (axis == Axis::Horizontal) delta.x = size - parent.width * (anchorMax_.x - anchorMin_.x);
-    else delta.y = size - parent.height * (anchorMax_.y - anchorMin_.y);
+    if (axis == Axis::Horizontal)
+        delta.x = size - parent.width * (anchorMax_.x - anchorMin_.x);
+    else
+        delta.y = size - parent.height * (anchorMax_.y - anchorMin_.y);
     SetSizeDelta(delta);
 }
 
@@ -172,7 +173,8 @@ UiRect RectTransform::ParentRect() const {
 void RectTransform::MoveTo(Vec2 local) const {
     Transform& t = transform();
     Vec3 current = t.localPosition();
-    if (current.x != local.x || current.y != local.y) t.SetLocalPosition({local.x, local.y, current.z});
+    if (current.x != local.x || current.y != local.y)
+        t.SetLocalPosition({local.x, local.y, current.z});
 }
 
 void RectTransform::Layout() const {
@@ -196,7 +198,9 @@ void RectTransform::Layout() const {
         // Before the first layout the given anchored position counts; after a
         // move to another parent, the place the move kept; otherwise the
         // offset the element has from its old reference point.
-        Vec2 anchored = !laidOut_ ? anchoredPosition_ : parentChanged ? local - reference : local - anchorReference_;
+        Vec2 anchored = !laidOut_       ? anchoredPosition_
+                        : parentChanged ? local - reference
+                                        : local - anchorReference_;
         anchorReference_ = reference;
         MoveTo(reference + anchored);
     }
@@ -213,7 +217,8 @@ void RectTransform::Layout() const {
 
 void RectTransform::LayoutChildren() const {
     for (Transform* child : transform().children())
-        if (const RectTransform* rt = child->gameObject()->GetComponent<RectTransform>()) rt->Layout();
+        if (const RectTransform* rt = child->gameObject()->GetComponent<RectTransform>())
+            rt->Layout();
 }
 
 }  // namespace engine

@@ -16,8 +16,8 @@ namespace engine {
 template <>
 struct EnumNames<FontStyle> {
     static const std::vector<std::pair<const char*, FontStyle>>& Table() {
-        static const std::vector<std::pair<const char*, FontStyle>> table = {{"Normal", FontStyle::Normal},
-                                                                             {"Bold", FontStyle::Bold}};
+        static const std::vector<std::pair<const char*, FontStyle>> table = {
+            {"Normal", FontStyle::Normal}, {"Bold", FontStyle::Bold}};
         return table;
     }
 };
@@ -25,7 +25,9 @@ template <>
 struct EnumNames<HorizontalAlign> {
     static const std::vector<std::pair<const char*, HorizontalAlign>>& Table() {
         static const std::vector<std::pair<const char*, HorizontalAlign>> table = {
-            {"Left", HorizontalAlign::Left}, {"Center", HorizontalAlign::Center}, {"Right", HorizontalAlign::Right}};
+            {"Left", HorizontalAlign::Left},
+            {"Center", HorizontalAlign::Center},
+            {"Right", HorizontalAlign::Right}};
         return table;
     }
 };
@@ -33,7 +35,9 @@ template <>
 struct EnumNames<VerticalAlign> {
     static const std::vector<std::pair<const char*, VerticalAlign>>& Table() {
         static const std::vector<std::pair<const char*, VerticalAlign>> table = {
-            {"Top", VerticalAlign::Top}, {"Middle", VerticalAlign::Middle}, {"Bottom", VerticalAlign::Bottom}};
+            {"Top", VerticalAlign::Top},
+            {"Middle", VerticalAlign::Middle},
+            {"Bottom", VerticalAlign::Bottom}};
         return table;
     }
 };
@@ -57,7 +61,8 @@ std::string Join(const std::vector<std::string>& parts) {
     return out;
 }
 
-bool PositiveSize(const nlohmann::json& v, float& out, LoadContext& ctx, std::string& error, const char* what) {
+bool PositiveSize(const nlohmann::json& v, float& out, LoadContext& ctx, std::string& error,
+                  const char* what) {
     float f = 0.0f;
     if (!FieldTraits<float>::Parse(v, f, ctx, error)) return false;
     if (!(f > 0.0f)) {
@@ -118,7 +123,8 @@ void Text::Awake() {
 }
 
 const std::string* Text::FontFile() const {
-    if (!lookedUp_ || resolvedFont_ != font_ || resolvedStyle_ != fontStyle_ || fontsVersion_ != Fonts::version()) {
+    if (!lookedUp_ || resolvedFont_ != font_ || resolvedStyle_ != fontStyle_ ||
+        fontsVersion_ != Fonts::version()) {
         lookedUp_ = true;
         resolvedFont_ = font_;
         resolvedStyle_ = fontStyle_;
@@ -128,8 +134,9 @@ const std::string* Text::FontFile() const {
         fontFound_ = file.has_value();
         resolvedFile_ = file ? file->string() : std::string();
         if (!fontFound_) {
-            std::string message = fmt::format("Text on \"{}\": no font file found; tried {}",
-                                              gameObject() ? PathOf(*gameObject()) : std::string("?"), Join(tried));
+            std::string message =
+                fmt::format("Text on \"{}\": no font file found; tried {}",
+                            gameObject() ? PathOf(*gameObject()) : std::string("?"), Join(tried));
             if (message != reportedError_) {
                 reportedError_ = message;
                 log::Error("ui", "{}", message);
@@ -172,7 +179,8 @@ void Text::Rebuild(const RasterKey& key) {
     Image picture;
     ++renderCount_;
     if (RasterizeText(request, key.text, picture, error)) {
-        if (picture.valid()) glyphs_ = Texture::Create(std::move(picture), TextureFilter::Linear, "text");
+        if (picture.valid())
+            glyphs_ = Texture::Create(std::move(picture), TextureFilter::Linear, "text");
     }
     if (error.empty() && key.outlinePixels > 0) {
         request.outlinePixels = key.outlinePixels;
@@ -194,13 +202,15 @@ void Text::Draw(const UiDrawContext& ctx) {
     if (!file || text_.empty()) return;
     const UiRect r = rectTransform().rect();
     const float ppu = ctx.pixelsPerUnit > 0.0f ? ctx.pixelsPerUnit : 1.0f;
-    const int pixelSize = std::clamp(static_cast<int>(std::lround(fontSize_ * ppu)), 1, kMaxFontPixels);
+    const int pixelSize =
+        std::clamp(static_cast<int>(std::lround(fontSize_ * ppu)), 1, kMaxFontPixels);
     const int outlinePixels =
         outlineWidth_ > 0.0f ? std::max(1, static_cast<int>(std::lround(outlineWidth_ * ppu))) : 0;
     const int wrapWidth = wrap_ ? std::max(1, static_cast<int>(std::floor(r.width * ppu))) : 0;
     // Compared field by field so that a steady frame copies no strings.
     if (!built_ || key_.text != text_ || key_.fontFile != *file || key_.pixelSize != pixelSize ||
-        key_.outlinePixels != outlinePixels || key_.wrapWidth != wrapWidth || key_.align != horizontalAlign_)
+        key_.outlinePixels != outlinePixels || key_.wrapWidth != wrapWidth ||
+        key_.align != horizontalAlign_)
         Rebuild(RasterKey{text_, *file, pixelSize, outlinePixels, wrapWidth, horizontalAlign_});
     if (!glyphs_) return;
 
@@ -208,16 +218,21 @@ void Text::Draw(const UiDrawContext& ctx) {
     if (color.a <= 0.0f) return;
     const float w = glyphs_->width() / ppu, h = glyphs_->height() / ppu;
     float x = r.x;
-    if (horizontalAlign_ == HorizontalAlign::Center) x = r.x + (r.width - w) * 0.5f;
-    else if (horizontalAlign_ == HorizontalAlign::Right) x = r.x + r.width - w;
+    if (horizontalAlign_ == HorizontalAlign::Center)
+        x = r.x + (r.width - w) * 0.5f;
+    else if (horizontalAlign_ == HorizontalAlign::Right)
+        x = r.x + r.width - w;
     float y = r.y;
-    if (verticalAlign_ == VerticalAlign::Top) y = r.y + r.height - h;
-    else if (verticalAlign_ == VerticalAlign::Middle) y = r.y + (r.height - h) * 0.5f;
+    if (verticalAlign_ == VerticalAlign::Top)
+        y = r.y + r.height - h;
+    else if (verticalAlign_ == VerticalAlign::Middle)
+        y = r.y + (r.height - h) * 0.5f;
     // Whole output pixels keep the glyphs sharp when the element is not scaled.
     x = std::round(x * ppu) / ppu;
     y = std::round(y * ppu) / ppu;
 
-    auto quad = [&](const Texture& texture, float left, float bottom, float width, float height, Color c) {
+    auto quad = [&](const Texture& texture, float left, float bottom, float width, float height,
+                    Color c) {
         QuadDraw q;
         q.texture = &texture;
         q.transform = ctx.world;

@@ -17,7 +17,9 @@ template <>
 struct EnumNames<UiImage::Type> {
     static const std::vector<std::pair<const char*, UiImage::Type>>& Table() {
         static const std::vector<std::pair<const char*, UiImage::Type>> table = {
-            {"Simple", UiImage::Type::Simple}, {"Sliced", UiImage::Type::Sliced}, {"Filled", UiImage::Type::Filled}};
+            {"Simple", UiImage::Type::Simple},
+            {"Sliced", UiImage::Type::Sliced},
+            {"Filled", UiImage::Type::Filled}};
         return table;
     }
 };
@@ -25,7 +27,8 @@ template <>
 struct EnumNames<UiImage::FillMethod> {
     static const std::vector<std::pair<const char*, UiImage::FillMethod>>& Table() {
         static const std::vector<std::pair<const char*, UiImage::FillMethod>> table = {
-            {"Horizontal", UiImage::FillMethod::Horizontal}, {"Vertical", UiImage::FillMethod::Vertical}};
+            {"Horizontal", UiImage::FillMethod::Horizontal},
+            {"Vertical", UiImage::FillMethod::Vertical}};
         return table;
     }
 };
@@ -130,7 +133,8 @@ void UiImage::Draw(const UiDrawContext& ctx) {
             Vec2 fitted = native * scale;
             Vec2 pivot = rectTransform().pivot();
             Vec2 pivotPoint{r.x + r.width * pivot.x, r.y + r.height * pivot.y};
-            r = {pivotPoint.x - fitted.x * pivot.x, pivotPoint.y - fitted.y * pivot.y, fitted.x, fitted.y};
+            r = {pivotPoint.x - fitted.x * pivot.x, pivotPoint.y - fitted.y * pivot.y, fitted.x,
+                 fitted.y};
         }
     }
     quad.left = r.x;
@@ -187,10 +191,12 @@ void UiImage::DrawSliced(const UiDrawContext& ctx, const UiRect& r, Color color)
     // On whole output pixels the edges stay crisp and every border is drawn
     // the same width, and neighbouring cells never leave a row between them.
     const Affine2D toPixels = ctx.renderer.view() * ctx.world;
-    if (std::fabs(toPixels.b) < 1e-6f && std::fabs(toPixels.c) < 1e-6f && std::fabs(toPixels.a) > 1e-6f &&
-        std::fabs(toPixels.d) > 1e-6f) {
-        for (float& x : xs) x = (std::round(toPixels.a * x + toPixels.tx) - toPixels.tx) / toPixels.a;
-        for (float& y : ys) y = (std::round(toPixels.d * y + toPixels.ty) - toPixels.ty) / toPixels.d;
+    if (std::fabs(toPixels.b) < 1e-6f && std::fabs(toPixels.c) < 1e-6f &&
+        std::fabs(toPixels.a) > 1e-6f && std::fabs(toPixels.d) > 1e-6f) {
+        for (float& x : xs)
+            x = (std::round(toPixels.a * x + toPixels.tx) - toPixels.tx) / toPixels.a;
+        for (float& y : ys)
+            y = (std::round(toPixels.d * y + toPixels.ty) - toPixels.ty) / toPixels.d;
     }
     const float us[4] = {uv.u0, uv.u0 + border_.left / tw, uv.u1 - border_.right / tw, uv.u1};
     // Rows bottom to top; v runs down, so the bottom row is v1.

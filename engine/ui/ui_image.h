@@ -38,9 +38,9 @@ public:
     UiImage() = default;
 
     /// Template fields: sprite (resource path or null), color, raycastTarget,
-    /// preserveAspect, imageType ("type" names the component), sliceBorder ([left, bottom, right, top]),
-    /// fillMethod, fillOrigin, fillAmount, setNativeSize (true: size the
-    /// rect to the sprite when the image wakes).
+    /// preserveAspect, imageType ("type" names the component), sliceBorder ([left, bottom, right,
+    /// top]), fillMethod, fillOrigin, fillAmount, setNativeSize (true: size the rect to the sprite
+    /// when the image wakes).
     static void Reflect(ComponentType<UiImage>& type);
 
     /// The picture; null draws a plain rectangle of color().

@@ -52,7 +52,8 @@ void Walk(GameObject& object, const WalkState& parent, bool isRoot, Visit& visit
                              : Affine2D::FromTRS(position, t.localRotation(), {scale.x, scale.y});
         s.world = parent.world * local;
     }
-    if (const CanvasGroup* g = rt ? rt->group() : CanvasGroup::On(object); g && g->isActiveAndEnabled()) {
+    if (const CanvasGroup* g = rt ? rt->group() : CanvasGroup::On(object);
+        g && g->isActiveAndEnabled()) {
         float alpha = std::clamp(g->alpha(), 0.0f, 1.0f);
         if (g->ignoreParentGroups()) {
             s.alpha = alpha;
@@ -106,7 +107,8 @@ UiSystem& UiSystem::Get() {
 }
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
-    overlayId_ = RenderSystem::Of(engine).AddOverlay([this](Renderer& r) { Draw(r); }, kOverlayOrder);
+    overlayId_ =
+        RenderSystem::Of(engine).AddOverlay([this](Renderer& r) { Draw(r); }, kOverlayOrder);
 }
 
 UiSystem::~UiSystem() {
@@ -127,7 +129,8 @@ std::vector<Canvas*> UiSystem::DrawOrder() const {
     std::vector<Canvas*> out;
     out.reserve(canvases_.size());
     for (const Ref<Canvas>& c : canvases_)
-        if (Canvas* canvas = c.get(); canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas())
+        if (Canvas* canvas = c.get();
+            canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas())
             out.push_back(canvas);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
@@ -148,7 +151,8 @@ void UiSystem::Draw(Renderer& renderer) {
     // Canvases were refitted after LateUpdate; drawing changes nothing.
     for (Canvas* canvas : DrawOrder()) {
         const Camera* camera = canvas->viewCamera();
-        float outW = static_cast<float>(renderer.width()), outH = static_cast<float>(renderer.height());
+        float outW = static_cast<float>(renderer.width()),
+              outH = static_cast<float>(renderer.height());
         if (camera) {
             renderer.SetView(camera->WorldToPixels(outW, outH));
         } else {
@@ -199,8 +203,9 @@ void UiSystem::Raycast(Vec2 screen, std::vector<RaycastResult>& hits) const {
             if (std::fabs(s.world.Determinant()) < 1e-12f) return;
             Vec3 local = s.world.Inverse().TransformPoint({world.x, world.y, 0.0f});
             if (!g->HitTest(local.xy())) return;
-            hits.push_back(RaycastResult{Ref<GameObject>(&object), Ref<Graphic>(g), Ref<Canvas>(canvas), world,
-                                         local.xy(), canvas->sortingOrder(), index});
+            hits.push_back(RaycastResult{Ref<GameObject>(&object), Ref<Graphic>(g),
+                                         Ref<Canvas>(canvas), world, local.xy(),
+                                         canvas->sortingOrder(), index});
         };
         Walk(*canvas->gameObject(), WalkState{}, true, visit);
         std::reverse(hits.begin() + static_cast<std::ptrdiff_t>(firstOfCanvas), hits.end());

@@ -12,15 +12,20 @@ void LevelSound::Reflect(engine::ComponentType<LevelSound>& type) {
 }
 
 void LevelSound::Start() {
-    if (!audioSource) audioSource = engine::Ref<engine::AudioSource>(gameObject()->GetComponentInParent<engine::AudioSource>());
     if (!audioSource)
-        engine::log::Error("audio", "LevelSound on \"{}\": no AudioSource on its object or above it; the level's own sounds are off",
+        audioSource = engine::Ref<engine::AudioSource>(
+            gameObject()->GetComponentInParent<engine::AudioSource>());
+    if (!audioSource)
+        engine::log::Error("audio",
+                           "LevelSound on \"{}\": no AudioSource on its object or above it; the "
+                           "level's own sounds are off",
                            gameObject()->name());
 }
 
 void LevelSound::PlayOwn(const std::shared_ptr<engine::AudioClip>& clip) {
     const SoundController* controller = SoundController::instance.get();
-    if (!controller || !controller->isReady || !controller->isSoundEnable || !clip || !audioSource) return;
+    if (!controller || !controller->isReady || !controller->isSoundEnable || !clip || !audioSource)
+        return;
     audioSource->SetClip(clip);
     audioSource->Play();
 }

@@ -69,11 +69,13 @@ void SoundController::Start() {
         {"drawAudioSource", &drawAudioSource}};
     for (const auto& [name, source] : sources)
         if (!*source)
-            engine::log::Error("audio", "SoundController on \"{}\": {} is not set; what it plays stays silent",
-                               gameObject()->name(), name);
+            engine::log::Error(
+                "audio", "SoundController on \"{}\": {} is not set; what it plays stays silent",
+                gameObject()->name(), name);
     if (drawAudioSource && !drawAudioSource->clip())
-        engine::log::Error("audio", "SoundController on \"{}\": drawAudioSource has no clip; drawing stays silent",
-                           gameObject()->name());
+        engine::log::Error(
+            "audio", "SoundController on \"{}\": drawAudioSource has no clip; drawing stays silent",
+            gameObject()->name());
 }
 
 // --- Settings ---
@@ -126,11 +128,12 @@ void SoundController::UpdateSoundBackground() {
 
 void SoundController::StartMusicFade(std::function<void()> midpoint) {
     if (coFadeBackgroundSound) StopTask(coFadeBackgroundSound);
-    coFadeBackgroundSound = StartTask(IEFadeInSound(backgroundAudioSource, kMusicFadeSeconds, std::move(midpoint)));
+    coFadeBackgroundSound =
+        StartTask(IEFadeInSound(backgroundAudioSource, kMusicFadeSeconds, std::move(midpoint)));
 }
 
 engine::Task SoundController::IEFadeInSound(engine::Ref<engine::AudioSource> source, float duration,
-                                           std::function<void()> action) {
+                                            std::function<void()> action) {
     const float half = duration * 0.5f;
     float t = 0.0f;
     while (t < half) {
@@ -228,7 +231,8 @@ void SoundController::PlaySoundLose() { PlayRandomAudioClip(loseSound); }
 
 bool SoundController::CheckNotEmpty(const ClipList& list) const {
     if (!list.empty()) return true;
-    engine::log::Error("audio", "SoundController: the clip list {} is empty; add at least one clip", ListName(list));
+    engine::log::Error("audio", "SoundController: the clip list {} is empty; add at least one clip",
+                       ListName(list));
     return false;
 }
 
@@ -240,9 +244,12 @@ std::shared_ptr<engine::AudioClip> SoundController::PickRandom(const ClipList& l
 
 std::string SoundController::ListName(const ClipList& list) const {
     const std::pair<const char*, const ClipList*> fields[] = {
-        {"listMusicMainMenu", &listMusicMainMenu}, {"listMusicSelectLevel", &listMusicSelectLevel},
-        {"listMusicGamePlay", &listMusicGamePlay}, {"listSoundWinPopup", &listSoundWinPopup},
-        {"listSoundLosePopup", &listSoundLosePopup}, {"winSound", &winSound},
+        {"listMusicMainMenu", &listMusicMainMenu},
+        {"listMusicSelectLevel", &listMusicSelectLevel},
+        {"listMusicGamePlay", &listMusicGamePlay},
+        {"listSoundWinPopup", &listSoundWinPopup},
+        {"listSoundLosePopup", &listSoundLosePopup},
+        {"winSound", &winSound},
         {"loseSound", &loseSound}};
     for (const auto& [name, field] : fields)
         if (field == &list) return name;

@@ -61,8 +61,8 @@ public:
     ClipList listSoundLosePopup;
 
     /// Effects; each may be unset (then nothing plays).
-    std::shared_ptr<engine::AudioClip> mainButton, hintButton, playButton, choiceLevel, openSetting, closeSetting,
-        scrollPage, detectSound, earnItem, flySound;
+    std::shared_ptr<engine::AudioClip> mainButton, hintButton, playButton, choiceLevel, openSetting,
+        closeSetting, scrollPage, detectSound, earnItem, flySound;
     /// Effects of winning and losing a level, picked at random.
     ClipList winSound, loseSound;
 

@@ -9,6 +9,7 @@
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/resources/resources.h"
+#include "engine/resources/template_field.h"
 #include "engine/resources/type_registry.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
@@ -16,7 +17,6 @@
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/level_play/swing_item.h"
-#include "engine/resources/template_field.h"
 #include "game/ui/task_util.h"
 
 namespace {

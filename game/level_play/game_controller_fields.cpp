@@ -4,10 +4,10 @@
 #include "engine/core/layers.h"
 #include "engine/physics/physics.h"
 #include "engine/render/line_renderer.h"
+#include "engine/resources/template_field.h"
 #include "engine/resources/type_registry.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/line_data.h"
-#include "engine/resources/template_field.h"
 
 namespace {
 

@@ -30,7 +30,8 @@ void BasePopup::OnOpen(Callback showComplete, Callback onUpdate) {
     }
     container->transform().SetLocalScale(engine::Vec3{0.0f, 0.0f, 0.0f});
     container->SetActive(true);
-    auto grow = engine::TweenLocalScale(*container, 1.0f, kOpenSeconds).SetEase(engine::Ease::OutExpo);
+    auto grow =
+        engine::TweenLocalScale(*container, 1.0f, kOpenSeconds).SetEase(engine::Ease::OutExpo);
     if (onUpdate) grow.OnUpdate(std::move(onUpdate));
     if (showComplete) grow.OnComplete(std::move(showComplete));
 }

@@ -40,8 +40,10 @@ void DemoScreen::OnOpen() {
         if (const auto* list = MusicList(*SoundController::instance, music))
             SoundController::instance->PlayBackgroundSound(*list);
         else
-            engine::log::Error("ui", "DemoScreen '{}': unknown music list \"{}\" (MainMenu, SelectLevel, GamePlay)",
-                               gameObject()->name(), music);
+            engine::log::Error(
+                "ui",
+                "DemoScreen '{}': unknown music list \"{}\" (MainMenu, SelectLevel, GamePlay)",
+                gameObject()->name(), music);
     }
     if (logo && logo->HasSkeletonData()) {
         logo->state().SetAnimation(0, "begin", false);
@@ -56,7 +58,9 @@ void DemoScreen::OnOpen() {
 // --- DemoPopup ---
 
 void DemoPopup::Reflect(engine::ComponentType<DemoPopup>& type) {
-    type.Inherit<BasePopup>().Field("status", &DemoPopup::status).Field("backgroundTint", &DemoPopup::backgroundTint);
+    type.Inherit<BasePopup>()
+        .Field("status", &DemoPopup::status)
+        .Field("backgroundTint", &DemoPopup::backgroundTint);
 }
 
 void DemoPopup::Awake() {
@@ -67,9 +71,11 @@ void DemoPopup::OnOpen() {
     if (isActive) return;
     if (status) status->SetText("");
     engine::Ref<engine::Text> line = status;
-    OnOpen([line] {
-        if (line) line->SetText("Ready when you are!");
-    }, nullptr);
+    OnOpen(
+        [line] {
+            if (line) line->SetText("Ready when you are!");
+        },
+        nullptr);
 }
 
 void DemoPopup::OnClose() {
@@ -96,8 +102,14 @@ void DemoController::Start() {
     };
     engine::Ref<DemoPopup> panel = popup;
     const std::map<std::string, std::function<void()>, std::less<>> actions = {
-        {"OpenPopup", [panel] { if (panel) panel->OnOpen(); }},
-        {"ClosePopup", [panel] { if (panel) panel->OnClose(); }},
+        {"OpenPopup",
+         [panel] {
+             if (panel) panel->OnOpen();
+         }},
+        {"ClosePopup",
+         [panel] {
+             if (panel) panel->OnClose();
+         }},
         {"NextScreen", call(&DemoController::SwapScreens)},
         {"AddCoins", call(&DemoController::AddCoins)},
         {"FlyCoins", call(&DemoController::FlyCoins)},
@@ -114,7 +126,8 @@ void DemoController::SwapScreens() {
     engine::Ref<DemoController> self(this);
     UIController::instance->StartFadeScreen([self] {
         if (!self) return;
-        engine::Ref<DemoScreen> from = self->secondShowing_ ? self->secondScreen : self->firstScreen;
+        engine::Ref<DemoScreen> from =
+            self->secondShowing_ ? self->secondScreen : self->firstScreen;
         engine::Ref<DemoScreen> to = self->secondShowing_ ? self->firstScreen : self->secondScreen;
         if (self->popup && self->popup->isActive) self->popup->OnClose();
         if (from) from->OnClose();

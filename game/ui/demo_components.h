@@ -25,7 +25,8 @@ class ComponentType;
 /// "begin" then "idle" animations fading in.
 class DemoScreen : public BaseUI {
 public:
-    /// The SoundController list to play on open: "MainMenu", "SelectLevel" or "GamePlay"; "" for none.
+    /// The SoundController list to play on open: "MainMenu", "SelectLevel" or "GamePlay"; "" for
+    /// none.
     std::string music;
     /// Logo skeleton replayed on open; may be unset.
     engine::Ref<engine::SkeletonGraphic> logo;

@@ -190,8 +190,8 @@ void GamePlay::SetUpItemCollectSuggest() {
     for (const engine::Ref<ItemCollect>& item : level->listItemCollect) {
         if (!item) continue;
         std::string error;
-        engine::GameObject* created =
-            engine::Resources::Instantiate(*slot, scene(), &parentItemCollectSuggest->transform(), error);
+        engine::GameObject* created = engine::Resources::Instantiate(
+            *slot, scene(), &parentItemCollectSuggest->transform(), error);
         if (!created) {
             engine::log::Error("ui", "Cannot create an item slot: {}", error);
             continue;
@@ -211,7 +211,8 @@ void GamePlay::LayOutItemSlots() {
     engine::Transform& parent = parentItemCollectSuggest->transform();
     std::vector<engine::RectTransform*> slots;
     for (int i = 0; i < parent.childCount(); ++i)
-        if (auto* rt = parent.GetChild(i)->gameObject()->GetComponent<engine::RectTransform>()) slots.push_back(rt);
+        if (auto* rt = parent.GetChild(i)->gameObject()->GetComponent<engine::RectTransform>())
+            slots.push_back(rt);
     if (slots.empty()) return;
     float total = -kSlotGap;
     for (engine::RectTransform* rt : slots) total += rt->rect().width + kSlotGap;

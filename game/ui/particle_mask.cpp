@@ -11,13 +11,18 @@ void ParticleMask::Reflect(engine::ComponentType<ParticleMask>& type) {
 }
 
 void ParticleMask::Start() {
-    if (maskObject) maskRect = engine::Ref<engine::RectTransform>(maskObject->GetComponent<engine::RectTransform>());
-    particles = engine::Ref<engine::ParticleSystem>(gameObject()->GetComponent<engine::ParticleSystem>());
+    if (maskObject)
+        maskRect =
+            engine::Ref<engine::RectTransform>(maskObject->GetComponent<engine::RectTransform>());
+    particles =
+        engine::Ref<engine::ParticleSystem>(gameObject()->GetComponent<engine::ParticleSystem>());
     if (!maskRect)
-        engine::log::Error("ui", "ParticleMask on '{}': maskObject is not set or has no RectTransform",
+        engine::log::Error("ui",
+                           "ParticleMask on '{}': maskObject is not set or has no RectTransform",
                            gameObject()->name());
     if (!particles) {
-        engine::log::Error("ui", "ParticleMask on '{}': no ParticleSystem on the object", gameObject()->name());
+        engine::log::Error("ui", "ParticleMask on '{}': no ParticleSystem on the object",
+                           gameObject()->name());
         return;
     }
     particles->Stop(true);
@@ -29,7 +34,8 @@ void ParticleMask::Update() {
     const engine::Vec3 bottomLeft = corners[0];
     const engine::Vec3 topRight = corners[2];
     const engine::Vec3 p = transform().position();
-    const bool inside = bottomLeft.x < p.x && p.x < topRight.x && bottomLeft.y < p.y && p.y < topRight.y;
+    const bool inside =
+        bottomLeft.x < p.x && p.x < topRight.x && bottomLeft.y < p.y && p.y < topRight.y;
     if (inside) {
         if (!isPlaying) particles->Play(true);
         isPlaying = true;

@@ -36,7 +36,8 @@ void SetSkeletonAlpha(auto& skeleton, float alpha) {
 
 // Shared by SkeletonAnimation and SkeletonGraphic, which have the same colour API.
 template <typename Skeleton>
-engine::Task FadeSkeleton(engine::Ref<Skeleton> skeleton, float duration, bool fadeIn, Callback action) {
+engine::Task FadeSkeleton(engine::Ref<Skeleton> skeleton, float duration, bool fadeIn,
+                          Callback action) {
     if (!skeleton) co_return;
     if (fadeIn) {
         if (skeleton->color().a == 1.0f) co_return;
@@ -96,23 +97,25 @@ void TaskUtil::ResizeImage(engine::UiImage& image, float max) {
 }
 
 engine::TaskHandle TaskUtil::FadeSkeletonAnimation(engine::Component& mon,
-                                                   engine::Ref<engine::SkeletonAnimation> skeleton, float duration,
-                                                   bool fadeIn, Callback action) {
-    return mon.StartTask(IEFadeSkeletonAnimation(std::move(skeleton), duration, fadeIn, std::move(action)));
+                                                   engine::Ref<engine::SkeletonAnimation> skeleton,
+                                                   float duration, bool fadeIn, Callback action) {
+    return mon.StartTask(
+        IEFadeSkeletonAnimation(std::move(skeleton), duration, fadeIn, std::move(action)));
 }
 
 engine::TaskHandle TaskUtil::FadeSkeletonAnimation(engine::Component& mon,
-                                                   engine::Ref<engine::SkeletonGraphic> skeleton, float duration,
-                                                   bool fadeIn, Callback action) {
-    return mon.StartTask(IEFadeSkeletonAnimation(std::move(skeleton), duration, fadeIn, std::move(action)));
+                                                   engine::Ref<engine::SkeletonGraphic> skeleton,
+                                                   float duration, bool fadeIn, Callback action) {
+    return mon.StartTask(
+        IEFadeSkeletonAnimation(std::move(skeleton), duration, fadeIn, std::move(action)));
 }
 
-engine::Task TaskUtil::IEFadeSkeletonAnimation(engine::Ref<engine::SkeletonAnimation> skeleton, float duration,
-                                               bool fadeIn, Callback action) {
+engine::Task TaskUtil::IEFadeSkeletonAnimation(engine::Ref<engine::SkeletonAnimation> skeleton,
+                                               float duration, bool fadeIn, Callback action) {
     return FadeSkeleton(std::move(skeleton), duration, fadeIn, std::move(action));
 }
 
-engine::Task TaskUtil::IEFadeSkeletonAnimation(engine::Ref<engine::SkeletonGraphic> skeleton, float duration,
-                                               bool fadeIn, Callback action) {
+engine::Task TaskUtil::IEFadeSkeletonAnimation(engine::Ref<engine::SkeletonGraphic> skeleton,
+                                               float duration, bool fadeIn, Callback action) {
     return FadeSkeleton(std::move(skeleton), duration, fadeIn, std::move(action));
 }

@@ -50,9 +50,9 @@ public:
     /// or less). Fade out: alpha falls from 1, whatever it was, to 0 over
     /// `duration`, then `action` runs (after one frame for a duration of 0 or
     /// less). The task ends quietly when the skeleton is destroyed.
-    static engine::Task IEFadeSkeletonAnimation(engine::Ref<engine::SkeletonAnimation> skeleton, float duration,
-                                                bool fadeIn, Callback action);
+    static engine::Task IEFadeSkeletonAnimation(engine::Ref<engine::SkeletonAnimation> skeleton,
+                                                float duration, bool fadeIn, Callback action);
     /// As above, for a skeleton on the UI canvas.
-    static engine::Task IEFadeSkeletonAnimation(engine::Ref<engine::SkeletonGraphic> skeleton, float duration,
-                                                bool fadeIn, Callback action);
+    static engine::Task IEFadeSkeletonAnimation(engine::Ref<engine::SkeletonGraphic> skeleton,
+                                                float duration, bool fadeIn, Callback action);
 };

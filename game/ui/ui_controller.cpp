@@ -149,7 +149,8 @@ void UIController::StartScaleCoin(int coinEarned, Callback onComplete) {
     });
 }
 
-void UIController::StartFlyViewCoin(engine::Vec3 startPosition, int coinEarned, Callback onCompleteFly) {
+void UIController::StartFlyViewCoin(engine::Vec3 startPosition, int coinEarned,
+                                    Callback onCompleteFly) {
     isFlyingCoin = true;
     engine::Ref<UIController> self(this);
     auto arrived = [self, onCompleteFly = std::move(onCompleteFly)]() mutable {
@@ -179,7 +180,8 @@ void UIController::StartFlyViewCoin(engine::Vec3 startPosition, int coinEarned, 
 void UIController::CheckGiftPopup() {
     if (!GameController::instance) return;
     const int level = GameController::instance->currentLevelID;
-    const bool listed = std::find(listLevelShowGift.begin(), listLevelShowGift.end(), level) != listLevelShowGift.end();
+    const bool listed = std::find(listLevelShowGift.begin(), listLevelShowGift.end(), level) !=
+                        listLevelShowGift.end();
     if (!listed || LocalStorage::LastLevelShowGift() >= level) return;
     LocalStorage::SetLastLevelShowGift(level);
     engine::Ref<BasePopup> popup = giftPopup;
@@ -191,8 +193,8 @@ void UIController::CheckGiftPopup() {
 void UIController::CheckRatePopup() {
     if (!GameController::instance) return;
     const int level = GameController::instance->currentLevelID;
-    const bool due = std::find(std::begin(kRateFollowingLevels), std::end(kRateFollowingLevels), level) !=
-                     std::end(kRateFollowingLevels);
+    const bool due = std::find(std::begin(kRateFollowingLevels), std::end(kRateFollowingLevels),
+                               level) != std::end(kRateFollowingLevels);
     if (!due || LocalStorage::IsRated() || LocalStorage::RateLevel() >= level - 1) return;
     LocalStorage::SetRateLevel(level - 1);
     if (ratePopup) ratePopup->OnOpen();

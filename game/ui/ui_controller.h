@@ -96,7 +96,8 @@ public:
     /// Covers the display with the fade image (alpha 0 -> 1, 0.45 s, in-back),
     /// runs `callback` (may be empty) while covered, then EndFadeScreen.
     void StartFadeScreen(Callback callback);
-    /// Uncovers the display (alpha -> 0, 0.45 s, out-back), then deactivates the fade image's object.
+    /// Uncovers the display (alpha -> 0, 0.45 s, out-back), then deactivates the fade image's
+    /// object.
     void EndFadeScreen();
     /// Credits `coinEarned` coins at once and shows coins flying from the
     /// world point `startPosition` into the counter (flyViewManager, always

@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -54,7 +53,9 @@ protected:
     }
     engine::Engine& engine() { return app->engine(); }
     GameController& game() { return *GameController::instance; }
-    Level* level() { return GameController::instance ? GameController::instance->currentLevel.get() : nullptr; }
+    Level* level() {
+        return GameController::instance ? GameController::instance->currentLevel.get() : nullptr;
+    }
 
     /// Runs frames until `done` holds or `seconds` of game time pass; returns `done()`.
     template <typename Done>
@@ -75,11 +76,18 @@ protected:
     }
 
     /// The win screen and the main menu of the scene, if wired.
-    Win* win() { return UIController::instance ? engine::RefCast<Win>(UIController::instance->win).get() : nullptr; }
-    MainMenu* mainMenu() {
-        return UIController::instance ? engine::RefCast<MainMenu>(UIController::instance->mainMenu).get() : nullptr;
+    Win* win() {
+        return UIController::instance ? engine::RefCast<Win>(UIController::instance->win).get()
+                                      : nullptr;
     }
-    static bool Shown(BaseUI* screen) { return screen && screen->container && screen->container->activeInHierarchy(); }
+    MainMenu* mainMenu() {
+        return UIController::instance
+                   ? engine::RefCast<MainMenu>(UIController::instance->mainMenu).get()
+                   : nullptr;
+    }
+    static bool Shown(BaseUI* screen) {
+        return screen && screen->container && screen->container->activeInHierarchy();
+    }
     /// Waits for the win screen, then takes Next (the coins, then the next level).
     bool TakeNextOnWinScreen(float seconds = 10.0f) {
         if (!RunUntil([&] { return Shown(win()); }, seconds)) return false;

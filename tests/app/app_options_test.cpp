@@ -1,9 +1,9 @@
+#include "app/app_options.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "app/app_options.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ TEST(AppOptions, BadArgumentsStopWithAMessageNamingTheProblem) {
 TEST(AppOptions, NewOptionsReachTheirFields) {
     AppOptions out;
     std::string errors;
-    auto code = Parse({"--verify-levels", "--from", "2", "--to", "4", "--scene", "Scenes/Demo", "--trace", "t.jsonl"},
+    auto code = Parse({"--verify-levels", "--from", "2", "--to", "4", "--scene", "Scenes/Demo",
+                       "--trace", "t.jsonl"},
                       out, errors);
     ASSERT_FALSE(code.has_value()) << errors;
     EXPECT_TRUE(out.verifyLevels);

@@ -3,14 +3,14 @@
 #include <sstream>
 
 #include "app/level_verifier.h"
-#include "engine/prefs/preference_store.h"
-#include "engine/resources/resources.h"
-#include "game/progress/local_storage.h"
 #include "engine/core/game_object.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/render/line_renderer.h"
+#include "engine/resources/resources.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_image.h"
 #include "game/level_play/hint.h"
+#include "game/progress/local_storage.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 #include "tests/app/app_fixture.h"
@@ -68,9 +68,9 @@ struct LoseCase {
 
 TEST_F(AppTest, TraceNamesTheTrapThatLost) {
     const LoseCase cases[] = {
-        {5, {{-3.5f, 5.0f}, {-1.2f, 5.6f}, {0.0f, 3.0f}}, "Normal"},      // onto the spiked pillar
-        {7, {{-3.5f, 5.0f}, {-2.4f, -1.3f}, {0.0f, -2.4f}}, "Boom"},      // into the mine
-        {8, {{3.5f, 5.0f}, {0.45f, 2.0f}}, "Electrocution"},             // into the fence
+        {5, {{-3.5f, 5.0f}, {-1.2f, 5.6f}, {0.0f, 3.0f}}, "Normal"},  // onto the spiked pillar
+        {7, {{-3.5f, 5.0f}, {-2.4f, -1.3f}, {0.0f, -2.4f}}, "Boom"},  // into the mine
+        {8, {{3.5f, 5.0f}, {0.45f, 2.0f}}, "Electrocution"},          // into the fence
     };
     Start();
     for (const LoseCase& c : cases) {
@@ -112,7 +112,8 @@ TEST_F(AppTest, MissingLevelIsLoggedAndTheGameStaysPlayable) {
     app->Frame();
     const auto errors = Events("log_error");
     ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors.front()["message"].get<std::string>().find("Levels/Level_99"), std::string::npos);
+    EXPECT_NE(errors.front()["message"].get<std::string>().find("Levels/Level_99"),
+              std::string::npos);
     EXPECT_EQ(level(), nullptr);
 
     UIController& ui = *UIController::instance;
@@ -126,7 +127,9 @@ TEST_F(AppTest, MissingLevelIsLoggedAndTheGameStaysPlayable) {
 }
 
 engine::Button* FindButton(const std::string& action) {
-    for (engine::Button* b : UIController::instance->gamePlay->gameObject()->GetComponentsInChildren<engine::Button>(true))
+    for (engine::Button* b :
+         UIController::instance->gamePlay->gameObject()->GetComponentsInChildren<engine::Button>(
+             true))
         if (b->action() == action) return b;
     return nullptr;
 }
@@ -175,7 +178,8 @@ TEST_F(AppTest, TheTenLevelsPlayOneAfterAnother) {
     for (int n = 1; n <= 10; ++n) {
         SCOPED_TRACE(n);
         // The fade covers the display (and takes the press) until the new level is shown.
-        ASSERT_TRUE(RunUntil([&] { return app->watch().levelNumber() == n && !FadeShown(); }, 10.0f));
+        ASSERT_TRUE(
+            RunUntil([&] { return app->watch().levelNumber() == n && !FadeShown(); }, 10.0f));
         Draw(app->watch().hintRoute());
         ASSERT_TRUE(RunUntil([&] { return level() && level()->isWin; }, 20.0f));
         ASSERT_TRUE(TakeNextOnWinScreen());

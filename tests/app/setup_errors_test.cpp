@@ -21,7 +21,8 @@ TEST_F(AppTest, StartRefusesWhatItCannotUse) {
     const Case cases[] = {
         {"trace", [](AppOptions& o) { o.trace = "/nonexistent-folder/trace.jsonl"; },
          "cannot write the trace file /nonexistent-folder/trace.jsonl"},
-        {"scene", [](AppOptions& o) { o.scene = "Scenes/Nope"; }, "cannot build the scene Scenes/Nope"},
+        {"scene", [](AppOptions& o) { o.scene = "Scenes/Nope"; },
+         "cannot build the scene Scenes/Nope"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -52,7 +53,9 @@ protected:
         for (const auto& r : saved) engine::ResourcePaths::AddRoot(r);
         std::filesystem::remove_all(root);
     }
-    void Write(const std::string& text) { std::ofstream(root / "Settings" / "verify.json") << text; }
+    void Write(const std::string& text) {
+        std::ofstream(root / "Settings" / "verify.json") << text;
+    }
 
     std::vector<std::filesystem::path> saved;
     std::filesystem::path root;
@@ -61,8 +64,10 @@ protected:
 TEST_F(VerifySettingsTest, BrokenFilesNameTheFileAndTheValue) {
     const std::pair<const char*, const char*> cases[] = {
         {R"([1, 2])", "Settings/verify.json: /straightLineExempt must be an array"},
-        {R"({"straightLineExempt": 2})", "Settings/verify.json: /straightLineExempt must be an array"},
-        {R"({"straightLineExempt": [1, "two"]})", "Settings/verify.json: /straightLineExempt/1: expected a level number"},
+        {R"({"straightLineExempt": 2})",
+         "Settings/verify.json: /straightLineExempt must be an array"},
+        {R"({"straightLineExempt": [1, "two"]})",
+         "Settings/verify.json: /straightLineExempt/1: expected a level number"},
         {R"({"straightLineExempt": [1,)", "Settings/verify.json"},
     };
     for (auto [text, message] : cases) {

@@ -32,13 +32,25 @@ class Recorder : public Component {
 public:
     Recorder(std::vector<std::string>* journal, std::string name)
         : journal_(journal), name_(std::move(name)) {}
-    void Awake() override { Log("Awake"); Call(onAwake); }
+    void Awake() override {
+        Log("Awake");
+        Call(onAwake);
+    }
     void OnEnable() override { Log("OnEnable"); }
-    void Start() override { Log("Start"); Call(onStart); }
-    void Update() override { Log("Update"); Call(onUpdate); }
+    void Start() override {
+        Log("Start");
+        Call(onStart);
+    }
+    void Update() override {
+        Log("Update");
+        Call(onUpdate);
+    }
     void LateUpdate() override { Log("LateUpdate"); }
     void OnDisable() override { Log("OnDisable"); }
-    void OnDestroy() override { Log("OnDestroy"); Call(onDestroy); }
+    void OnDestroy() override {
+        Log("OnDestroy");
+        Call(onDestroy);
+    }
 
     std::function<void(Recorder&)> onAwake, onStart, onUpdate, onDestroy;
     /// Set false to keep Update/LateUpdate out of the journal.
@@ -46,7 +58,8 @@ public:
 
 private:
     void Log(const char* hook) {
-        if (!logFrames && (std::string_view(hook) == "Update" || std::string_view(hook) == "LateUpdate"))
+        if (!logFrames &&
+            (std::string_view(hook) == "Update" || std::string_view(hook) == "LateUpdate"))
             return;
         journal_->push_back(name_ + "." + hook);
     }

@@ -63,7 +63,8 @@ bool WriteWav(const std::filesystem::path& file, const Buffer& clip, std::string
     return Save(file, out, error);
 }
 
-bool WriteOgg(const std::filesystem::path& file, const Buffer& clip, float quality, std::string& error) {
+bool WriteOgg(const std::filesystem::path& file, const Buffer& clip, float quality,
+              std::string& error) {
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, 2, kRate, quality) != 0) {

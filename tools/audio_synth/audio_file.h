@@ -14,6 +14,7 @@ namespace synth {
 bool WriteWav(const std::filesystem::path& file, const Buffer& clip, std::string& error);
 /// Writes `clip` as Ogg Vorbis at VBR quality `quality` (0..1). Fixed
 /// stream serial number, so the bytes are the same on every run.
-bool WriteOgg(const std::filesystem::path& file, const Buffer& clip, float quality, std::string& error);
+bool WriteOgg(const std::filesystem::path& file, const Buffer& clip, float quality,
+              std::string& error);
 
 }  // namespace synth

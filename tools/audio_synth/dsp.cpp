@@ -132,7 +132,8 @@ private:
 
 class Comb {
 public:
-    Comb(size_t length, float feedback, float damping) : line_(length), feedback_(feedback), damping_(damping) {}
+    Comb(size_t length, float feedback, float damping)
+        : line_(length), feedback_(feedback), damping_(damping) {}
     float Tick(float x) {
         const float y = line_.Read();
         store_ = y * (1.0f - damping_) + store_ * damping_;
@@ -287,7 +288,8 @@ void Limit(Buffer& b, float ceiling, bool cyclic) {
 
 void FadeEdges(Buffer& b, double inSeconds, double outSeconds) {
     const size_t n = b.size();
-    const size_t fadeIn = std::min(n, Samples(inSeconds)), fadeOut = std::min(n, Samples(outSeconds));
+    const size_t fadeIn = std::min(n, Samples(inSeconds)),
+                 fadeOut = std::min(n, Samples(outSeconds));
     for (size_t i = 0; i < fadeIn; ++i) {
         const float k = SmoothStep(static_cast<double>(i) / fadeIn);
         b.left[i] *= k;
@@ -339,8 +341,10 @@ Stats Measure(const Buffer& b) {
         s.seamJump = std::max(s.seamJump, std::fabs(x[n - 1] - x[0]));
         const size_t near = std::min<size_t>(256, n / 2);
         double steps = 0;
-        for (size_t i = 1; i < near; ++i) steps += std::fabs(x[i] - x[i - 1]) + std::fabs(x[n - i] - x[n - i - 1]);
-        if (near > 1) s.seamStep = std::max(s.seamStep, static_cast<float>(steps / (2.0 * (near - 1))));
+        for (size_t i = 1; i < near; ++i)
+            steps += std::fabs(x[i] - x[i - 1]) + std::fabs(x[n - i] - x[n - i - 1]);
+        if (near > 1)
+            s.seamStep = std::max(s.seamStep, static_cast<float>(steps / (2.0 * (near - 1))));
     }
     s.rms = static_cast<float>(std::sqrt(sumSquares / (2.0 * n)));
     return s;

@@ -19,7 +19,9 @@ inline constexpr int kRate = 44100;
 inline constexpr double kTau = 6.28318530717958647692;
 
 /// Seconds to whole samples.
-inline size_t Samples(double seconds) { return seconds <= 0 ? 0 : static_cast<size_t>(std::lround(seconds * kRate)); }
+inline size_t Samples(double seconds) {
+    return seconds <= 0 ? 0 : static_cast<size_t>(std::lround(seconds * kRate));
+}
 /// Frequency of a MIDI note number (69 = A4 = 440 Hz).
 inline double MidiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 /// Decibels to a linear gain.
@@ -52,7 +54,8 @@ public:
         state_ ^= state_ >> 12;
         state_ ^= state_ << 25;
         state_ ^= state_ >> 27;
-        return static_cast<double>((state_ * 0x2545F4914F6CDD1Dull) >> 11) * (1.0 / 9007199254740992.0);
+        return static_cast<double>((state_ * 0x2545F4914F6CDD1Dull) >> 11) *
+               (1.0 / 9007199254740992.0);
     }
     /// Uniform in [lo, hi).
     double Range(double lo, double hi) { return lo + (hi - lo) * Uniform(); }
@@ -75,8 +78,8 @@ inline float SmoothStep(double x) {
 struct Envelope {
     double attack = 0.002;
     double decay = 0.5;
-    double sustain = 0.0;   ///< Level the decay falls to (0 for percussive sounds).
-    double gate = 1e9;      ///< Seconds until release starts.
+    double sustain = 0.0;  ///< Level the decay falls to (0 for percussive sounds).
+    double gate = 1e9;     ///< Seconds until release starts.
     double release = 0.05;
     /// Level at `t` seconds after the start.
     float At(double t) const;
@@ -144,13 +147,14 @@ void FoldLoop(Buffer& b, size_t loopFrames);
 
 /// Peak, loudness and seam measures of a clip.
 struct Stats {
-    float peak = 0;         ///< Largest |sample|.
-    float rms = 0;          ///< Over both channels.
-    float dc = 0;           ///< Largest |mean| of a channel.
-    float seamJump = 0;     ///< |last - first| of the channel where it is largest.
-    float maxStep = 0;      ///< Largest |x[i] - x[i-1]| inside the clip.
-    float seamStep = 0;     ///< Mean |x[i] - x[i-1]| over the 256 frames each side of the seam.
-    float edgeLevel = 0;    ///< Largest |sample| among the first and last two frames (a click if high).
+    float peak = 0;      ///< Largest |sample|.
+    float rms = 0;       ///< Over both channels.
+    float dc = 0;        ///< Largest |mean| of a channel.
+    float seamJump = 0;  ///< |last - first| of the channel where it is largest.
+    float maxStep = 0;   ///< Largest |x[i] - x[i-1]| inside the clip.
+    float seamStep = 0;  ///< Mean |x[i] - x[i-1]| over the 256 frames each side of the seam.
+    float edgeLevel =
+        0;  ///< Largest |sample| among the first and last two frames (a click if high).
 };
 Stats Measure(const Buffer& b);
 

@@ -20,18 +20,22 @@ struct Hit {
     float pan = 0.0f;
 };
 
-void Play(Buffer& out, const Instrument& instrument, const std::vector<Hit>& hits, float gain, Rng& rng) {
+void Play(Buffer& out, const Instrument& instrument, const std::vector<Hit>& hits, float gain,
+          Rng& rng) {
     for (const Hit& h : hits)
-        out.AddMono(instrument(NoteSpec{h.pitch, h.length, h.velocity}, rng), Samples(h.time), gain, h.pan);
+        out.AddMono(instrument(NoteSpec{h.pitch, h.length, h.velocity}, rng), Samples(h.time), gain,
+                    h.pan);
 }
 
 // The notes of a chord struck together, spread a little across the stereo field.
-std::vector<Hit> Chord(double time, std::initializer_list<double> pitches, double length, float velocity) {
+std::vector<Hit> Chord(double time, std::initializer_list<double> pitches, double length,
+                       float velocity) {
     std::vector<Hit> hits;
     const size_t n = pitches.size();
     size_t i = 0;
     for (double p : pitches) {
-        const float pan = n > 1 ? -0.3f + 0.6f * static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+        const float pan =
+            n > 1 ? -0.3f + 0.6f * static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
         hits.push_back({time, p, length, velocity, pan});
         ++i;
     }
@@ -47,7 +51,8 @@ std::vector<float> Whoosh(double f0, double f1, double seconds, double rise, dou
         const double t = i * kDt, x = t / seconds;
         if (i % 32 == 0) band.Set(f0 * std::pow(f1 / f0, x), q);
         band.Tick(rng.Noise());
-        const double env = t < rise ? SmoothStep(t / rise) : SmoothStep((seconds - t) / (seconds - rise));
+        const double env =
+            t < rise ? SmoothStep(t / rise) : SmoothStep((seconds - t) / (seconds - rise));
         out[i] = band.bandpass() * static_cast<float>(env);
     }
     return out;
@@ -60,9 +65,11 @@ std::vector<float> Glide(double f0, double f1, double seconds, double decay, dou
     double phase = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         const double t = i * kDt, x = t / seconds;
-        const double f = f0 * std::pow(f1 / f0, x) * (1.0 + wobbleDepth * std::sin(kTau * wobbleHz * t));
+        const double f =
+            f0 * std::pow(f1 / f0, x) * (1.0 + wobbleDepth * std::sin(kTau * wobbleHz * t));
         phase += kTau * f * kDt;
-        const double env = SmoothStep(t / 0.003) * std::exp(-t / decay) * SmoothStep((seconds - t) / 0.03);
+        const double env =
+            SmoothStep(t / 0.003) * std::exp(-t / decay) * SmoothStep((seconds - t) / 0.03);
         out[i] = static_cast<float>((std::sin(phase) + 0.12 * std::sin(2 * phase)) * env);
     }
     return out;
@@ -106,8 +113,10 @@ Buffer Button() {
         const double t = i * kDt;
         phase += kTau * (620.0 + 700.0 * std::exp(-t / 0.012)) * kDt;
         click.Tick(rng.Noise());
-        const double body = (std::sin(phase) + 0.25 * std::sin(2.4 * phase) * std::exp(-t / 0.01)) * std::exp(-t / 0.028);
-        pop[i] = static_cast<float>((body + 0.15 * click.bandpass() * std::exp(-t / 0.0015)) * SmoothStep(t / 0.0008));
+        const double body = (std::sin(phase) + 0.25 * std::sin(2.4 * phase) * std::exp(-t / 0.01)) *
+                            std::exp(-t / 0.028);
+        pop[i] = static_cast<float>((body + 0.15 * click.bandpass() * std::exp(-t / 0.0015)) *
+                                    SmoothStep(t / 0.0008));
     }
     Buffer b;
     b.AddMono(pop, 0, 1.0f, 0.0f);
@@ -130,7 +139,8 @@ Buffer Hint() {
     Buffer b;
     const double notes[] = {84, 86, 88, 91, 93, 96};  // C major pentatonic, upwards
     std::vector<Hit> hits;
-    for (int i = 0; i < 6; ++i) hits.push_back({i * 0.045, notes[i], 0.5, 0.6f + 0.06f * i, i % 2 ? 0.45f : -0.45f});
+    for (int i = 0; i < 6; ++i)
+        hits.push_back({i * 0.045, notes[i], 0.5, 0.6f + 0.06f * i, i % 2 ? 0.45f : -0.45f});
     Play(b, Glockenspiel(), hits, 0.5f, rng);
     // A shimmer of high noise rising under the notes.
     std::vector<float> shimmer = Whoosh(6000, 9000, 0.6, 0.25, 2.0, rng);
@@ -152,10 +162,12 @@ Buffer ChoiceLevel() {
 Buffer Setting(bool opening) {
     Rng rng(opening ? 205 : 206);
     Buffer b;
-    b.AddMono(opening ? Whoosh(500, 3500, 0.22, 0.14, 1.2, rng) : Whoosh(3500, 500, 0.22, 0.08, 1.2, rng), 0, 0.45f,
-              0.0f);
-    const std::vector<Hit> blips = opening ? std::vector<Hit>{{0.12, 72, 0.2, 0.7f, -0.2f}, {0.18, 79, 0.3, 0.8f, 0.2f}}
-                                           : std::vector<Hit>{{0.10, 79, 0.2, 0.7f, 0.2f}, {0.16, 72, 0.3, 0.8f, -0.2f}};
+    b.AddMono(
+        opening ? Whoosh(500, 3500, 0.22, 0.14, 1.2, rng) : Whoosh(3500, 500, 0.22, 0.08, 1.2, rng),
+        0, 0.45f, 0.0f);
+    const std::vector<Hit> blips =
+        opening ? std::vector<Hit>{{0.12, 72, 0.2, 0.7f, -0.2f}, {0.18, 79, 0.3, 0.8f, 0.2f}}
+                : std::vector<Hit>{{0.10, 79, 0.2, 0.7f, 0.2f}, {0.16, 72, 0.3, 0.8f, -0.2f}};
     Play(b, Kalimba(), blips, 0.6f, rng);
     AddRoom(b, 0.2f, 0.45f, 0.5f);
     return Finish(b, 0.55f);
@@ -232,7 +244,7 @@ Buffer Draw() {
     low.Set(1100.0, 1.5);
     OnePole gritSmooth, soften;
     gritSmooth.Set(60.0);
-    soften.Set(7000.0);  // graphite on paper, not hiss
+    soften.Set(7000.0);                                        // graphite on paper, not hiss
     const double strokes[][2] = {{0.13, 0.19}, {0.37, 0.17}};  // centre, width (seconds)
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < n; ++i) {
@@ -262,8 +274,11 @@ Buffer Draw() {
 Buffer Win1() {
     Rng rng(212);
     Buffer b;
-    Play(b, Marimba(), {{0.0, 72, 0.3, 0.8f, -0.3f}, {0.07, 76, 0.3, 0.85f, -0.1f}, {0.14, 79, 0.3, 0.9f, 0.1f},
-                        {0.21, 84, 0.6, 1.0f, 0.3f}},
+    Play(b, Marimba(),
+         {{0.0, 72, 0.3, 0.8f, -0.3f},
+          {0.07, 76, 0.3, 0.85f, -0.1f},
+          {0.14, 79, 0.3, 0.9f, 0.1f},
+          {0.21, 84, 0.6, 1.0f, 0.3f}},
          0.6f, rng);
     Play(b, Glockenspiel(), Chord(0.3, {84, 88, 91}, 0.8, 0.6f), 0.22f, rng);
     Play(b, Pluck(0.4f, 1.2), {{0.3, 48, 0.6, 0.8f, 0.0f}}, 0.35f, rng);
@@ -274,8 +289,11 @@ Buffer Win1() {
 Buffer Win2() {
     Rng rng(213);
     Buffer b;
-    Play(b, Pluck(0.8f, 1.2), {{0.0, 77, 0.3, 0.8f, -0.3f}, {0.05, 81, 0.3, 0.85f, -0.1f}, {0.1, 84, 0.3, 0.9f, 0.1f},
-                               {0.15, 89, 0.6, 1.0f, 0.3f}},
+    Play(b, Pluck(0.8f, 1.2),
+         {{0.0, 77, 0.3, 0.8f, -0.3f},
+          {0.05, 81, 0.3, 0.85f, -0.1f},
+          {0.1, 84, 0.3, 0.9f, 0.1f},
+          {0.15, 89, 0.6, 1.0f, 0.3f}},
          0.5f, rng);
     Play(b, Glockenspiel(), {{0.25, 93, 0.6, 0.6f, 0.2f}, {0.3, 96, 0.8, 0.7f, -0.2f}}, 0.3f, rng);
     AddEcho(b, 0.2f, 0.15, 0.3f);
@@ -296,7 +314,11 @@ Buffer Win3() {
 Buffer Lose1() {
     Rng rng(215);
     Buffer b;
-    Play(b, Brass(), {{0.0, 67, 0.24, 0.7f}, {0.3, 66, 0.24, 0.68f}, {0.6, 65, 0.24, 0.66f}, {0.9, 64, 0.8, 0.7f}},
+    Play(b, Brass(),
+         {{0.0, 67, 0.24, 0.7f},
+          {0.3, 66, 0.24, 0.68f},
+          {0.6, 65, 0.24, 0.66f},
+          {0.9, 64, 0.8, 0.7f}},
          0.55f, rng);
     AddRoom(b, 0.25f, 0.5f, 0.5f);
     return Finish(b, 0.65f);
@@ -327,23 +349,33 @@ Buffer WinPopup1() {
     Rng rng(218);
     Buffer b;
     Instrument brass = Brass();
-    Play(b, brass, {{0.0, 67, 0.08, 0.6f}, {0.11, 67, 0.08, 0.65f}, {0.22, 67, 0.08, 0.7f}}, 0.35f, rng);
+    Play(b, brass, {{0.0, 67, 0.08, 0.6f}, {0.11, 67, 0.08, 0.65f}, {0.22, 67, 0.08, 0.7f}}, 0.35f,
+         rng);
     Play(b, brass, Chord(0.33, {60, 64, 67, 72}, 0.3, 0.8f), 0.22f, rng);
     Play(b, brass, Chord(0.7, {65, 69, 72}, 0.18, 0.75f), 0.22f, rng);
     Play(b, brass, Chord(0.92, {67, 71, 74}, 0.18, 0.8f), 0.22f, rng);
     Play(b, brass, Chord(1.15, {60, 64, 67, 72, 76}, 1.2, 0.9f), 0.2f, rng);
     std::vector<Hit> run;
     const double scale[] = {72, 74, 76, 77, 79, 81, 83, 84};
-    for (int i = 0; i < 8; ++i) run.push_back({0.95 + i * 0.025, scale[i], 0.3, 0.55f + 0.05f * i, -0.4f + 0.1f * i});
+    for (int i = 0; i < 8; ++i)
+        run.push_back({0.95 + i * 0.025, scale[i], 0.3, 0.55f + 0.05f * i, -0.4f + 0.1f * i});
     Play(b, Marimba(), run, 0.35f, rng);
-    Play(b, Glockenspiel(), {{1.15, 84, 0.8, 0.6f, -0.3f}, {1.21, 88, 0.8, 0.6f, 0.0f}, {1.27, 91, 0.8, 0.65f, 0.3f},
-                             {1.33, 96, 1.0, 0.7f, 0.1f}},
+    Play(b, Glockenspiel(),
+         {{1.15, 84, 0.8, 0.6f, -0.3f},
+          {1.21, 88, 0.8, 0.6f, 0.0f},
+          {1.27, 91, 0.8, 0.65f, 0.3f},
+          {1.33, 96, 1.0, 0.7f, 0.1f}},
          0.22f, rng);
-    Play(b, SynthBass(), {{0.33, 36, 0.3, 0.8f}, {0.7, 41, 0.18, 0.75f}, {0.92, 43, 0.18, 0.8f}, {1.15, 36, 1.0, 0.9f}},
+    Play(b, SynthBass(),
+         {{0.33, 36, 0.3, 0.8f},
+          {0.7, 41, 0.18, 0.75f},
+          {0.92, 43, 0.18, 0.8f},
+          {1.15, 36, 1.0, 0.9f}},
          0.4f, rng);
     Play(b, Kick(), {{0.33, 36, 0.2, 0.8f}, {1.15, 36, 0.2, 1.0f}}, 0.4f, rng);
     std::vector<Hit> roll;
-    for (int i = 0; i < 16; ++i) roll.push_back({0.7 + i * 0.028, 60, 0.05, 0.25f + 0.04f * i, 0.1f});
+    for (int i = 0; i < 16; ++i)
+        roll.push_back({0.7 + i * 0.028, 60, 0.05, 0.25f + 0.04f * i, 0.1f});
     Play(b, Snare(), roll, 0.18f, rng);
     Play(b, OpenHat(), {{1.15, 60, 0.5, 0.9f, 0.2f}}, 0.2f, rng);
     AddRoom(b, 0.3f, 0.7f, 0.4f);
@@ -353,18 +385,25 @@ Buffer WinPopup1() {
 Buffer WinPopup2() {
     Rng rng(219);
     Buffer b;
-    Play(b, Pan(), {{0.0, 74, 0.12, 0.8f, -0.2f}, {0.12, 79, 0.12, 0.85f, 0.0f}, {0.24, 83, 0.12, 0.9f, 0.2f},
-                    {0.36, 86, 0.4, 1.0f, 0.0f}, {0.9, 81, 0.15, 0.85f, -0.1f}, {1.05, 83, 0.15, 0.9f, 0.1f},
-                    {1.2, 79, 0.8, 1.0f, 0.0f}},
+    Play(b, Pan(),
+         {{0.0, 74, 0.12, 0.8f, -0.2f},
+          {0.12, 79, 0.12, 0.85f, 0.0f},
+          {0.24, 83, 0.12, 0.9f, 0.2f},
+          {0.36, 86, 0.4, 1.0f, 0.0f},
+          {0.9, 81, 0.15, 0.85f, -0.1f},
+          {1.05, 83, 0.15, 0.9f, 0.1f},
+          {1.2, 79, 0.8, 1.0f, 0.0f}},
          0.5f, rng);
     Instrument piano = ElectricPiano();
     Play(b, piano, Chord(0.0, {55, 59, 62}, 0.8, 0.7f), 0.2f, rng);
     Play(b, piano, Chord(0.9, {57, 62, 66}, 0.28, 0.7f), 0.2f, rng);
     Play(b, piano, Chord(1.2, {55, 59, 62, 67}, 1.2, 0.8f), 0.2f, rng);
-    Play(b, Pluck(0.35f, 1.5), {{0.0, 43, 0.8, 0.8f}, {0.9, 38, 0.28, 0.75f}, {1.2, 43, 1.2, 0.85f}}, 0.45f, rng);
+    Play(b, Pluck(0.35f, 1.5),
+         {{0.0, 43, 0.8, 0.8f}, {0.9, 38, 0.28, 0.75f}, {1.2, 43, 1.2, 0.85f}}, 0.45f, rng);
     Play(b, Kick(), {{0.0, 36, 0.2, 0.7f}, {0.9, 36, 0.2, 0.6f}, {1.2, 36, 0.2, 0.9f}}, 0.35f, rng);
     Play(b, Clap(), {{0.36, 60, 0.2, 0.6f}, {1.2, 60, 0.2, 0.8f}}, 0.2f, rng);
-    Play(b, Glockenspiel(), {{1.3, 91, 0.8, 0.6f, 0.3f}, {1.36, 95, 0.8, 0.6f, -0.3f}, {1.42, 98, 1.0, 0.65f, 0.0f}},
+    Play(b, Glockenspiel(),
+         {{1.3, 91, 0.8, 0.6f, 0.3f}, {1.36, 95, 0.8, 0.6f, -0.3f}, {1.42, 98, 1.0, 0.65f, 0.0f}},
          0.2f, rng);
     AddEcho(b, 0.15f, 0.18, 0.3f);
     AddRoom(b, 0.3f, 0.65f, 0.4f);
@@ -377,8 +416,9 @@ Buffer LosePopup1() {
     Instrument piano = ElectricPiano();
     Play(b, piano, Chord(0.0, {53, 57, 60}, 0.85, 0.6f), 0.22f, rng);
     Play(b, piano, Chord(0.9, {53, 56, 60}, 1.6, 0.6f), 0.22f, rng);  // the minor iv: a soft "aww"
-    Play(b, Kalimba(), {{0.0, 72, 0.4, 0.7f, 0.1f}, {0.45, 69, 0.4, 0.65f, 0.0f}, {0.9, 68, 1.2, 0.7f, -0.1f}}, 0.5f,
-         rng);
+    Play(b, Kalimba(),
+         {{0.0, 72, 0.4, 0.7f, 0.1f}, {0.45, 69, 0.4, 0.65f, 0.0f}, {0.9, 68, 1.2, 0.7f, -0.1f}},
+         0.5f, rng);
     Play(b, Pad(), Chord(0.0, {41, 48}, 2.2, 0.5f), 0.12f, rng);
     AddRoom(b, 0.35f, 0.7f, 0.5f);
     return Finish(b, 0.7f);
@@ -387,14 +427,19 @@ Buffer LosePopup1() {
 Buffer LosePopup2() {
     Rng rng(221);
     Buffer b;
-    Play(b, Flute(), {{0.0, 74, 0.32, 0.7f}, {0.35, 72, 0.32, 0.68f}, {0.7, 70, 0.32, 0.66f}, {1.05, 69, 0.32, 0.66f},
-                      {1.4, 66, 1.1, 0.7f}},
+    Play(b, Flute(),
+         {{0.0, 74, 0.32, 0.7f},
+          {0.35, 72, 0.32, 0.68f},
+          {0.7, 70, 0.32, 0.66f},
+          {1.05, 69, 0.32, 0.66f},
+          {1.4, 66, 1.1, 0.7f}},
          0.5f, rng);
     Instrument pad = Pad();
     Play(b, pad, Chord(0.0, {55, 58, 62}, 0.7, 0.5f), 0.12f, rng);
     Play(b, pad, Chord(0.7, {51, 55, 58}, 0.7, 0.5f), 0.12f, rng);
     Play(b, pad, Chord(1.4, {50, 54, 57}, 1.2, 0.55f), 0.12f, rng);  // ends on D major: try again
-    Play(b, Pluck(0.3f, 1.4), {{0.0, 43, 0.7, 0.7f}, {0.7, 39, 0.7, 0.7f}, {1.4, 38, 1.2, 0.75f}}, 0.35f, rng);
+    Play(b, Pluck(0.3f, 1.4), {{0.0, 43, 0.7, 0.7f}, {0.7, 39, 0.7, 0.7f}, {1.4, 38, 1.2, 0.75f}},
+         0.35f, rng);
     AddRoom(b, 0.35f, 0.7f, 0.5f);
     return Finish(b, 0.7f);
 }

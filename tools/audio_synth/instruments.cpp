@@ -11,16 +11,16 @@ constexpr double kDt = 1.0 / kRate;
 // --- Modal synthesis: a struck bar is a sum of decaying sine partials ---
 
 struct Partial {
-    double ratio;      ///< Frequency relative to the fundamental.
+    double ratio;  ///< Frequency relative to the fundamental.
     float amplitude;
-    double decay;      ///< Relative to the fundamental's decay time.
+    double decay;  ///< Relative to the fundamental's decay time.
 };
 
 struct ModalSpec {
     std::vector<Partial> partials;
-    double baseDecay;      ///< Seconds (time constant) at middle C; shorter higher up.
-    float malletNoise;     ///< Level of the strike's noise burst.
-    double malletHz;       ///< Centre of that burst.
+    double baseDecay;   ///< Seconds (time constant) at middle C; shorter higher up.
+    float malletNoise;  ///< Level of the strike's noise burst.
+    double malletHz;    ///< Centre of that burst.
     double attack = 0.0015;
 };
 
@@ -50,7 +50,8 @@ std::vector<float> RenderModal(const ModalSpec& modal, const NoteSpec& note, Rng
         const size_t burst = std::min(out.size(), Samples(0.03));
         for (size_t i = 0; i < burst; ++i) {
             band.Tick(rng.Noise());
-            out[i] += band.bandpass() * modal.malletNoise * static_cast<float>(std::exp(-(i * kDt) / 0.004));
+            out[i] += band.bandpass() * modal.malletNoise *
+                      static_cast<float>(std::exp(-(i * kDt) / 0.004));
         }
     }
     // The player's hand stops the bar a while after the note's length, so
@@ -68,24 +69,36 @@ std::vector<float> RenderModal(const ModalSpec& modal, const NoteSpec& note, Rng
 }  // namespace
 
 Instrument Marimba() {
-    ModalSpec modal{{{1.0, 1.0f, 1.0}, {3.99, 0.30f, 0.30}, {10.1, 0.07f, 0.11}}, 0.55, 0.10f, 2500.0};
+    ModalSpec modal{
+        {{1.0, 1.0f, 1.0}, {3.99, 0.30f, 0.30}, {10.1, 0.07f, 0.11}}, 0.55, 0.10f, 2500.0};
     return [modal](const NoteSpec& n, Rng& rng) { return RenderModal(modal, n, rng); };
 }
 
 Instrument Glockenspiel() {
-    ModalSpec modal{{{1.0, 1.0f, 1.0}, {2.756, 0.42f, 0.5}, {5.404, 0.2f, 0.25}, {8.933, 0.09f, 0.14}},
-                   1.1, 0.04f, 6000.0};
+    ModalSpec modal{
+        {{1.0, 1.0f, 1.0}, {2.756, 0.42f, 0.5}, {5.404, 0.2f, 0.25}, {8.933, 0.09f, 0.14}},
+        1.1,
+        0.04f,
+        6000.0};
     return [modal](const NoteSpec& n, Rng& rng) { return RenderModal(modal, n, rng); };
 }
 
 Instrument Kalimba() {
-    ModalSpec modal{{{1.0, 1.0f, 1.0}, {5.65, 0.16f, 0.18}, {13.4, 0.04f, 0.08}}, 0.85, 0.06f, 1800.0, 0.002};
+    ModalSpec modal{
+        {{1.0, 1.0f, 1.0}, {5.65, 0.16f, 0.18}, {13.4, 0.04f, 0.08}}, 0.85, 0.06f, 1800.0, 0.002};
     return [modal](const NoteSpec& n, Rng& rng) { return RenderModal(modal, n, rng); };
 }
 
 Instrument Pan() {
-    ModalSpec modal{{{1.0, 1.0f, 1.0}, {2.0, 0.55f, 0.7}, {3.01, 0.22f, 0.45}, {4.03, 0.12f, 0.3}, {5.1, 0.05f, 0.2}},
-                   0.42, 0.05f, 3000.0, 0.003};
+    ModalSpec modal{{{1.0, 1.0f, 1.0},
+                     {2.0, 0.55f, 0.7},
+                     {3.01, 0.22f, 0.45},
+                     {4.03, 0.12f, 0.3},
+                     {5.1, 0.05f, 0.2}},
+                    0.42,
+                    0.05f,
+                    3000.0,
+                    0.003};
     return [modal](const NoteSpec& n, Rng& rng) { return RenderModal(modal, n, rng); };
 }
 
@@ -118,7 +131,8 @@ Instrument Pluck(float brightness, double sustain) {
         if (peak > 0)
             for (float& s : line) s /= peak;
 
-        const float stretch = 0.5f * (0.35f + 0.65f * brightness);  // share of the newer sample in the average
+        const float stretch =
+            0.5f * (0.35f + 0.65f * brightness);  // share of the newer sample in the average
         size_t index = 0;
         float previous = 0.0f;
         double apIn = 0, apOut = 0;
@@ -154,7 +168,8 @@ Instrument ElectricPiano() {
             const double index = (0.25 + 1.6 * note.velocity * std::exp(-t / 0.3));
             const double body = std::sin(kTau * f * t + index * std::sin(kTau * f * t));
             // The short bright "bark" of a struck tine.
-            const double bark = 0.12 * note.velocity * std::exp(-t / 0.04) * std::sin(kTau * 4.0 * f * t);
+            const double bark =
+                0.12 * note.velocity * std::exp(-t / 0.04) * std::sin(kTau * 4.0 * f * t);
             out[i] = static_cast<float>((body + bark) * env.At(t) * note.velocity);
         }
         return out;
@@ -173,12 +188,16 @@ Instrument Pad() {
         double subPhase = 0;
         for (size_t i = 0; i < out.size(); ++i) {
             const double t = i * kDt;
-            if (i % 32 == 0) filter.Set(900.0 + 700.0 * note.velocity + 250.0 * std::sin(kTau * 0.25 * t + lfoPhase), 0.7);
+            if (i % 32 == 0)
+                filter.Set(
+                    900.0 + 700.0 * note.velocity + 250.0 * std::sin(kTau * 0.25 * t + lfoPhase),
+                    0.7);
             float x = 0;
             for (int v = 0; v < 3; ++v) x += saws[v].Saw(f * std::pow(2.0, detune[v] / 12.0));
             subPhase += kTau * f * 0.5 * kDt;
             filter.Tick(x * 0.33f);
-            out[i] = (filter.lowpass() + 0.25f * static_cast<float>(std::sin(subPhase))) * env.At(t) * note.velocity;
+            out[i] = (filter.lowpass() + 0.25f * static_cast<float>(std::sin(subPhase))) *
+                     env.At(t) * note.velocity;
         }
         return out;
     };
@@ -197,7 +216,8 @@ Instrument SynthBass() {
             if (i % 16 == 0) filter.Set(220.0 + 1600.0 * note.velocity * std::exp(-t / 0.09), 0.9);
             filter.Tick(saw.Saw(f));
             phase += kTau * f * kDt;
-            out[i] = (0.55f * filter.lowpass() + 0.75f * static_cast<float>(std::sin(phase))) * env.At(t) * note.velocity;
+            out[i] = (0.55f * filter.lowpass() + 0.75f * static_cast<float>(std::sin(phase))) *
+                     env.At(t) * note.velocity;
         }
         return out;
     };
@@ -215,10 +235,12 @@ Instrument Flute() {
             const double t = i * kDt;
             const double vibratoDepth = 0.004 * SmoothStep((t - 0.18) / 0.25);
             phase += kTau * f * (1.0 + vibratoDepth * std::sin(kTau * 5.2 * t)) * kDt;
-            const double tone = std::sin(phase) + 0.18 * std::sin(2 * phase) + 0.05 * std::sin(3 * phase);
+            const double tone =
+                std::sin(phase) + 0.18 * std::sin(2 * phase) + 0.05 * std::sin(3 * phase);
             breath.Tick(rng.Noise());
             const double chiff = 0.05 + 0.25 * std::exp(-t / 0.03);
-            out[i] = static_cast<float>((tone + chiff * breath.bandpass()) * env.At(t) * note.velocity);
+            out[i] =
+                static_cast<float>((tone + chiff * breath.bandpass()) * env.At(t) * note.velocity);
         }
         return out;
     };
@@ -259,7 +281,8 @@ Instrument Kick() {
             phase += kTau * (46.0 + 90.0 * std::exp(-t / 0.03)) * kDt;
             const double body = std::sin(phase) * std::exp(-t / 0.2);
             const double click = 0.15 * clickTone.Lowpass(rng.Noise()) * std::exp(-t / 0.002);
-            out[i] = static_cast<float>((body + click) * SmoothStep(t / 0.001) * SmoothStep((0.55 - t) / 0.03)) *
+            out[i] = static_cast<float>((body + click) * SmoothStep(t / 0.001) *
+                                        SmoothStep((0.55 - t) / 0.03)) *
                      note.velocity;
         }
         return out;
@@ -275,8 +298,10 @@ Instrument Snare() {
             const double t = i * kDt;
             band.Tick(rng.Noise());
             const double tone = 0.45 * std::sin(kTau * 185.0 * t) * std::exp(-t / 0.05);
-            const double rattle = 0.7 * (band.bandpass() + 0.3 * band.highpass()) * std::exp(-t / 0.1);
-            out[i] = static_cast<float>((tone + rattle) * SmoothStep(t / 0.0008) * SmoothStep((0.4 - t) / 0.03)) *
+            const double rattle =
+                0.7 * (band.bandpass() + 0.3 * band.highpass()) * std::exp(-t / 0.1);
+            out[i] = static_cast<float>((tone + rattle) * SmoothStep(t / 0.0008) *
+                                        SmoothStep((0.4 - t) / 0.03)) *
                      note.velocity;
         }
         return out;
@@ -295,7 +320,8 @@ Instrument Clap() {
             for (double at : {0.0, 0.009, 0.018})
                 if (t >= at) env += std::exp(-(t - at) / 0.006) * SmoothStep((t - at) / 0.0008);
             if (t >= 0.026) env += 0.8 * std::exp(-(t - 0.026) / 0.08);
-            out[i] = static_cast<float>(band.bandpass() * env * SmoothStep((0.4 - t) / 0.03)) * note.velocity;
+            out[i] = static_cast<float>(band.bandpass() * env * SmoothStep((0.4 - t) / 0.03)) *
+                     note.velocity;
         }
         return out;
     };
@@ -303,7 +329,8 @@ Instrument Clap() {
 
 namespace {
 
-std::vector<float> HighNoise(const NoteSpec& note, Rng& rng, double length, double decay, double hz) {
+std::vector<float> HighNoise(const NoteSpec& note, Rng& rng, double length, double decay,
+                             double hz) {
     std::vector<float> out(Samples(length));
     Svf high, band;
     high.Set(hz, 0.7);
@@ -313,8 +340,9 @@ std::vector<float> HighNoise(const NoteSpec& note, Rng& rng, double length, doub
         const float n = rng.Noise();
         high.Tick(n);
         band.Tick(n);
-        out[i] = static_cast<float>((0.6 * high.highpass() + 0.5 * band.bandpass()) * std::exp(-t / decay) *
-                                    SmoothStep(t / 0.0005) * SmoothStep((length - t) / 0.02)) *
+        out[i] = static_cast<float>((0.6 * high.highpass() + 0.5 * band.bandpass()) *
+                                    std::exp(-t / decay) * SmoothStep(t / 0.0005) *
+                                    SmoothStep((length - t) / 0.02)) *
                  note.velocity;
     }
     return out;
@@ -339,7 +367,8 @@ Instrument Shaker() {
             const double t = i * kDt;
             band.Tick(rng.Noise());
             const double env = SmoothStep(t / 0.012) * std::exp(-std::max(0.0, t - 0.012) / 0.04);
-            out[i] = static_cast<float>(band.bandpass() * env * SmoothStep((0.22 - t) / 0.02)) * note.velocity;
+            out[i] = static_cast<float>(band.bandpass() * env * SmoothStep((0.22 - t) / 0.02)) *
+                     note.velocity;
         }
         return out;
     };
@@ -354,7 +383,9 @@ Instrument WoodBlock() {
             const double y = std::sin(kTau * f * t) * std::exp(-t / 0.02) +
                              0.45 * std::sin(kTau * f * 1.58 * t) * std::exp(-t / 0.01) +
                              0.1 * rng.Noise() * std::exp(-t / 0.0015);
-            out[i] = static_cast<float>(y * SmoothStep(t / 0.0005) * SmoothStep((0.14 - t) / 0.02)) * note.velocity;
+            out[i] =
+                static_cast<float>(y * SmoothStep(t / 0.0005) * SmoothStep((0.14 - t) / 0.02)) *
+                note.velocity;
         }
         return out;
     };

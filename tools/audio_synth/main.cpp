@@ -4,7 +4,6 @@
 // <out>/Audio/manifest.txt, one "<file> <seconds>" line per clip.
 // Exits non-zero, naming the clip and the measure, when a check fails.
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -62,10 +61,12 @@ std::string Check(const Job& job, const Buffer& clip, const Stats& s) {
     else if (!job.music && seconds > 6.0)
         std::snprintf(why, sizeof why, "an effect of %.2f s (expected at most 6 s)", seconds);
     else if (job.loop && s.seamJump > 4.0f * s.seamStep + 1e-4f)
-        std::snprintf(why, sizeof why, "loop seam jumps by %.4f where neighbouring steps average %.4f", s.seamJump,
+        std::snprintf(why, sizeof why,
+                      "loop seam jumps by %.4f where neighbouring steps average %.4f", s.seamJump,
                       s.seamStep);
     else if (!job.loop && s.edgeLevel > 0.01f)
-        std::snprintf(why, sizeof why, "edges reach %.4f (a click at the start or end)", s.edgeLevel);
+        std::snprintf(why, sizeof why, "edges reach %.4f (a click at the start or end)",
+                      s.edgeLevel);
     return why;
 }
 
@@ -83,9 +84,12 @@ int main(int argc, char** argv) {
 
     std::vector<Job> jobs;
     for (const auto& track : synth::Tracks())
-        jobs.push_back({track.path, true, true, [make = track.make] { return synth::RenderLoop(make()); }});
-    for (const auto& effect : synth::Effects()) jobs.push_back({effect.path, false, effect.loop, effect.make});
-    if (!only.empty()) std::erase_if(jobs, [&](const Job& j) { return j.path.find(only) == std::string::npos; });
+        jobs.push_back(
+            {track.path, true, true, [make = track.make] { return synth::RenderLoop(make()); }});
+    for (const auto& effect : synth::Effects())
+        jobs.push_back({effect.path, false, effect.loop, effect.make});
+    if (!only.empty())
+        std::erase_if(jobs, [&](const Job& j) { return j.path.find(only) == std::string::npos; });
 
     // Clips are independent and each has its own seed: render them side by side.
     std::vector<std::future<Result>> pending;
@@ -113,7 +117,8 @@ int main(int argc, char** argv) {
         }
         const Stats s = synth::Measure(r.clip);
         if (std::string why = Check(job, r.clip, s); !why.empty()) {
-            std::fprintf(stderr, "audio_synth: %s fails its check: %s\n", file.c_str(), why.c_str());
+            std::fprintf(stderr, "audio_synth: %s fails its check: %s\n", file.c_str(),
+                         why.c_str());
             ++failures;
             continue;
         }
@@ -121,7 +126,8 @@ int main(int argc, char** argv) {
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);
         std::string error;
-        const bool written = job.music ? synth::WriteOgg(target, r.clip, 0.5f, error) : synth::WriteWav(target, r.clip, error);
+        const bool written = job.music ? synth::WriteOgg(target, r.clip, 0.5f, error)
+                                       : synth::WriteWav(target, r.clip, error);
         if (!written) {
             std::fprintf(stderr, "audio_synth: %s\n", error.c_str());
             ++failures;
@@ -132,8 +138,10 @@ int main(int argc, char** argv) {
         std::snprintf(line, sizeof line, "%s %.6f\n", file.c_str(), seconds);
         manifest += line;
         if (stats)
-            std::printf("%-34s %7.3f s  peak %6.2f dB  rms %6.2f dB  dc %.5f  seam %.4f/%.4f  edge %.4f\n",
-                        file.c_str(), seconds, ToDb(s.peak), ToDb(s.rms), s.dc, s.seamJump, s.seamStep, s.edgeLevel);
+            std::printf(
+                "%-34s %7.3f s  peak %6.2f dB  rms %6.2f dB  dc %.5f  seam %.4f/%.4f  edge %.4f\n",
+                file.c_str(), seconds, ToDb(s.peak), ToDb(s.rms), s.dc, s.seamJump, s.seamStep,
+                s.edgeLevel);
     }
     if (failures > 0) return 1;
     if (only.empty()) {

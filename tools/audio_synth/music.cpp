@@ -63,11 +63,13 @@ int AtOrAbove(int lowest, int pc) { return lowest + ((pc - lowest % 12) % 12 + 1
 
 int CountBars(const std::string& text) { return static_cast<int>(Split(text, '|').size()); }
 
-std::vector<ChordSpan> ParseChords(const std::string& song, const std::string& chart, int beatsPerBar) {
+std::vector<ChordSpan> ParseChords(const std::string& song, const std::string& chart,
+                                   int beatsPerBar) {
     static const std::map<std::string, std::vector<int>> kQualities = {
-        {"", {0, 4, 7}},         {"m", {0, 3, 7}},         {"7", {0, 4, 7, 10}},     {"maj7", {0, 4, 7, 11}},
-        {"m7", {0, 3, 7, 10}},   {"6", {0, 4, 7, 9}},      {"sus2", {0, 2, 7}},      {"sus4", {0, 5, 7}},
-        {"7sus4", {0, 5, 7, 10}}, {"add9", {0, 4, 7, 14}}};
+        {"", {0, 4, 7}},         {"m", {0, 3, 7}},      {"7", {0, 4, 7, 10}},
+        {"maj7", {0, 4, 7, 11}}, {"m7", {0, 3, 7, 10}}, {"6", {0, 4, 7, 9}},
+        {"sus2", {0, 2, 7}},     {"sus4", {0, 5, 7}},   {"7sus4", {0, 5, 7, 10}},
+        {"add9", {0, 4, 7, 14}}};
     std::vector<ChordSpan> spans;
     std::vector<std::string> bars = Split(chart, '|');
     for (size_t bar = 0; bar < bars.size(); ++bar) {
@@ -79,14 +81,17 @@ std::vector<ChordSpan> ParseChords(const std::string& song, const std::string& c
             int root = ReadPitchClass(symbols[i], pos);
             auto quality = kQualities.find(symbols[i].substr(std::min(pos, symbols[i].size())));
             if (root < 0 || quality == kQualities.end())
-                Fail(song, "chord bar " + std::to_string(bar + 1) + ": unknown chord \"" + symbols[i] + "\"");
-            spans.push_back({bar * static_cast<double>(beatsPerBar) + i * share, share, root, quality->second});
+                Fail(song, "chord bar " + std::to_string(bar + 1) + ": unknown chord \"" +
+                               symbols[i] + "\"");
+            spans.push_back(
+                {bar * static_cast<double>(beatsPerBar) + i * share, share, root, quality->second});
         }
     }
     return spans;
 }
 
-std::vector<Note> ParseMelody(const std::string& song, const std::string& melody, int beatsPerBar, float velocity) {
+std::vector<Note> ParseMelody(const std::string& song, const std::string& melody, int beatsPerBar,
+                              float velocity) {
     std::vector<Note> notes;
     std::vector<std::string> bars = Split(melody, '|');
     double beat = 0;
@@ -95,7 +100,8 @@ std::vector<Note> ParseMelody(const std::string& song, const std::string& melody
         double inBar = 0;
         for (const std::string& token : Words(bars[bar])) {
             const size_t colon = token.find(':');
-            if (colon == std::string::npos) Fail(song, where + ": \"" + token + "\" has no \":beats\"");
+            if (colon == std::string::npos)
+                Fail(song, where + ": \"" + token + "\" has no \":beats\"");
             const double beats = ParseNumber(song, token.substr(colon + 1), where);
             const std::string name = token.substr(0, colon);
             if (name != "r") {
@@ -108,25 +114,29 @@ std::vector<Note> ParseMelody(const std::string& song, const std::string& melody
                     if (used != name.size() - pos) octave = -1;
                 } catch (const std::exception&) {
                 }
-                if (pc < 0 || octave < 0 || octave > 8) Fail(song, where + ": \"" + name + "\" is not a note like A4 or Bb5");
+                if (pc < 0 || octave < 0 || octave > 8)
+                    Fail(song, where + ": \"" + name + "\" is not a note like A4 or Bb5");
                 // Octave numbers change at C, so B#/Cb do not move the octave here.
-                notes.push_back({beat + inBar, beats, static_cast<double>(12 * (octave + 1) + pc), velocity});
+                notes.push_back(
+                    {beat + inBar, beats, static_cast<double>(12 * (octave + 1) + pc), velocity});
             }
             inBar += beats;
         }
         if (std::fabs(inBar - beatsPerBar) > 1e-9)
-            Fail(song, where + " has " + std::to_string(inBar) + " beats, expected " + std::to_string(beatsPerBar));
+            Fail(song, where + " has " + std::to_string(inBar) + " beats, expected " +
+                           std::to_string(beatsPerBar));
         beat += beatsPerBar;
     }
     return notes;
 }
 
-std::vector<Note> ParseDrums(const std::string& song, const std::string& grid, int bars, double pitch) {
+std::vector<Note> ParseDrums(const std::string& song, const std::string& grid, int bars,
+                             double pitch) {
     std::vector<std::string> patterns = Split(grid, '|');
     for (auto& p : patterns) std::erase(p, ' ');
     if (patterns.size() != 1 && static_cast<int>(patterns.size()) != bars)
-        Fail(song, "drum grid \"" + grid + "\" has " + std::to_string(patterns.size()) + " bars; give 1 or " +
-                       std::to_string(bars));
+        Fail(song, "drum grid \"" + grid + "\" has " + std::to_string(patterns.size()) +
+                       " bars; give 1 or " + std::to_string(bars));
     std::vector<Note> notes;
     for (int bar = 0; bar < bars; ++bar) {
         const std::string& steps = patterns[patterns.size() == 1 ? 0 : bar];
@@ -135,11 +145,20 @@ std::vector<Note> ParseDrums(const std::string& song, const std::string& grid, i
         for (size_t s = 0; s < steps.size(); ++s) {
             float velocity;
             switch (steps[s]) {
-                case 'x': velocity = 1.0f; break;
-                case 'o': velocity = 0.7f; break;
-                case '-': velocity = 0.35f; break;
-                case '.': continue;
-                default: Fail(song, std::string("drum grid \"") + grid + "\": unknown step '" + steps[s] + "'");
+                case 'x':
+                    velocity = 1.0f;
+                    break;
+                case 'o':
+                    velocity = 0.7f;
+                    break;
+                case '-':
+                    velocity = 0.35f;
+                    break;
+                case '.':
+                    continue;
+                default:
+                    Fail(song, std::string("drum grid \"") + grid + "\": unknown step '" +
+                                   steps[s] + "'");
             }
             notes.push_back({bar * 4.0 + s * stepBeats, stepBeats, pitch, velocity});
         }
@@ -149,7 +168,8 @@ std::vector<Note> ParseDrums(const std::string& song, const std::string& grid, i
 
 // --- Generated parts ---
 
-std::vector<Note> BassLine(const std::vector<ChordSpan>& chords, BassStyle style, int lowestRoot, float velocity) {
+std::vector<Note> BassLine(const std::vector<ChordSpan>& chords, BassStyle style, int lowestRoot,
+                           float velocity) {
     std::vector<Note> notes;
     for (size_t i = 0; i < chords.size(); ++i) {
         const ChordSpan& c = chords[i];
@@ -160,7 +180,9 @@ std::vector<Note> BassLine(const std::vector<ChordSpan>& chords, BassStyle style
         const int fifth = root + 7;
         const int nextRoot = AtOrAbove(lowestRoot, next.root);
         auto add = [&](double at, double beats, int pitch, float accent = 1.0f) {
-            if (at < c.beats - 1e-9) notes.push_back({c.beat + at, beats, static_cast<double>(pitch), velocity * accent});
+            if (at < c.beats - 1e-9)
+                notes.push_back(
+                    {c.beat + at, beats, static_cast<double>(pitch), velocity * accent});
         };
         const bool full = c.beats >= 4 - 1e-9;
         switch (style) {
@@ -220,7 +242,8 @@ std::vector<int> Voice(const ChordSpan& c, int centre, const std::vector<int>& p
             std::vector<int> voicing{base};
             for (size_t k = 1; k < pcs.size(); ++k)
                 voicing.push_back(AtOrAbove(voicing.back() + 1, pcs[(inversion + k) % pcs.size()]));
-            const double mean = std::accumulate(voicing.begin(), voicing.end(), 0.0) / voicing.size();
+            const double mean =
+                std::accumulate(voicing.begin(), voicing.end(), 0.0) / voicing.size();
             if (std::fabs(mean - centre) > 6) continue;
             double score = std::fabs(mean - centre) * 0.25;
             if (!previous.empty()) {
@@ -241,19 +264,24 @@ std::vector<int> Voice(const ChordSpan& c, int centre, const std::vector<int>& p
 
 }  // namespace
 
-std::vector<Note> Comp(const std::vector<ChordSpan>& chords, CompStyle style, int centre, float velocity) {
+std::vector<Note> Comp(const std::vector<ChordSpan>& chords, CompStyle style, int centre,
+                       float velocity) {
     std::vector<Note> notes;
     std::vector<int> previous;
     for (const ChordSpan& c : chords) {
         const std::vector<int> voicing = Voice(c, centre, previous);
         previous = voicing;
         auto hit = [&](double at, double beats, float accent) {
-            for (int p : voicing) notes.push_back({c.beat + at, beats, static_cast<double>(p), velocity * accent});
+            for (int p : voicing)
+                notes.push_back({c.beat + at, beats, static_cast<double>(p), velocity * accent});
         };
         switch (style) {
-            case CompStyle::Held: hit(0, c.beats, 1.0f); break;
+            case CompStyle::Held:
+                hit(0, c.beats, 1.0f);
+                break;
             case CompStyle::Offbeats:
-                for (double at = 0.5; at < c.beats; at += 1.0) hit(at, 0.3, at == 0.5 ? 1.0f : 0.85f);
+                for (double at = 0.5; at < c.beats; at += 1.0)
+                    hit(at, 0.3, at == 0.5 ? 1.0f : 0.85f);
                 break;
             case CompStyle::Charleston:
                 hit(0, 1.0, 1.0f);
@@ -264,8 +292,8 @@ std::vector<Note> Comp(const std::vector<ChordSpan>& chords, CompStyle style, in
     return notes;
 }
 
-std::vector<Note> Arpeggio(const std::vector<ChordSpan>& chords, const std::vector<int>& steps, double stepBeats,
-                           int lowest, float velocity) {
+std::vector<Note> Arpeggio(const std::vector<ChordSpan>& chords, const std::vector<int>& steps,
+                           double stepBeats, int lowest, float velocity) {
     std::vector<Note> notes;
     for (const ChordSpan& c : chords) {
         const int root = AtOrAbove(lowest, c.root);
@@ -277,7 +305,8 @@ std::vector<Note> Arpeggio(const std::vector<ChordSpan>& chords, const std::vect
         for (double at = 0; at < c.beats - 1e-9; at += stepBeats, ++j) {
             const int index = steps[j % steps.size()] % static_cast<int>(tones.size());
             const float accent = (j % 4 == 0) ? 1.0f : 0.8f;
-            notes.push_back({c.beat + at, stepBeats * 1.5, static_cast<double>(tones[index]), velocity * accent});
+            notes.push_back({c.beat + at, stepBeats * 1.5, static_cast<double>(tones[index]),
+                             velocity * accent});
         }
     }
     return notes;
@@ -298,7 +327,8 @@ namespace {
 double BeatSeconds(const Arrangement& a, double beat) {
     const double whole = std::floor(beat);
     const double f = beat - whole;
-    const double warped = f < 0.5 ? f * (a.swing / 0.5) : a.swing + (f - 0.5) * ((1.0 - a.swing) / 0.5);
+    const double warped =
+        f < 0.5 ? f * (a.swing / 0.5) : a.swing + (f - 0.5) * ((1.0 - a.swing) / 0.5);
     return (whole + warped) * 60.0 / a.bpm;
 }
 
@@ -318,8 +348,8 @@ Buffer RenderLoop(const Arrangement& a) {
                 onset += rng.Range(-0.004, 0.004);
                 velocity *= static_cast<float>(rng.Range(0.93, 1.05));
             }
-            const std::vector<float> mono =
-                part.instrument(NoteSpec{n.pitch, end - start, std::clamp(velocity, 0.0f, 1.0f)}, rng);
+            const std::vector<float> mono = part.instrument(
+                NoteSpec{n.pitch, end - start, std::clamp(velocity, 0.0f, 1.0f)}, rng);
             // Onsets nudged before zero belong at the end of the loop.
             const size_t at = Samples(std::fmod(onset + loopSeconds, loopSeconds)) % loopFrames;
             dry.AddMono(mono, at, part.gain, part.pan);

@@ -45,9 +45,9 @@ struct Part {
     std::vector<Note> notes;
     float gain = 0.5f;
     float pan = 0.0f;
-    float reverb = 0.2f;  ///< Send to the reverb.
-    float echo = 0.0f;    ///< Send to the echo.
-    bool humanize = true; ///< Small timing and velocity variation.
+    float reverb = 0.2f;   ///< Send to the reverb.
+    float echo = 0.0f;     ///< Send to the echo.
+    bool humanize = true;  ///< Small timing and velocity variation.
 };
 
 /// A whole loop.
@@ -75,11 +75,14 @@ struct Arrangement {
 // --- Parsing ---
 
 /// Chord chart of `song`; throws on an unknown chord or an empty bar.
-std::vector<ChordSpan> ParseChords(const std::string& song, const std::string& chart, int beatsPerBar);
+std::vector<ChordSpan> ParseChords(const std::string& song, const std::string& chart,
+                                   int beatsPerBar);
 /// Melody line of `song`; throws on bad tokens or bars that do not fill the metre.
-std::vector<Note> ParseMelody(const std::string& song, const std::string& melody, int beatsPerBar, float velocity);
+std::vector<Note> ParseMelody(const std::string& song, const std::string& melody, int beatsPerBar,
+                              float velocity);
 /// Notes for one drum voice from a grid (see the header comment), over `bars` bars.
-std::vector<Note> ParseDrums(const std::string& song, const std::string& grid, int bars, double pitch = 60);
+std::vector<Note> ParseDrums(const std::string& song, const std::string& grid, int bars,
+                             double pitch = 60);
 /// Bars in a chord chart or melody.
 int CountBars(const std::string& text);
 
@@ -91,21 +94,23 @@ enum class BassStyle {
     Halves,   ///< Root and fifth, half notes.
 };
 /// A bass line around `lowestRoot` (MIDI note of the lowest root allowed).
-std::vector<Note> BassLine(const std::vector<ChordSpan>& chords, BassStyle style, int lowestRoot, float velocity);
+std::vector<Note> BassLine(const std::vector<ChordSpan>& chords, BassStyle style, int lowestRoot,
+                           float velocity);
 
 enum class CompStyle {
-    Held,       ///< The chord held over its span.
-    Offbeats,   ///< Short chords on every off-beat eighth.
-    Charleston, ///< On beat one and the "and" of two.
+    Held,        ///< The chord held over its span.
+    Offbeats,    ///< Short chords on every off-beat eighth.
+    Charleston,  ///< On beat one and the "and" of two.
 };
 /// Chord voicings near `centre` (MIDI), led smoothly from chord to chord.
-std::vector<Note> Comp(const std::vector<ChordSpan>& chords, CompStyle style, int centre, float velocity);
+std::vector<Note> Comp(const std::vector<ChordSpan>& chords, CompStyle style, int centre,
+                       float velocity);
 
 /// Arpeggio over each chord: `steps` are indices into the chord tones
 /// stacked upwards from near `lowest` (wrapping into higher octaves), one
 /// per `stepBeats`.
-std::vector<Note> Arpeggio(const std::vector<ChordSpan>& chords, const std::vector<int>& steps, double stepBeats,
-                           int lowest, float velocity);
+std::vector<Note> Arpeggio(const std::vector<ChordSpan>& chords, const std::vector<int>& steps,
+                           double stepBeats, int lowest, float velocity);
 
 /// Notes shifted by `semitones` (octave doublings).
 std::vector<Note> Transpose(std::vector<Note> notes, double semitones, float velocityScale);

@@ -2,14 +2,13 @@
 // journal of notifications, and helpers to step a state.
 #pragma once
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "engine/anim/animation_state.h"
 #include "engine/anim/skeleton.h"
@@ -60,7 +59,8 @@ inline constexpr std::string_view kRigJson = R"({
 })";
 
 /// Parses `text` as skeleton JSON named `name`; fails the test on an error.
-inline std::shared_ptr<SkeletonData> ParseOk(std::string_view text, std::string_view name = "rig.json") {
+inline std::shared_ptr<SkeletonData> ParseOk(std::string_view text,
+                                             std::string_view name = "rig.json") {
     std::string error;
     auto data = engine::ParseSkeletonText(text, name, error);
     EXPECT_NE(data, nullptr) << error;
@@ -78,8 +78,8 @@ public:
         state.AddCompleteListener([this](TrackEntry& e) { Add("complete " + e.animationName()); });
         state.AddEndListener([this](TrackEntry& e) { Add("end " + e.animationName()); });
         state.AddEventListener([this](TrackEntry&, const engine::AnimationEvent& ev) {
-            Add(fmt::format("event {}@{:g} {} {:g} {}", ev.name, ev.time, ev.intValue, ev.floatValue,
-                            ev.stringValue));
+            Add(fmt::format("event {}@{:g} {} {:g} {}", ev.name, ev.time, ev.intValue,
+                            ev.floatValue, ev.stringValue));
         });
     }
     void Add(std::string line) { lines.push_back(std::move(line)); }

@@ -1,9 +1,10 @@
 // Posing: world matrices of the bone chain, timeline values at and between
 // keys for every curve kind, relative bone values, slot colour, alpha and
 // attachment switches.
+#include "engine/anim/animation_pose.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/anim/animation_pose.h"
 #include "tests/engine/anim/anim_test_support.h"
 
 namespace animtest {
@@ -19,7 +20,8 @@ void PoseAt(Skeleton& skeleton, std::string_view animation, float time) {
     skeleton.SetToSetupPose();
     engine::PoseSnapshot base;
     base.Capture(skeleton);
-    engine::ApplyAnimation(*skeleton.data().FindAnimation(animation), time, 1.0f, true, base, skeleton);
+    engine::ApplyAnimation(*skeleton.data().FindAnimation(animation), time, 1.0f, true, base,
+                           skeleton);
     skeleton.UpdateWorldTransform();
 }
 
@@ -49,10 +51,10 @@ TEST(SkeletonPose, BoneKeysAreRelativeToTheSetupPose) {
         Vec2 position;
     };
     const Case cases[] = {
-        {0.0f, 90.0f, {1, 0}},     // first key: the setup pose
-        {0.5f, 135.0f, {2, 2}},    // halfway, linear
-        {1.0f, 180.0f, {3, 4}},    // last key
-        {5.0f, 180.0f, {3, 4}},    // after the last key the value holds
+        {0.0f, 90.0f, {1, 0}},   // first key: the setup pose
+        {0.5f, 135.0f, {2, 2}},  // halfway, linear
+        {1.0f, 180.0f, {3, 4}},  // last key
+        {5.0f, 180.0f, {3, 4}},  // after the last key the value holds
     };
     for (const Case& c : cases) {
         PoseAt(skeleton, "swing", c.time);
@@ -132,7 +134,8 @@ TEST(SkeletonPose, WeightBlendsTowardTheAnimation) {
     skeleton.SetToSetupPose();
     engine::PoseSnapshot base;
     base.Capture(skeleton);
-    engine::ApplyAnimation(*skeleton.data().FindAnimation("right"), 0.0f, 0.25f, false, base, skeleton);
+    engine::ApplyAnimation(*skeleton.data().FindAnimation("right"), 0.0f, 0.25f, false, base,
+                           skeleton);
     EXPECT_NEAR(skeleton.FindBone("arm")->local.rotation, 100.0f, 1e-4f);  // 90 + 40 x 0.25
 }
 

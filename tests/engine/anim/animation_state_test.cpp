@@ -61,11 +61,14 @@ TEST_F(AnimationStateTest, NonLoopingCompletesOnceAndHoldsItsLastFrame) {
 TEST_F(AnimationStateTest, EventsArriveAtTheirTimeWithTheirPayload) {
     TrackEntryPtr entry = state.SetAnimation(0, "pulse", false);
     std::vector<float> arrivals;
-    entry->onEvent = [&arrivals](TrackEntry& e, const engine::AnimationEvent&) { arrivals.push_back(e.trackTime()); };
+    entry->onEvent = [&arrivals](TrackEntry& e, const engine::AnimationEvent&) {
+        arrivals.push_back(e.trackTime());
+    };
     journal.Listen(state);
     state.Update(0.0f);
     Advance(state, 2.0f);
-    EXPECT_THAT(journal.Only("event"), ElementsAre("event hit@0.25 7 0.5 pow", "event mark@1 3 0 "));
+    EXPECT_THAT(journal.Only("event"),
+                ElementsAre("event hit@0.25 7 0.5 pow", "event mark@1 3 0 "));
     ASSERT_EQ(arrivals.size(), 2u);
     // In the first frame at or past each key (frame steps of 1/60 s).
     EXPECT_NEAR(arrivals[0], 0.25f, 1e-4f);
@@ -78,9 +81,9 @@ TEST_F(AnimationStateTest, OneLargeStepReportsEveryLoopInOrder) {
     state.Update(0.0f);
     state.Update(2.5f);
     EXPECT_THAT(journal.lines,
-                ElementsAre("start pulse", "event hit@0.25 7 0.5 pow", "event mark@1 3 0 ", "complete pulse",
-                            "event hit@0.25 7 0.5 pow", "event mark@1 3 0 ", "complete pulse",
-                            "event hit@0.25 7 0.5 pow"));
+                ElementsAre("start pulse", "event hit@0.25 7 0.5 pow", "event mark@1 3 0 ",
+                            "complete pulse", "event hit@0.25 7 0.5 pow", "event mark@1 3 0 ",
+                            "complete pulse", "event hit@0.25 7 0.5 pow"));
 }
 
 TEST_F(AnimationStateTest, AnEventOnTheLoopBoundaryFiresOncePerLoop) {
@@ -162,7 +165,8 @@ TEST_F(AnimationStateTest, ACompletionHandlerMayPlayTheNextAnimation) {
     state.SetAnimation(0, "swing", false);
     state.Update(0.0f);
     state.Update(1.5f);
-    EXPECT_THAT(journal.lines, ElementsAre("start swing", "complete swing", "end swing", "start left"));
+    EXPECT_THAT(journal.lines,
+                ElementsAre("start swing", "complete swing", "end swing", "start left"));
     EXPECT_EQ(state.GetCurrent(0)->animationName(), "left");
     EXPECT_FLOAT_EQ(state.GetCurrent(0)->trackTime(), 0.0f);
 }
@@ -181,7 +185,8 @@ TEST_F(AnimationStateTest, NotificationsWaitForUpdateSoHandlersCanBeSetAfterward
 TEST_F(AnimationStateTest, AListenerOwnedByADestroyedObjectIsDropped) {
     auto owner = std::make_unique<engine::Object>();
     int calls = 0;
-    state.AddCompleteListener([&calls](TrackEntry&) { ++calls; }, engine::Ref<engine::Object>(owner.get()));
+    state.AddCompleteListener([&calls](TrackEntry&) { ++calls; },
+                              engine::Ref<engine::Object>(owner.get()));
     state.SetAnimation(0, "pulse", true);
     state.Update(0.0f);
     state.Update(1.0f);
@@ -202,7 +207,7 @@ TEST_F(AnimationStateTest, CrossFadeIsHalfwayAtTheMiddleOfTheMix) {
     TrackEntryPtr right = state.SetAnimation(0, "right", true);
     EXPECT_FLOAT_EQ(right->mixDuration(), 0.5f);
     state.Update(0.0f);
-    EXPECT_NEAR(ArmRotation(), 90.0f, 1e-4f);   // all "left" when the mix starts
+    EXPECT_NEAR(ArmRotation(), 90.0f, 1e-4f);  // all "left" when the mix starts
     state.Update(0.25f);
     EXPECT_NEAR(ArmRotation(), 110.0f, 1e-4f);  // 90 + (130 - 90) / 2
     state.Update(0.25f);
@@ -221,7 +226,8 @@ TEST_F(AnimationStateTest, InterruptingACrossFadeDoesNotJump) {
     EXPECT_NEAR(ArmRotation(), 110.0f, 1e-4f);
     state.Update(0.0f);
     state.Update(0.25f);
-    EXPECT_NEAR(ArmRotation(), 110.0f, 1e-4f);  // half of left's 90, half of the finished fade's 130
+    EXPECT_NEAR(ArmRotation(), 110.0f,
+                1e-4f);  // half of left's 90, half of the finished fade's 130
     state.Update(0.25f);
     EXPECT_NEAR(ArmRotation(), 90.0f, 1e-4f);
 }
@@ -271,7 +277,8 @@ TEST_F(AnimationStateTest, EmptyAnimationFadesTheTrackOut) {
     EXPECT_NEAR(ArmRotation(), 110.0f, 1e-4f);
     state.Update(0.25f);
     EXPECT_NEAR(ArmRotation(), 90.0f, 1e-4f);  // back to the setup pose
-    EXPECT_THAT(journal.lines, ElementsAre("start right", "end right", "start <empty>", "complete <empty>"));
+    EXPECT_THAT(journal.lines,
+                ElementsAre("start right", "end right", "start <empty>", "complete <empty>"));
 }
 
 TEST_F(AnimationStateTest, EmptyAnimationWithoutMixClearsThePoseAtOnce) {
@@ -295,7 +302,8 @@ TEST_F(AnimationStateTest, AddAnimationStartsAfterTheEndPlusItsDelay) {
     state.Update(0.25f);  // 1.5 s
     EXPECT_EQ(state.GetCurrent(0), queued);
     EXPECT_FLOAT_EQ(queued->trackTime(), 0.0f);
-    EXPECT_THAT(journal.lines, ElementsAre("start swing", "complete swing", "end swing", "start left"));
+    EXPECT_THAT(journal.lines,
+                ElementsAre("start swing", "complete swing", "end swing", "start left"));
 }
 
 TEST_F(AnimationStateTest, LeftoverTimeCarriesIntoTheQueuedEntry) {
@@ -379,9 +387,10 @@ TEST_F(AnimationStateTest, UnknownNamesAreLoggedAndChangeNothing) {
     TrackEntryPtr current = state.SetAnimation(0, "left", true);
     state.AddAnimation(0, "pulse", false, 0.0f);
     EXPECT_EQ(state.SetAnimation(0, "dance", true), nullptr);
-    EXPECT_TRUE(log.Contains(engine::log::Level::Error,
-                             "Skeleton \"rig\" has no animation \"dance\" (animations: fade, flash, left, pulse, right, "
-                             "swing); track 0 is unchanged"));
+    EXPECT_TRUE(log.Contains(
+        engine::log::Level::Error,
+        "Skeleton \"rig\" has no animation \"dance\" (animations: fade, flash, left, pulse, right, "
+        "swing); track 0 is unchanged"));
     EXPECT_EQ(state.AddAnimation(0, "dance", false, 0.0f), nullptr);
     EXPECT_EQ(state.GetCurrent(0), current);
     // The queue survived: pulse still follows left.
@@ -394,7 +403,8 @@ TEST_F(AnimationStateTest, TracksOutOfRangeAreRefused) {
     engine::log::Capture log;
     EXPECT_EQ(state.SetAnimation(-1, "left", true), nullptr);
     EXPECT_EQ(state.SetEmptyAnimation(AnimationState::kMaxTracks, 0.0f), nullptr);
-    EXPECT_TRUE(log.ContainsFragment(engine::log::Level::Error, "Skeleton \"rig\": SetAnimation on track -1 refused"));
+    EXPECT_TRUE(log.ContainsFragment(engine::log::Level::Error,
+                                     "Skeleton \"rig\": SetAnimation on track -1 refused"));
     EXPECT_EQ(log.Count(engine::log::Level::Error), 2u);
     state.ClearTrack(7);  // nothing there: nothing happens
     EXPECT_EQ(state.GetCurrent(0), nullptr);
@@ -402,7 +412,8 @@ TEST_F(AnimationStateTest, TracksOutOfRangeAreRefused) {
 
 TEST_F(AnimationStateTest, ShutdownFromAHandlerStopsTheDispatch) {
     journal.Listen(state);
-    state.AddEventListener([this](TrackEntry&, const engine::AnimationEvent&) { state.Shutdown(); });
+    state.AddEventListener(
+        [this](TrackEntry&, const engine::AnimationEvent&) { state.Shutdown(); });
     state.SetAnimation(0, "pulse", true);
     state.Update(0.0f);
     state.Update(3.0f);

@@ -1,15 +1,15 @@
 // The skeleton components in a scene: template fields, the frame they pose
 // in, following a bone, components without data, callbacks stopping with
 // the component, and what a skeleton draws (colour alpha on every slot).
+#include "engine/anim/skeleton_component.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "engine/anim/skeleton_component.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/image.h"
@@ -58,7 +58,9 @@ protected:
         std::filesystem::remove_all(root_);
     }
 
-    std::shared_ptr<SkeletonData> LoadRig() { return engine::Resources::LoadAsset<SkeletonData>("Skeletons/test_rig"); }
+    std::shared_ptr<SkeletonData> LoadRig() {
+        return engine::Resources::LoadAsset<SkeletonData>("Skeletons/test_rig");
+    }
 
     SkeletonAnimation* MakeRig(const std::string& name = "Rig") {
         auto* skeleton = Make(name)->AddComponent<SkeletonAnimation>();
@@ -111,7 +113,8 @@ TEST_F(SkeletonComponentTest, WithoutDataEveryCallIsSafe) {
     auto* graphic = Make("Logo")->AddComponent<SkeletonGraphic>();
     EXPECT_FALSE(graphic->HasSkeletonData());
     EXPECT_EQ(graphic->state().SetAnimation(0, "begin", false), nullptr);
-    EXPECT_TRUE(log.ContainsFragment(engine::log::Level::Error, "Skeleton \"<no skeleton data>\" has no animation \"begin\""));
+    EXPECT_TRUE(log.ContainsFragment(engine::log::Level::Error,
+                                     "Skeleton \"<no skeleton data>\" has no animation \"begin\""));
     EXPECT_EQ(graphic->FindBone("root"), nullptr);
     EXPECT_FALSE(graphic->BoneWorldPosition("root").has_value());
     graphic->SetColor({1, 1, 1, 0});
@@ -137,7 +140,8 @@ TEST_F(SkeletonComponentTest, ListenersOfADestroyedOwnerStop) {
     SkeletonAnimation* rig = MakeRig();
     engine::GameObject* trap = Make("Trap");
     int calls = 0;
-    rig->state().AddCompleteListener([&calls](TrackEntry&) { ++calls; }, engine::Ref<engine::Object>(trap));
+    rig->state().AddCompleteListener([&calls](TrackEntry&) { ++calls; },
+                                     engine::Ref<engine::Object>(trap));
     rig->state().SetAnimation(0, "pulse", true);
     engine.RunSeconds(1.1f);
     EXPECT_EQ(calls, 1);

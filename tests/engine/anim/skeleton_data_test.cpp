@@ -2,7 +2,6 @@
 // of bad file, curves, and loading by resource path through the cache.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -82,44 +81,55 @@ TEST(SkeletonData, BadFilesAreRefusedWithFileAndPointer) {
         {"[]", "bad.json: expected an object"},
         {R"({"bones": [{"name": "a"}],)", "bad.json: line 1"},
         {"{}", "bad.json: missing \"bones\""},
-        {R"({"version": 2, "bones": [{"name": "a"}]})", "bad.json: /version: unsupported version 2 (this build reads version 1)"},
+        {R"({"version": 2, "bones": [{"name": "a"}]})",
+         "bad.json: /version: unsupported version 2 (this build reads version 1)"},
         {R"({"bones": [{"name": "a"}], "skin": {}})", "bad.json: /skin: unknown key \"skin\""},
         {R"({"bones": []})", "bad.json: /bones: a skeleton needs at least one bone"},
         {R"({"bones": [{"name": ""}]})", "bad.json: /bones/0/name: must not be empty"},
-        {R"({"bones": [{"name": "a"}, {"name": "a"}]})", "bad.json: /bones/1/name: a bone named \"a\" is already declared"},
+        {R"({"bones": [{"name": "a"}, {"name": "a"}]})",
+         "bad.json: /bones/1/name: a bone named \"a\" is already declared"},
         {R"({"bones": [{"name": "a", "parent": "b"}, {"name": "b"}]})",
          "bad.json: /bones/0/parent: no bone \"b\" declared before this one (parents come first)"},
-        {R"({"bones": [{"name": "a", "rotaton": 5}]})", "bad.json: /bones/0/rotaton: unknown key \"rotaton\" (expected one of: name, parent"},
-        {R"({"bones": [{"name": "a", "x": "1"}]})", "bad.json: /bones/0/x: expected a number, got \"1\""},
-        {R"({"bones": [{"name": "a", "length": -1}]})", "bad.json: /bones/0/length: must not be negative, got -1"},
-        {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "leg"}]})", "bad.json: /slots/0/bone: no bone \"leg\""},
+        {R"({"bones": [{"name": "a", "rotaton": 5}]})",
+         "bad.json: /bones/0/rotaton: unknown key \"rotaton\" (expected one of: name, parent"},
+        {R"({"bones": [{"name": "a", "x": "1"}]})",
+         "bad.json: /bones/0/x: expected a number, got \"1\""},
+        {R"({"bones": [{"name": "a", "length": -1}]})",
+         "bad.json: /bones/0/length: must not be negative, got -1"},
+        {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "leg"}]})",
+         "bad.json: /slots/0/bone: no bone \"leg\""},
         {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}, {"name": "s", "bone": "a"}]})",
          "bad.json: /slots/1/name: a slot named \"s\" is already declared"},
         {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "attachment": "x"}]})",
          "bad.json: /slots/0/attachment: slot \"s\" has no attachment \"x\""},
-        {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "color": "#GG0000"}]})", "bad.json: /slots/0/color: "},
+        {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "color": "#GG0000"}]})",
+         "bad.json: /slots/0/color: "},
         {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "attachments": {"x": {"sprite": "../up"}}}]})",
          "bad.json: /slots/0/attachments/x/sprite: unsafe resource path"},
         {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "attachments": {"x": {"width": 1}}}]})",
          "bad.json: /slots/0/attachments/x: missing \"sprite\""},
         {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "attachments": {"x": {"sprite": "p", "width": 1}}}]})",
-         "bad.json: /slots/0/attachments/x: \"width\" and \"height\" are given together or not at all"},
+         "bad.json: /slots/0/attachments/x: \"width\" and \"height\" are given together or not at "
+         "all"},
         {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "attachments": {"x": {"sprite": "p", "pixelsPerUnit": 0}}}]})",
          "bad.json: /slots/0/attachments/x/pixelsPerUnit: must be greater than 0, got 0"},
         {R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"leg": {}}}}})",
          "bad.json: /animations/run/bones/leg: no bone \"leg\""},
         {R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"a": {"spin": []}}}}})",
-         "bad.json: /animations/run/bones/a/spin: unknown key \"spin\" (expected one of: rotate, translate, scale)"},
+         "bad.json: /animations/run/bones/a/spin: unknown key \"spin\" (expected one of: rotate, "
+         "translate, scale)"},
         {R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"a": {"rotate": []}}}}})",
          "bad.json: /animations/run/bones/a/rotate: a timeline needs at least one key"},
         {R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"a": {"rotate": [{"time": 0}]}}}}})",
          "bad.json: /animations/run/bones/a/rotate/0: missing \"value\""},
         {R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"a": {"rotate": [{"time": 1, "value": 0}, {"time": 0.5, "value": 1}]}}}}})",
-         "bad.json: /animations/run/bones/a/rotate/1/time: keys must be in increasing time order: 0.5 s comes after 1 s"},
+         "bad.json: /animations/run/bones/a/rotate/1/time: keys must be in increasing time order: "
+         "0.5 s comes after 1 s"},
         {R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"a": {"rotate": [{"time": -1, "value": 0}]}}}}})",
          "bad.json: /animations/run/bones/a/rotate/0/time: must not be negative, got -1"},
         {R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"a": {"translate": [{"time": 0, "z": 1}]}}}}})",
-         "bad.json: /animations/run/bones/a/translate/0/z: unknown key \"z\" (expected one of: time, x, y, curve)"},
+         "bad.json: /animations/run/bones/a/translate/0/z: unknown key \"z\" (expected one of: "
+         "time, x, y, curve)"},
         {R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"a": {"rotate": [{"value": 0, "curve": "bouncy"}]}}}}})",
          "bad.json: /animations/run/bones/a/rotate/0/curve: unknown curve \"bouncy\""},
         {R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"a": {"rotate": [{"value": 0, "curve": [0, 0, 1.5, 1]}]}}}}})",
@@ -127,17 +137,22 @@ TEST(SkeletonData, BadFilesAreRefusedWithFileAndPointer) {
         {R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"a": {"rotate": [{"value": 0, "curve": [0, 1]}]}}}}})",
          "bad.json: /animations/run/bones/a/rotate/0/curve: a Bezier curve is four numbers"},
         {R"({"bones": [{"name": "a"}], "animations": {"run": {"duration": 0.5, "bones": {"a": {"rotate": [{"time": 0, "value": 0}, {"time": 1, "value": 1}]}}}}})",
-         "bad.json: /animations/run/duration: duration 0.5 s ends before the key at 1 s (/animations/run/bones/a/rotate/1)"},
+         "bad.json: /animations/run/duration: duration 0.5 s ends before the key at 1 s "
+         "(/animations/run/bones/a/rotate/1)"},
         {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}], "animations": {"run": {"slots": {"s": {"alpha": [{"value": 1.5}]}}}}})",
          "bad.json: /animations/run/slots/s/alpha/0/value: alpha must lie within 0..1"},
         {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}], "animations": {"run": {"slots": {"s": {"attachment": [{"name": "zz"}]}}}}})",
-         "bad.json: /animations/run/slots/s/attachment/0/name: slot \"s\" has no attachment \"zz\""},
+         "bad.json: /animations/run/slots/s/attachment/0/name: slot \"s\" has no attachment "
+         "\"zz\""},
         {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}], "animations": {"run": {"slots": {"s": {"attachment": [{"name": null, "curve": "linear"}]}}}}})",
-         "bad.json: /animations/run/slots/s/attachment/0/curve: unknown key \"curve\" (expected one of: time, name)"},
-        {R"({"bones": [{"name": "a"}], "animations": {"run": {"slots": {"t": {}}}}})", "bad.json: /animations/run/slots/t: no slot \"t\""},
+         "bad.json: /animations/run/slots/s/attachment/0/curve: unknown key \"curve\" (expected "
+         "one of: time, name)"},
+        {R"({"bones": [{"name": "a"}], "animations": {"run": {"slots": {"t": {}}}}})",
+         "bad.json: /animations/run/slots/t: no slot \"t\""},
         {R"({"bones": [{"name": "a"}], "animations": {"run": {"events": [{"time": 0, "name": "boom"}]}}})",
          "bad.json: /animations/run/events/0/name: no event \"boom\" in the skeleton's \"events\""},
-        {R"({"bones": [{"name": "a"}], "events": {"e": {"int": 1.5}}})", "bad.json: /events/e/int: "},
+        {R"({"bones": [{"name": "a"}], "events": {"e": {"int": 1.5}}})",
+         "bad.json: /events/e/int: "},
         {R"({"bones": [{"name": "a"}], "animations": {"run": {}}, "mix": {"pairs": [{"from": "run", "to": "fly", "duration": 1}]}})",
          "bad.json: /mix/pairs/0/to: no animation \"fly\" (animations: run)"},
         {R"({"bones": [{"name": "a"}], "animations": {"run": {}}, "mix": {"pairs": [{"from": "run", "to": "run"}]}})",
@@ -172,7 +187,8 @@ TEST(SkeletonCurves, EaseSegmentProgress) {
     for (const CurveCase& c : cases) {
         engine::SegmentCurve curve;
         std::string error;
-        ASSERT_TRUE(engine::SegmentCurve::Parse(nlohmann::json::parse(c.curve), curve, error)) << c.curve << ": " << error;
+        ASSERT_TRUE(engine::SegmentCurve::Parse(nlohmann::json::parse(c.curve), curve, error))
+            << c.curve << ": " << error;
         EXPECT_NEAR(curve.Apply(c.t), c.expected, 1e-3f) << c.curve << " at " << c.t;
     }
 }
@@ -182,7 +198,8 @@ class SkeletonAssetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedRoots_ = engine::ResourcePaths::Roots();
-        root_ = std::filesystem::temp_directory_path() / ("inkway_anim_" + std::to_string(::getpid()));
+        root_ =
+            std::filesystem::temp_directory_path() / ("inkway_anim_" + std::to_string(::getpid()));
         std::filesystem::create_directories(root_ / "Skeletons");
         engine::ResourcePaths::PrependRoot(root_);
         engine::AssetCache::Clear();

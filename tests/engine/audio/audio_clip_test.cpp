@@ -1,8 +1,9 @@
 // Clip loading: decoding through SDL_mixer, silent stand-ins for bad files,
 // AudioSource fields from templates, and a generated clip when the build
 // made them.
-#include <gtest/gtest.h>
+#include "engine/audio/audio_clip.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
@@ -31,8 +31,12 @@ using engine::log::Level;
 
 // Minimal 16-bit PCM WAV writer for test fixtures.
 void WriteWav(const fs::path& file, int rate, int channels, const std::vector<int16_t>& samples) {
-    auto put32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
-    auto put16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+    auto put32 = [](std::ofstream& o, uint32_t v) {
+        o.write(reinterpret_cast<const char*>(&v), 4);
+    };
+    auto put16 = [](std::ofstream& o, uint16_t v) {
+        o.write(reinterpret_cast<const char*>(&v), 2);
+    };
     const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
     std::ofstream o(file, std::ios::binary);
     o.write("RIFF", 4);
@@ -109,7 +113,7 @@ TEST_F(AudioClipTest, OggIsPreferredOverWavOfTheSameName) {
 struct BadClipCase {
     const char* label;
     const char* path;
-    const char* file;      // written under the root when set
+    const char* file;  // written under the root when set
     const char* contents;
     const char* fragment;  // expected in the error line
 };
@@ -124,7 +128,8 @@ TEST_P(BadClipTest, LogsTheReasonAndPlaysAsSilence) {
     ASSERT_NE(clip, nullptr);
     EXPECT_TRUE(clip->empty());
     EXPECT_FLOAT_EQ(clip->length(), 0.0f);
-    EXPECT_TRUE(capture.ContainsFragment(Level::Error, std::string("\"") + c.path + "\"")) << c.label;
+    EXPECT_TRUE(capture.ContainsFragment(Level::Error, std::string("\"") + c.path + "\""))
+        << c.label;
     EXPECT_TRUE(capture.ContainsFragment(Level::Error, c.fragment)) << c.label;
 
     auto* source = Make("Speaker")->AddComponent<AudioSource>();
@@ -135,11 +140,12 @@ TEST_P(BadClipTest, LogsTheReasonAndPlaysAsSilence) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadClipTest,
-    ::testing::Values(
-        BadClipCase{"missing", "Audio/nothing_here", nullptr, "", "no Audio/nothing_here.ogg or Audio/nothing_here.wav"},
-        BadClipCase{"garbage wav", "Audio/garbage", "Audio/garbage.wav", "RIFF....WAVEjunk", "garbage.wav"},
-        BadClipCase{"empty file", "Audio/empty", "Audio/empty.wav", "", "empty.wav"},
-        BadClipCase{"climbs out", "../secrets", nullptr, "", "unsafe resource path"}),
+    ::testing::Values(BadClipCase{"missing", "Audio/nothing_here", nullptr, "",
+                                  "no Audio/nothing_here.ogg or Audio/nothing_here.wav"},
+                      BadClipCase{"garbage wav", "Audio/garbage", "Audio/garbage.wav",
+                                  "RIFF....WAVEjunk", "garbage.wav"},
+                      BadClipCase{"empty file", "Audio/empty", "Audio/empty.wav", "", "empty.wav"},
+                      BadClipCase{"climbs out", "../secrets", nullptr, "", "unsafe resource path"}),
     [](const auto& info) {
         std::string name = info.param.label;
         for (char& ch : name)
@@ -153,7 +159,7 @@ TEST_F(AudioClipTest, TemplateSetsEverySourceField) {
         "name": "Music",
         "components": [{"type": "AudioSource", "clip": "Audio/beep", "volume": 0.25,
                         "loop": true, "playOnAwake": true, "mute": true}]})",
-                                                                     "Tests/Music");
+                                                                       "Tests/Music");
     ASSERT_NE(music, nullptr);
     auto* source = music->GetComponent<AudioSource>();
     ASSERT_NE(source, nullptr);

@@ -1,12 +1,13 @@
 // AudioSource on the null backend: play state, clocks, one-shots, volume,
 // and what disabling or destroying a source does to its voices.
+#include "engine/audio/audio_source.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "tests/support/test_support.h"
 
@@ -188,7 +189,8 @@ TEST_F(AudioSourceTest, NothingPlaysWithoutAClip) {
     source->SetClip(AudioClip::Silence("empty", 0.0f));
     source->Play();
     EXPECT_FALSE(source->isPlaying());
-    EXPECT_TRUE(capture.Contains(engine::log::Level::Warning, "PlayOneShot on \"Speaker\" without a clip"));
+    EXPECT_TRUE(
+        capture.Contains(engine::log::Level::Warning, "PlayOneShot on \"Speaker\" without a clip"));
 }
 
 }  // namespace

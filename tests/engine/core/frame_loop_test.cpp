@@ -34,8 +34,8 @@ TEST_F(EngineTest, FramePhasesRunInDocumentedOrder) {
     engine.Frame();  // starts c: no fixed update before Start
     j.clear();
     engine.Frame();
-    EXPECT_EQ(j, (std::vector<std::string>{"sys.Begin", "c.Fixed", "sys.Fixed", "c.Update", "sys.Update",
-                                           "c.Late", "sys.Late", "sys.Render"}));
+    EXPECT_EQ(j, (std::vector<std::string>{"sys.Begin", "c.Fixed", "sys.Fixed", "c.Update",
+                                           "sys.Update", "c.Late", "sys.Late", "sys.Render"}));
 }
 
 TEST_F(EngineTest, VirtualClockAdvancesOneFixedStepPerFrame) {

@@ -99,7 +99,8 @@ TEST_F(LifecycleTest, ComponentAddedDuringStartStartsInSameFrame) {
     a->logFrames = false;
     a->onStart = [&](Recorder&) { Add(Make("B"), "B")->logFrames = false; };
     engine.Frame();
-    EXPECT_EQ(journal, (Journal{"A.Awake", "A.OnEnable", "A.Start", "B.Awake", "B.OnEnable", "B.Start"}));
+    EXPECT_EQ(journal,
+              (Journal{"A.Awake", "A.OnEnable", "A.Start", "B.Awake", "B.OnEnable", "B.Start"}));
 }
 
 TEST_F(LifecycleTest, DeferredDestroyRunsAtFrameEndAndHandlesReadNullAfter) {
@@ -128,7 +129,8 @@ TEST_F(LifecycleTest, DestroyImmediateFromOwnUpdateIsSafe) {
     r->onUpdate = [](Recorder& self) { self.scene().DestroyImmediate(self.gameObject()); };
     (void)b;
     engine.Frame();
-    EXPECT_EQ(journal, (Journal{"A.Update", "A.OnDisable", "A.OnDestroy", "B.Update", "B.LateUpdate"}));
+    EXPECT_EQ(journal,
+              (Journal{"A.Update", "A.OnDisable", "A.OnDestroy", "B.Update", "B.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, DestroyingParentDestroysChildrenAndTheyGetNoMoreCalls) {
@@ -160,8 +162,8 @@ TEST_F(LifecycleTest, DestroyingComponentAloneKeepsObject) {
     journal.clear();
     scene().Destroy(a);
     engine.Frame();
-    EXPECT_EQ(journal, (Journal{"A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate", "A.OnDisable",
-                                "A.OnDestroy"}));
+    EXPECT_EQ(journal, (Journal{"A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate",
+                                "A.OnDisable", "A.OnDestroy"}));
     EXPECT_EQ(o->components().size(), 1u);
     EXPECT_EQ(o->GetComponent<Recorder>(), o->components()[0]);
 }

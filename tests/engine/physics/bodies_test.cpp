@@ -12,7 +12,8 @@ TEST_F(BodyTest, DynamicBodyWritesItsPoseBackUnderARotatedParent) {
     MakeGround();
     GameObject* parent = MakeObject("Parent", {2.0f, 1.0f}, std::nullopt);
     parent->transform().SetLocalRotation(30.0f);
-    GameObject* crate = MakeBox("Crate", {3.0f, 4.0f}, {0.5f, 0.5f}, BodyType2D::Dynamic, false, &parent->transform());
+    GameObject* crate = MakeBox("Crate", {3.0f, 4.0f}, {0.5f, 0.5f}, BodyType2D::Dynamic, false,
+                                &parent->transform());
     auto* rb = crate->GetComponent<Rigidbody2D>();
     rb->SetAngularVelocity(90.0f);
 
@@ -28,7 +29,8 @@ TEST_F(BodyTest, DynamicBodyWritesItsPoseBackUnderARotatedParent) {
 
 TEST_F(BodyTest, StaticColliderFollowsAMovedParent) {
     GameObject* platform = MakeObject("Platform", {0.0f, 0.0f}, std::nullopt);
-    GameObject* top = MakeBox("Top", {0.0f, 0.0f}, {4.0f, 0.5f}, std::nullopt, false, &platform->transform());
+    GameObject* top =
+        MakeBox("Top", {0.0f, 0.0f}, {4.0f, 0.5f}, std::nullopt, false, &platform->transform());
     GameObject* ball = MakeBall("Ball", {0.0f, 0.6f}, 0.25f);
     auto* ballBody = ball->GetComponent<Rigidbody2D>();
     RunUntil([&] { return ballBody->IsSleeping(); });
@@ -46,7 +48,8 @@ TEST_F(BodyTest, StaticColliderFollowsAMovedParent) {
 
 TEST_F(BodyTest, KinematicBodyTakesItsTransformAndCarriesAHangingBody) {
     GameObject* root = MakeObject("Root", {0.0f, 0.0f}, std::nullopt);
-    GameObject* anchor = MakeObject("Anchor", {0.0f, 5.0f}, BodyType2D::Kinematic, &root->transform());
+    GameObject* anchor =
+        MakeObject("Anchor", {0.0f, 5.0f}, BodyType2D::Kinematic, &root->transform());
     GameObject* bob = MakeBall("Bob", {0.0f, 4.0f}, 0.2f);
     auto* joint = bob->AddComponent<DistanceJoint2D>();
     joint->SetConnectedBody(anchor->GetComponent<Rigidbody2D>());
@@ -92,7 +95,8 @@ TEST_F(BodyTest, ForceLastsOneStepAndImpulseActsAtOnce) {
         ForceMode2D mode;
         float expectedSpeed;  // m/s after the push, mass 2
     };
-    const Case cases[] = {{ForceMode2D::Force, 10.0f / 2.0f / 60.0f}, {ForceMode2D::Impulse, 10.0f / 2.0f}};
+    const Case cases[] = {{ForceMode2D::Force, 10.0f / 2.0f / 60.0f},
+                          {ForceMode2D::Impulse, 10.0f / 2.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         GameObject* o = MakeBall("Puck", {0.0f, 0.0f}, 0.5f);
@@ -149,7 +153,8 @@ TEST_F(BodyTest, ColliderAddedBeforeItsBodyJoinsIt) {
 
 TEST_F(BodyTest, RemovingTheBodyLeavesStaticColliders) {
     GameObject* rig = MakeObject("Rig", {0.0f, 3.0f}, BodyType2D::Dynamic);
-    GameObject* arm = MakeBox("Arm", {1.0f, 3.0f}, {0.5f, 0.5f}, std::nullopt, false, &rig->transform());
+    GameObject* arm =
+        MakeBox("Arm", {1.0f, 3.0f}, {0.5f, 0.5f}, std::nullopt, false, &rig->transform());
     auto* armCollider = arm->GetComponent<Collider2D>();
     EXPECT_EQ(armCollider->attachedRigidbody(), rig->GetComponent<Rigidbody2D>());
     engine.RunFrames(10);

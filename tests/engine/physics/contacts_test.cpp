@@ -53,7 +53,7 @@ TEST_P(LandingTest, FirstContactPointIsWhereTheBallMeetsTheBox) {
     EXPECT_NEAR(hit.GetContact(0).point.x, 0.3f, 0.01f);
     EXPECT_NEAR(hit.GetContact(0).point.y, 0.5f, 0.02f);
     EXPECT_NEAR(hit.GetContact(0).normal.y, 1.0f, 1e-3f);  // from the box toward the ball
-    EXPECT_LT(hit.relativeVelocity.y, -1.0f);             // the ball was coming down
+    EXPECT_LT(hit.relativeVelocity.y, -1.0f);              // the ball was coming down
     EXPECT_EQ(hit.collider, box->GetComponent<Collider2D>());
     EXPECT_EQ(hit.rigidbody, nullptr);
     EXPECT_EQ(hit.thisRigidbody, ball->GetComponent<Rigidbody2D>());
@@ -63,11 +63,12 @@ TEST_P(LandingTest, FirstContactPointIsWhereTheBallMeetsTheBox) {
     EXPECT_GT(boxLog->enters[0].relativeVelocity.y, 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, LandingTest,
-                         ::testing::Values(LandingCase{"Dropped", 3.0f, 0.0f},
-                                           // Fast enough to pass the box in one step: continuous collision.
-                                           LandingCase{"Shot", 3.0f, 200.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, LandingTest,
+    ::testing::Values(LandingCase{"Dropped", 3.0f, 0.0f},
+                      // Fast enough to pass the box in one step: continuous collision.
+                      LandingCase{"Shot", 3.0f, 200.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct KinematicCase {
     const char* name;
@@ -77,7 +78,8 @@ struct KinematicCase {
     friend void PrintTo(const KinematicCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class KinematicTriggerTest : public PhysicsTest, public ::testing::WithParamInterface<KinematicCase> {};
+class KinematicTriggerTest : public PhysicsTest,
+                             public ::testing::WithParamInterface<KinematicCase> {};
 
 TEST_P(KinematicTriggerTest, KinematicBodyEntersAndLeavesStaticCollider) {
     const KinematicCase& c = GetParam();
@@ -98,13 +100,14 @@ TEST_P(KinematicTriggerTest, KinematicBodyEntersAndLeavesStaticCollider) {
     EXPECT_THAT(Lines("Zone."), ElementsAre("Zone.TriggerEnter:Mover", "Zone.TriggerExit:Mover"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Movers, KinematicTriggerTest,
-                         ::testing::Values(KinematicCase{"IntoTriggerByVelocity", false, true},
-                                           KinematicCase{"IntoTriggerByTransform", false, false},
-                                           KinematicCase{"TriggerIntoSolid", true, true},
-                                           // A static Rigidbody2D moved by code counts as a body too.
-                                           KinematicCase{"StaticBodyByTransform", false, false, BodyType2D::Static}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Movers, KinematicTriggerTest,
+    ::testing::Values(KinematicCase{"IntoTriggerByVelocity", false, true},
+                      KinematicCase{"IntoTriggerByTransform", false, false},
+                      KinematicCase{"TriggerIntoSolid", true, true},
+                      // A static Rigidbody2D moved by code counts as a body too.
+                      KinematicCase{"StaticBodyByTransform", false, false, BodyType2D::Static}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContactTest, KinematicPairsWithoutTriggerStaySilent) {
     MakeBox("Wall", {3.0f, 0.0f}, {1.0f, 1.0f});
@@ -177,7 +180,8 @@ TEST_F(ContactTest, IgnoreCollisionDuringTheContactLetsTheBallThrough) {
     EXPECT_THAT(Lines("Ball."), ElementsAre("Ball.CollisionEnter:Box", "Ball.CollisionExit:Box"));
     EXPECT_THAT(Lines("Box."), ElementsAre("Box.CollisionEnter:Ball", "Box.CollisionExit:Ball"));
     EXPECT_LT(ball->transform().position().y, -1.0f);
-    EXPECT_TRUE(physics().GetIgnoreCollision(*ball->GetComponent<Collider2D>(), *box->GetComponent<Collider2D>()));
+    EXPECT_TRUE(physics().GetIgnoreCollision(*ball->GetComponent<Collider2D>(),
+                                             *box->GetComponent<Collider2D>()));
 }
 
 TEST_F(ContactTest, IgnoredLayersPassThroughEachOther) {
@@ -223,7 +227,8 @@ TEST_F(ContactTest, ObjectsDestroyedByAnEarlierEventGetNoEvents) {
 TEST_F(ContactTest, UnloadingTheSceneFromAHandlerStopsTheBatch) {
     MakeGround();
     std::vector<ContactLog*> logs;
-    for (int i = 0; i < 5; ++i) logs.push_back(Listen(MakeBall("Ball" + std::to_string(i), {i * 1.0f, 1.0f}, 0.25f)));
+    for (int i = 0; i < 5; ++i)
+        logs.push_back(Listen(MakeBall("Ball" + std::to_string(i), {i * 1.0f, 1.0f}, 0.25f)));
     bool unloaded = false;
     for (ContactLog* log : logs)
         log->onCollisionEnter = [&](const Collision2D&) {
@@ -246,7 +251,8 @@ struct LeaveCase {
     friend void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class LeaveWhileTouchingTest : public PhysicsTest, public ::testing::WithParamInterface<LeaveCase> {};
+class LeaveWhileTouchingTest : public PhysicsTest,
+                               public ::testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(LeaveWhileTouchingTest, SurvivorGetsTheExit) {
     const LeaveCase& c = GetParam();
@@ -259,26 +265,39 @@ TEST_P(LeaveWhileTouchingTest, SurvivorGetsTheExit) {
     journal.clear();
 
     switch (c.how) {
-        case Leave::Deactivate: ball->SetActive(false); break;
-        case Leave::DestroyImmediate: scene().DestroyImmediate(ball); break;
-        case Leave::DestroyAtFrameEnd: scene().Destroy(ball); break;
-        case Leave::DisableCollider: ball->GetComponent<Collider2D>()->SetEnabled(false); break;
-        case Leave::Unsimulate: ball->GetComponent<Rigidbody2D>()->SetSimulated(false); break;
+        case Leave::Deactivate:
+            ball->SetActive(false);
+            break;
+        case Leave::DestroyImmediate:
+            scene().DestroyImmediate(ball);
+            break;
+        case Leave::DestroyAtFrameEnd:
+            scene().Destroy(ball);
+            break;
+        case Leave::DisableCollider:
+            ball->GetComponent<Collider2D>()->SetEnabled(false);
+            break;
+        case Leave::Unsimulate:
+            ball->GetComponent<Rigidbody2D>()->SetSimulated(false);
+            break;
     }
     engine.RunFrames(3);
 
     EXPECT_THAT(Lines("Ground."), ElementsAre("Ground.CollisionExit:Ball"));
-    if (c.ballHearsExit) EXPECT_THAT(Lines("Ball."), ElementsAre("Ball.CollisionExit:Ground"));
-    else EXPECT_THAT(Lines("Ball."), IsEmpty());
+    if (c.ballHearsExit)
+        EXPECT_THAT(Lines("Ball."), ElementsAre("Ball.CollisionExit:Ground"));
+    else
+        EXPECT_THAT(Lines("Ball."), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LeaveWhileTouchingTest,
-                         ::testing::Values(LeaveCase{"Deactivate", Leave::Deactivate, false},
-                                           LeaveCase{"DestroyImmediate", Leave::DestroyImmediate, false},
-                                           LeaveCase{"DestroyAtFrameEnd", Leave::DestroyAtFrameEnd, false},
-                                           LeaveCase{"DisableCollider", Leave::DisableCollider, true},
-                                           LeaveCase{"Unsimulate", Leave::Unsimulate, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LeaveWhileTouchingTest,
+    ::testing::Values(LeaveCase{"Deactivate", Leave::Deactivate, false},
+                      LeaveCase{"DestroyImmediate", Leave::DestroyImmediate, false},
+                      LeaveCase{"DestroyAtFrameEnd", Leave::DestroyAtFrameEnd, false},
+                      LeaveCase{"DisableCollider", Leave::DisableCollider, true},
+                      LeaveCase{"Unsimulate", Leave::Unsimulate, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContactTest, ReactivatedObjectTouchesAgain) {
     MakeGround();
@@ -309,7 +328,8 @@ TEST_F(ContactTest, ResizingATouchingShapeKeepsThePair) {
     zone->GetComponent<BoxCollider2D>()->SetSize({0.1f, 0.1f});
     zone->GetComponent<BoxCollider2D>()->SetOffset({5.0f, 0.0f});
     engine.RunFrames(5);
-    EXPECT_THAT(Lines("Ball.Trigger"), ElementsAre("Ball.TriggerEnter:Zone", "Ball.TriggerExit:Zone"));
+    EXPECT_THAT(Lines("Ball.Trigger"),
+                ElementsAre("Ball.TriggerEnter:Zone", "Ball.TriggerExit:Zone"));
 }
 
 }  // namespace

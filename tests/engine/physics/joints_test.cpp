@@ -104,10 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, JointRemovalTest,
     ::testing::Values(
         Removal{"AnchorBodyComponent",
-                [](Scene& s, GameObject* anchor, GameObject*) { s.DestroyImmediate(anchor->GetComponent<Rigidbody2D>()); },
+                [](Scene& s, GameObject* anchor, GameObject*) {
+                    s.DestroyImmediate(anchor->GetComponent<Rigidbody2D>());
+                },
                 true},
-        Removal{"AnchorObjectAtFrameEnd", [](Scene& s, GameObject* anchor, GameObject*) { s.Destroy(anchor); }, true},
-        Removal{"BobObject", [](Scene& s, GameObject*, GameObject* bob) { s.DestroyImmediate(bob); }, false}),
+        Removal{"AnchorObjectAtFrameEnd",
+                [](Scene& s, GameObject* anchor, GameObject*) { s.Destroy(anchor); }, true},
+        Removal{"BobObject",
+                [](Scene& s, GameObject*, GameObject* bob) { s.DestroyImmediate(bob); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JointTest, JointWaitsForABodyThatComesLater) {
@@ -133,7 +137,8 @@ TEST_F(JointTest, FixedJointKeepsTwoBodiesTogether) {
     engine.RunFrames(120);
     Vec2 offset = right->transform().position().xy() - left->transform().position().xy();
     EXPECT_NEAR(offset.Length(), std::sqrt(1.25f), 0.02f);
-    EXPECT_NEAR(WrapAngle(right->transform().rotation() - left->transform().rotation()), 0.0f, 1.0f);
+    EXPECT_NEAR(WrapAngle(right->transform().rotation() - left->transform().rotation()), 0.0f,
+                1.0f);
 }
 
 TEST_F(JointTest, DisablingTheJointReleasesAndEnablingRemakesIt) {

@@ -63,8 +63,9 @@ protected:
         if (type) o->AddComponent<Rigidbody2D>()->SetBodyType(*type);
         return o;
     }
-    GameObject* MakeBox(std::string name, Vec2 position, Vec2 size, std::optional<BodyType2D> type = std::nullopt,
-                        bool trigger = false, Transform* parent = nullptr) {
+    GameObject* MakeBox(std::string name, Vec2 position, Vec2 size,
+                        std::optional<BodyType2D> type = std::nullopt, bool trigger = false,
+                        Transform* parent = nullptr) {
         GameObject* o = MakeObject(std::move(name), position, type, parent);
         auto* box = o->AddComponent<BoxCollider2D>();
         box->SetSize(size);
@@ -72,7 +73,8 @@ protected:
         return o;
     }
     GameObject* MakeBall(std::string name, Vec2 position, float radius,
-                         std::optional<BodyType2D> type = BodyType2D::Dynamic, bool trigger = false) {
+                         std::optional<BodyType2D> type = BodyType2D::Dynamic,
+                         bool trigger = false) {
         GameObject* o = MakeObject(std::move(name), position, type);
         auto* circle = o->AddComponent<CircleCollider2D>();
         circle->SetRadius(radius);

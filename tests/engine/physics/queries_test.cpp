@@ -49,7 +49,8 @@ TEST_F(QueryTest, LinecastSeesOnlyTheLayersOfItsMask) {
         RaycastHit2D hit = physics().Linecast({1.0f, 0.0f}, {12.0f, 0.0f}, {c.mask, false, true});
         EXPECT_EQ(hit ? hit.collider->gameObject()->name() : "", c.expected);
     }
-    RaycastHit2D wall = physics().Linecast({1.0f, 0.0f}, {12.0f, 0.0f}, {Layers::GetMask({"Wall"}), false, true});
+    RaycastHit2D wall =
+        physics().Linecast({1.0f, 0.0f}, {12.0f, 0.0f}, {Layers::GetMask({"Wall"}), false, true});
     EXPECT_NEAR(wall.point.x, 8.5f, 1e-3f);
     EXPECT_NEAR(wall.normal.x, -1.0f, 1e-4f);
     EXPECT_NEAR(wall.distance, 7.5f, 1e-3f);
@@ -69,9 +70,11 @@ TEST_F(QueryTest, RaycastAllHonoursTriggerAndStartInsideOptions) {
         {false, false, {"Near", "Wall"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "triggers " << c.hitTriggers << ", start inside " << c.startInColliders);
-        auto hits = physics().RaycastAll({0.0f, 0.0f}, {1.0f, 0.0f}, 20.0f,
-                                         {Physics2D::kAllLayers, c.hitTriggers, c.startInColliders});
+        SCOPED_TRACE(::testing::Message()
+                     << "triggers " << c.hitTriggers << ", start inside " << c.startInColliders);
+        auto hits =
+            physics().RaycastAll({0.0f, 0.0f}, {1.0f, 0.0f}, 20.0f,
+                                 {Physics2D::kAllLayers, c.hitTriggers, c.startInColliders});
         EXPECT_THAT(Names(hits), ElementsAreArray(c.expected));
         for (size_t i = 1; i < hits.size(); ++i) EXPECT_LE(hits[i - 1].distance, hits[i].distance);
         if (c.startInColliders) {
@@ -88,7 +91,8 @@ TEST_F(QueryTest, RaysOfUnlimitedLengthAndDegenerateCasts) {
     EXPECT_EQ(far.collider->gameObject()->name(), "Wall");
     EXPECT_NEAR(far.distance, 10.5f, 1e-3f);
     // No direction or no length: only a collider around the start can answer.
-    EXPECT_EQ(physics().Raycast({0.0f, 0.0f}, {0.0f, 0.0f}, 5.0f).collider->gameObject()->name(), "Start");
+    EXPECT_EQ(physics().Raycast({0.0f, 0.0f}, {0.0f, 0.0f}, 5.0f).collider->gameObject()->name(),
+              "Start");
     EXPECT_FALSE(physics().Linecast({20.0f, 0.0f}, {20.0f, 0.0f}));
     EXPECT_FALSE(physics().Raycast({20.0f, 0.0f}, {-1.0f, 0.0f}, -3.0f));
 }
@@ -96,10 +100,13 @@ TEST_F(QueryTest, RaysOfUnlimitedLengthAndDegenerateCasts) {
 TEST_F(QueryTest, OverlapQueriesFindTheCollidersTheyTouch) {
     EXPECT_THAT(Names(physics().OverlapPointAll({3.2f, 0.2f})), ElementsAreArray({"Zone"}));
     EXPECT_EQ(physics().OverlapPoint({1.5f, 0.0f}), nullptr);
-    EXPECT_THAT(Names(physics().OverlapBoxAll({4.5f, 0.0f}, {3.2f, 0.2f}, 0.0f)), ElementsAreArray({"Near", "Zone"}));
+    EXPECT_THAT(Names(physics().OverlapBoxAll({4.5f, 0.0f}, {3.2f, 0.2f}, 0.0f)),
+                ElementsAreArray({"Near", "Zone"}));
     // The same box turned upright reaches neither.
-    EXPECT_THAT(Names(physics().OverlapBoxAll({4.5f, 0.0f}, {3.2f, 0.2f}, 90.0f)), ElementsAreArray<std::string>({}));
-    EXPECT_THAT(Names(physics().OverlapCircleAll({7.5f, 0.0f}, 1.2f)), ElementsAreArray({"Near", "Wall"}));
+    EXPECT_THAT(Names(physics().OverlapBoxAll({4.5f, 0.0f}, {3.2f, 0.2f}, 90.0f)),
+                ElementsAreArray<std::string>({}));
+    EXPECT_THAT(Names(physics().OverlapCircleAll({7.5f, 0.0f}, 1.2f)),
+                ElementsAreArray({"Near", "Wall"}));
     QueryFilter2D solidsOnly;
     solidsOnly.hitTriggers = false;
     EXPECT_EQ(physics().OverlapCircle({3.0f, 0.0f}, 0.3f, solidsOnly), nullptr);
@@ -126,14 +133,14 @@ TEST_F(ColliderQueryTest, ClosestPointAndOverlapPointPerShape) {
         Vec2 expected;
     };
     const Case cases[] = {
-        {boxCollider, {5.0f, 0.5f}, {3.0f, 0.5f}},   // beside a face
-        {boxCollider, {5.0f, 4.0f}, {3.0f, 1.0f}},   // off a corner
-        {boxCollider, {2.5f, 0.5f}, {2.5f, 0.5f}},   // inside: the point itself
-        {ballCollider, {0.0f, 0.0f}, {-2.0f, 0.0f}},
-        {ballCollider, {-3.0f, -5.0f}, {-3.0f, -1.0f}},
+        {boxCollider, {5.0f, 0.5f}, {3.0f, 0.5f}},  // beside a face
+        {boxCollider, {5.0f, 4.0f}, {3.0f, 1.0f}},  // off a corner
+        {boxCollider, {2.5f, 0.5f}, {2.5f, 0.5f}},  // inside: the point itself
+        {ballCollider, {0.0f, 0.0f}, {-2.0f, 0.0f}}, {ballCollider, {-3.0f, -5.0f}, {-3.0f, -1.0f}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.collider->gameObject()->name() << " " << c.query.x << "," << c.query.y);
+        SCOPED_TRACE(::testing::Message()
+                     << c.collider->gameObject()->name() << " " << c.query.x << "," << c.query.y);
         Vec2 p = c.collider->ClosestPoint(c.query);
         EXPECT_NEAR(p.x, c.expected.x, 1e-3f);
         EXPECT_NEAR(p.y, c.expected.y, 1e-3f);
@@ -192,11 +199,21 @@ TEST_F(ColliderQueryTest, BadShapesAreReportedAndMakeNoShape) {
         const char* fragment;
     };
     const Case cases[] = {
-        {"Crossed", [](GameObject* o) { o->AddComponent<PolygonCollider2D>()->SetPoints({{0, 0}, {1, 1}, {1, 0}, {0, 1}}); },
+        {"Crossed",
+         [](GameObject* o) {
+             o->AddComponent<PolygonCollider2D>()->SetPoints({{0, 0}, {1, 1}, {1, 0}, {0, 1}});
+         },
          "crosses itself"},
-        {"Thin", [](GameObject* o) { o->AddComponent<PolygonCollider2D>()->SetPoints({{0, 0}, {1, 1}}); },
+        {"Thin",
+         [](GameObject* o) {
+             o->AddComponent<PolygonCollider2D>()->SetPoints({{0, 0}, {1, 1}});
+         },
          "at least 3"},
-        {"Flat", [](GameObject* o) { o->AddComponent<BoxCollider2D>()->SetSize({0.0f, 1.0f}); }, "must be positive"},
+        {"Flat",
+         [](GameObject* o) {
+             o->AddComponent<BoxCollider2D>()->SetSize({0.0f, 1.0f});
+         },
+         "must be positive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,9 +14,10 @@ namespace {
 class SettingsTest : public PhysicsTest {
 protected:
     SettingsTest() {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("inkway_physics_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("inkway_physics_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     ~SettingsTest() override { std::filesystem::remove_all(dir_); }
@@ -38,7 +39,7 @@ TEST_F(SettingsTest, ValidFileNamesLayersAndFillsTheMatrix) {
     std::string error;
     ASSERT_TRUE(LoadPhysicsSettings(file, &error)) << error;
     EXPECT_EQ(Layers::NameToLayer("Player"), 8);
-    EXPECT_EQ(Layers::NameToLayer("Water"), -1);  // a default name can be taken away
+    EXPECT_EQ(Layers::NameToLayer("Water"), -1);   // a default name can be taken away
     EXPECT_EQ(Layers::NameToLayer("Default"), 0);  // the others stay
     EXPECT_FALSE(CollisionMatrix::LayersCollide(8, 9));
     EXPECT_FALSE(CollisionMatrix::LayersCollide(9, 8));
@@ -60,9 +61,12 @@ TEST_F(SettingsTest, BadFilesAreRefusedWithFileAndPlaceAndChangeNothing) {
         {R"({"layers": {"eight": "Player"}})", "/layers/eight"},
         {R"({"layers": {"8": 8}})", "/layers/8: expected a layer name"},
         {R"({"layers": {"8": "Water"}})", "layers 4 and 8 are both named \"Water\""},
-        {R"({"ignoredLayerPairs": [["Default", "Nowhere"]]})", "/ignoredLayerPairs/0/1: no layer is named \"Nowhere\""},
-        {R"({"ignoredLayerPairs": [["Default"]]})", "/ignoredLayerPairs/0: expected a pair of layers"},
-        {R"({"ignoredLayerPairs": [[0, 40]]})", "/ignoredLayerPairs/0/1: layer 40 is outside 0..31"},
+        {R"({"ignoredLayerPairs": [["Default", "Nowhere"]]})",
+         "/ignoredLayerPairs/0/1: no layer is named \"Nowhere\""},
+        {R"({"ignoredLayerPairs": [["Default"]]})",
+         "/ignoredLayerPairs/0: expected a pair of layers"},
+        {R"({"ignoredLayerPairs": [[0, 40]]})",
+         "/ignoredLayerPairs/0/1: layer 40 is outside 0..31"},
         {R"({"ignoredLayerPairs": {"a": 1}})", "/ignoredLayerPairs: expected an array"},
     };
     Layers::SetName(8, "Kept");
@@ -129,13 +133,15 @@ TEST_F(SettingsTest, TemplatesSetPhysicsFieldsByName) {
     EXPECT_EQ(box->material().bounciness, 0.5f);
     EXPECT_EQ(ice->GetComponent<PolygonCollider2D>()->points().size(), 3u);
     auto* joint = ice->GetComponent<DistanceJoint2D>();
-    EXPECT_EQ(joint->connectedBody(), root->transform().Find("Anchor")->gameObject()->GetComponent<Rigidbody2D>());
+    EXPECT_EQ(joint->connectedBody(),
+              root->transform().Find("Anchor")->gameObject()->GetComponent<Rigidbody2D>());
     EXPECT_TRUE(joint->isConnected());
-    EXPECT_EQ(root->transform().Find("Anchor")->gameObject()->GetComponent<Rigidbody2D>()->bodyType(),
-              BodyType2D::Kinematic);
+    EXPECT_EQ(
+        root->transform().Find("Anchor")->gameObject()->GetComponent<Rigidbody2D>()->bodyType(),
+        BodyType2D::Kinematic);
 
-    EXPECT_FALSE(Resources::ParseTemplate(R"({"components": [{"type": "Rigidbody2D", "bodyType": "Floating"}]})",
-                                          "Bad", error));
+    EXPECT_FALSE(Resources::ParseTemplate(
+        R"({"components": [{"type": "Rigidbody2D", "bodyType": "Floating"}]})", "Bad", error));
     EXPECT_THAT(error, ::testing::HasSubstr("bodyType"));
 }
 

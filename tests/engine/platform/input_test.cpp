@@ -1,8 +1,9 @@
 // Pointer state per frame and the scripted pointer.
+#include "engine/platform/input.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
-#include "engine/platform/input.h"
 #include "engine/platform/pointer_script.h"
 #include "tests/support/test_support.h"
 
@@ -61,7 +62,8 @@ TEST_F(InputTest, ScriptReplaysOnTheVirtualClock) {
         {"t": 0.2, "drag": {"to": [200, 200], "duration": 0.1}},
         {"t": 0.5, "release": {"world": [1, 2]}},
         {"t": 0.6, "action": "ping"},
-        {"t": 1.0, "quit": true}]})"), "test", error);
+        {"t": 1.0, "quit": true}]})"),
+                                       "test", error);
     ASSERT_TRUE(script) << error;
     int pings = 0;
     script->SetAction("ping", [&](const json&) { ++pings; });
@@ -93,7 +95,8 @@ TEST(PointerScriptParse, BadScriptsNameTheEventAndProblem) {
         {R"([])", "\"events\" array"},
         {R"({"events": [{"press": [1, 2]}]})", "/events/0: missing time"},
         {R"({"events": [{"t": 1, "press": [1]}]})", "/events/0: press: a point must be [x, y]"},
-        {R"({"events": [{"t": 1, "press": [1, 2]}, {"t": 0.5, "release": [1, 2]}]})", "/events/1: time 0.5 is before"},
+        {R"({"events": [{"t": 1, "press": [1, 2]}, {"t": 0.5, "release": [1, 2]}]})",
+         "/events/1: time 0.5 is before"},
         {R"({"events": [{"t": 1, "drag": {"to": [1, 2]}}]})", "needs an earlier pointer event"},
         {R"({"events": [{"t": 1, "tap": [1, 2]}]})", "/events/0: unknown event"},
         {R"({"events": [{"t": -1, "quit": true}]})", "time must be"},
@@ -117,7 +120,8 @@ TEST(PointerScriptParse, MissingFileAndBadJsonAreErrors) {
 TEST_F(InputTest, UnknownActionIsLoggedNotFatal) {
     log::Capture capture;
     std::string error;
-    auto script = PointerScript::Parse(json::parse(R"({"events": [{"t": 0, "action": "nope"}]})"), "s", error);
+    auto script = PointerScript::Parse(json::parse(R"({"events": [{"t": 0, "action": "nope"}]})"),
+                                       "s", error);
     ASSERT_TRUE(script);
     input().AddSource(std::make_unique<PointerScript>(std::move(*script)));
     engine.Frame();

@@ -27,14 +27,15 @@ class ArtTest : public RenderTest {};
 TEST_F(ArtTest, EverySpriteOfTheSetLoadsAtAWorldSize) {
     const auto resources = BuildResources();
     if (!std::filesystem::exists(resources / "Sprites" / "character_head.png"))
-        GTEST_SKIP() << "generated sprites not found under " << resources << " (build the target sprites)";
+        GTEST_SKIP() << "generated sprites not found under " << resources
+                     << " (build the target sprites)";
     engine::ResourcePaths::PrependRoot(resources);
 
     engine::log::Capture capture;
-    for (const char* name :
-         {"character_head", "character_body", "character_arm", "character_leg", "swing_balloon", "swing_propeller",
-          "goal_zone", "tile_wall", "tile_platform", "spike", "water", "collectible_star", "cursor_pencil",
-          "cursor_hand", "particle_square", "particle_circle"}) {
+    for (const char* name : {"character_head", "character_body", "character_arm", "character_leg",
+                             "swing_balloon", "swing_propeller", "goal_zone", "tile_wall",
+                             "tile_platform", "spike", "water", "collectible_star", "cursor_pencil",
+                             "cursor_hand", "particle_square", "particle_circle"}) {
         SCOPED_TRACE(name);
         auto sprite = engine::Sprite::Load(std::string("Sprites/") + name);
         ASSERT_FALSE(sprite->isPlaceholder());
@@ -42,7 +43,8 @@ TEST_F(ArtTest, EverySpriteOfTheSetLoadsAtAWorldSize) {
         const Vec2 size = sprite->size();
         EXPECT_GE(std::max(size.x, size.y), 0.3f);
         EXPECT_LE(std::max(size.x, size.y), 3.0f);
-        EXPECT_TRUE(sprite->pivot().x >= 0 && sprite->pivot().x <= 1 && sprite->pivot().y >= 0 && sprite->pivot().y <= 1);
+        EXPECT_TRUE(sprite->pivot().x >= 0 && sprite->pivot().x <= 1 && sprite->pivot().y >= 0 &&
+                    sprite->pivot().y <= 1);
     }
     EXPECT_EQ(capture.Count(engine::log::Level::Error), 0u);
     // Tiles are whole units, so they line up in a grid.

@@ -1,12 +1,13 @@
 // Camera conversions between screen, viewport and world at two display
 // shapes, with a moved and a turned camera; main camera choice; Screen.
+#include "engine/render/camera.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/render/camera.h"
 #include "tests/engine/render/render_test_support.h"
 
 namespace rendertest {
@@ -20,8 +21,8 @@ struct ConversionCase {
     int screenW, screenH;
     Vec3 cameraPosition;
     float cameraRotation;
-    Vec3 screen;    // pixels, origin top-left
-    Vec3 world;     // expected
+    Vec3 screen;  // pixels, origin top-left
+    Vec3 world;   // expected
 };
 
 std::vector<ConversionCase> ConversionCases() {
@@ -43,7 +44,8 @@ std::vector<ConversionCase> ConversionCases() {
     };
 }
 
-class CameraConversionTest : public RenderTest, public ::testing::WithParamInterface<ConversionCase> {};
+class CameraConversionTest : public RenderTest,
+                             public ::testing::WithParamInterface<ConversionCase> {};
 
 TEST_P(CameraConversionTest, ScreenAndWorldMapBothWays) {
     const ConversionCase& c = GetParam();

@@ -2,6 +2,8 @@
 // within half the width of the path" for straight lines, bends, hairpins,
 // repeats and single points; no NaN; feathered edges; widths and colours
 // along the length.
+#include "engine/render/line_mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/line_mesh.h"
 #include "tests/engine/render/render_test_support.h"
 
 namespace rendertest {
@@ -35,7 +36,10 @@ std::vector<ShapeCase> ShapeCases() {
         {"RightAngle", {{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 0}, {1, 1}}, 0.2f},
         {"Hairpin", {{0, 0}, {2, 0}, {0, 0.05f}}, {{0, 0}, {2, 0}, {0, 0.05f}}, 0.2f},
         {"FullReversal", {{0, 0}, {1, 0}, {0, 0}}, {{0, 0}, {1, 0}}, 0.2f},
-        {"RepeatedPoints", {{0, 0}, {1, 0}, {1, 0}, {1, 0}, {2, 1}}, {{0, 0}, {1, 0}, {2, 1}}, 0.2f},
+        {"RepeatedPoints",
+         {{0, 0}, {1, 0}, {1, 0}, {1, 0}, {2, 1}},
+         {{0, 0}, {1, 0}, {2, 1}},
+         0.2f},
         {"SinglePoint", {{0.5f, 0.5f}}, {{0.5f, 0.5f}}, 0.3f},
         {"AllPointsEqual", {{1, 1}, {1, 1}, {1, 1}}, {{1, 1}}, 0.3f},
         {"Collinear", {{0, 0}, {0.5f, 0}, {1, 0}, {1.5f, 0}}, {{0, 0}, {1.5f, 0}}, 0.2f},
@@ -81,10 +85,12 @@ TEST_P(LineShapeTest, CoversExactlyTheBandAroundThePath) {
             const float d = DistanceToPolyline(c.path, p);
             if (d < 0.9f * half) {
                 ++inside;
-                EXPECT_TRUE(Covers(mesh.vertices, mesh.indices, p)) << "gap at (" << x << ", " << y << ")";
+                EXPECT_TRUE(Covers(mesh.vertices, mesh.indices, p))
+                    << "gap at (" << x << ", " << y << ")";
             } else if (d > 1.1f * half) {
                 ++outside;
-                EXPECT_FALSE(Covers(mesh.vertices, mesh.indices, p)) << "spill at (" << x << ", " << y << ")";
+                EXPECT_FALSE(Covers(mesh.vertices, mesh.indices, p))
+                    << "spill at (" << x << ", " << y << ")";
             }
         }
     EXPECT_GT(inside, 10);

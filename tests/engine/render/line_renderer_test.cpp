@@ -1,10 +1,11 @@
 // LineRenderer's point list as game code drives it (growing one point at a
 // time, clearing, bad indices) and its colours.
+#include "engine/render/line_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/render/line_renderer.h"
 #include "tests/engine/render/render_test_support.h"
 
 namespace rendertest {
@@ -60,7 +61,8 @@ TEST_F(LineRendererTest, MeshFollowsPointChanges) {
 }
 
 TEST_F(LineRendererTest, EndColoursReplaceTheGradientEnds) {
-    line->SetColorGradient(engine::Gradient{{{0, {1, 0, 0, 1}}, {0.5f, {0, 1, 0, 1}}, {1, {0, 0, 1, 1}}}});
+    line->SetColorGradient(
+        engine::Gradient{{{0, {1, 0, 0, 1}}, {0.5f, {0, 1, 0, 1}}, {1, {0, 0, 1, 1}}}});
     EXPECT_EQ(line->startColor(), (Color{1, 0, 0, 1}));
     EXPECT_EQ(line->colorGradient().Evaluate(0.5f), (Color{0, 1, 0, 1}));
     line->SetEndColor({1, 1, 1, 0});

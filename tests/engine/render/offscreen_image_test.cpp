@@ -66,7 +66,8 @@ struct LayeringCase {
     Color32 overlap;
 };
 
-class TinySceneTest : public OffscreenSceneTest, public ::testing::WithParamInterface<LayeringCase> {};
+class TinySceneTest : public OffscreenSceneTest,
+                      public ::testing::WithParamInterface<LayeringCase> {};
 
 // A red one-unit sprite (from a PNG with a sidecar) in the top-left quarter,
 // crossed by a blue line of width 0.25 along y = 0.5 from x = -0.75 to 0.75.
@@ -86,10 +87,12 @@ TEST_P(TinySceneTest, PixelsShowSpriteLineAndBackground) {
 
     const Image image = Render();
     ASSERT_EQ(image.width, 64);
-    EXPECT_THAT(image.PixelAt(16, 16), NearColor(GetParam().overlap, kTolerance)) << "where both overlap";
+    EXPECT_THAT(image.PixelAt(16, 16), NearColor(GetParam().overlap, kTolerance))
+        << "where both overlap";
     EXPECT_THAT(image.PixelAt(16, 4), NearColor(kRed, kTolerance)) << "sprite only";
     EXPECT_THAT(image.PixelAt(48, 16), NearColor(kBlue, kTolerance)) << "line only";
-    EXPECT_THAT(image.PixelAt(57, 16), NearColor(kBlue, kTolerance)) << "round cap past the last point";
+    EXPECT_THAT(image.PixelAt(57, 16), NearColor(kBlue, kTolerance))
+        << "round cap past the last point";
     EXPECT_THAT(image.PixelAt(62, 16), NearColor(kGreen, kTolerance)) << "past the cap";
     EXPECT_THAT(image.PixelAt(48, 22), NearColor(kGreen, kTolerance)) << "beside the line";
     EXPECT_THAT(image.PixelAt(48, 48), NearColor(kGreen, kTolerance)) << "background";
@@ -115,20 +118,23 @@ class SpriteFlipTest : public OffscreenSceneTest, public ::testing::WithParamInt
 TEST_P(SpriteFlipTest, FlipMirrorsThePictureAboutItsPivot) {
     Image halves = Image::Filled(2, 1, kRed);
     halves.SetPixel(1, 0, kBlue);
-    auto texture = engine::Texture::Create(std::move(halves), engine::TextureFilter::Point, "halves");
-    SpriteRenderer* sprite = AddSprite(Sprite::FromTexture(texture, 1.0f, {GetParam().pivotX, 0.5f}), {0, 0, 0});
+    auto texture =
+        engine::Texture::Create(std::move(halves), engine::TextureFilter::Point, "halves");
+    SpriteRenderer* sprite =
+        AddSprite(Sprite::FromTexture(texture, 1.0f, {GetParam().pivotX, 0.5f}), {0, 0, 0});
     sprite->SetFlipX(GetParam().flipX);
     EXPECT_THAT(Render().PixelAt(GetParam().x, 32), NearColor(GetParam().expected, kTolerance));
 }
 
-INSTANTIATE_TEST_SUITE_P(Flips, SpriteFlipTest,
-                         ::testing::Values(FlipCase{"CentredLeft", false, 0.5f, 16, kRed},
-                                           FlipCase{"CentredFlippedLeft", true, 0.5f, 16, kBlue},
-                                           FlipCase{"LeftPivotRightSide", false, 0.0f, 48, kRed},
-                                           FlipCase{"LeftPivotLeftSideEmpty", false, 0.0f, 16, kGreen},
-                                           FlipCase{"LeftPivotFlippedGoesLeft", true, 0.0f, 16, kRed},
-                                           FlipCase{"LeftPivotFlippedRightEmpty", true, 0.0f, 48, kGreen}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Flips, SpriteFlipTest,
+    ::testing::Values(FlipCase{"CentredLeft", false, 0.5f, 16, kRed},
+                      FlipCase{"CentredFlippedLeft", true, 0.5f, 16, kBlue},
+                      FlipCase{"LeftPivotRightSide", false, 0.0f, 48, kRed},
+                      FlipCase{"LeftPivotLeftSideEmpty", false, 0.0f, 16, kGreen},
+                      FlipCase{"LeftPivotFlippedGoesLeft", true, 0.0f, 16, kRed},
+                      FlipCase{"LeftPivotFlippedRightEmpty", true, 0.0f, 48, kGreen}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(OffscreenSceneTest, TintAndAlphaBlendOverTheBackground) {
     SpriteRenderer* sprite = AddSprite(Sprite::WhiteSquare(), {0, 0, 0});
@@ -160,7 +166,8 @@ TEST_F(OffscreenSceneTest, CurvedLinesAreSolidInside) {
             const Vec2 world{(x + 0.5f) / 32.0f - 1.0f, 1.0f - (y + 0.5f) / 32.0f};
             if (DistanceToPolyline(path, world) > 0.08f) continue;
             ++inside;
-            EXPECT_THAT(image.PixelAt(x, y), NearColor(kBlue, kTolerance)) << "pixel " << x << ", " << y;
+            EXPECT_THAT(image.PixelAt(x, y), NearColor(kBlue, kTolerance))
+                << "pixel " << x << ", " << y;
         }
     EXPECT_GT(inside, 200);
 }
@@ -175,7 +182,7 @@ TEST_F(OffscreenSceneTest, LocalSpaceLinesMoveAndTurnWithTheirObject) {
     line->transform().SetPosition({-0.5f, 0.5f, 0});
     line->transform().SetRotation(-90.0f);  // the local x axis now points down
     const Image image = Render();
-    EXPECT_THAT(image.PixelAt(16, 24), NearColor(kBlue, kTolerance));  // world (-0.5, 0.25)
+    EXPECT_THAT(image.PixelAt(16, 24), NearColor(kBlue, kTolerance));   // world (-0.5, 0.25)
     EXPECT_THAT(image.PixelAt(24, 16), NearColor(kGreen, kTolerance));  // where it lay unturned
     EXPECT_THAT(image.PixelAt(48, 48), NearColor(kGreen, kTolerance));
 }
@@ -197,7 +204,8 @@ TEST_F(OffscreenSceneTest, ParticlesDrawAsColouredQuadsThatFadeOverTheirLife) {
     EXPECT_THAT(Render().PixelAt(32, 32), NearColor(kRed, kTolerance));
     EXPECT_THAT(Render().PixelAt(2, 2), NearColor(kGreen, kTolerance));  // a one-unit square only
     fx->Simulate(0.5f);
-    EXPECT_THAT(Render().PixelAt(32, 32), NearColor(Color32{128, 64, 0, 255}, kTolerance));  // half faded
+    EXPECT_THAT(Render().PixelAt(32, 32),
+                NearColor(Color32{128, 64, 0, 255}, kTolerance));  // half faded
     fx->Simulate(0.6f);
     EXPECT_THAT(Render().PixelAt(32, 32), NearColor(kGreen, 0));
 }
@@ -210,7 +218,8 @@ TEST_F(OffscreenSceneTest, MissingSpritesShowThePlaceholderChecks) {
     for (int y = 20; y < 44; ++y)
         for (int x = 20; x < 44; ++x) {
             const Color32 c = image.PixelAt(x, y);
-            if (ColorDistance(c, {255, 0, 255, 255}) <= kTolerance || ColorDistance(c, {40, 40, 40, 255}) <= kTolerance)
+            if (ColorDistance(c, {255, 0, 255, 255}) <= kTolerance ||
+                ColorDistance(c, {40, 40, 40, 255}) <= kTolerance)
                 ++checks;
         }
     EXPECT_EQ(checks, 24 * 24);
@@ -218,7 +227,8 @@ TEST_F(OffscreenSceneTest, MissingSpritesShowThePlaceholderChecks) {
 }
 
 TEST_F(OffscreenSceneTest, TexturesUploadOnFirstDrawAndGoWithTheirTexture) {
-    auto texture = engine::Texture::Create(Image::Filled(4, 4, kRed), engine::TextureFilter::Point, "temporary");
+    auto texture = engine::Texture::Create(Image::Filled(4, 4, kRed), engine::TextureFilter::Point,
+                                           "temporary");
     SpriteRenderer* sprite = AddSprite(Sprite::FromTexture(texture), {0, 0, 0});
     EXPECT_EQ(offscreen_->uploadedTextureCount(), 0u);
     Render();
@@ -234,7 +244,8 @@ TEST_F(OffscreenSceneTest, TexturesUploadOnFirstDrawAndGoWithTheirTexture) {
 }
 
 TEST(OffscreenRendererTest, RefusesSizesOutsideTheLimits) {
-    for (auto [w, h] : {std::pair{0, 10}, std::pair{10, -1}, std::pair{engine::kMaxImageSide + 1, 10}}) {
+    for (auto [w, h] :
+         {std::pair{0, 10}, std::pair{10, -1}, std::pair{engine::kMaxImageSide + 1, 10}}) {
         std::string error;
         EXPECT_EQ(OffscreenRenderer::Create(w, h, error), nullptr);
         EXPECT_NE(error.find("offscreen size"), std::string::npos) << error;

@@ -1,5 +1,7 @@
 // Particle playback: rate and bursts, looping and duration, Stop with and
 // without clearing, children, the pool limit, seeds, motion and presets.
+#include "engine/render/particle_system.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/particle_presets.h"
-#include "engine/render/particle_system.h"
 #include "tests/engine/render/render_test_support.h"
 
 namespace rendertest {
@@ -189,7 +190,8 @@ TEST_F(ParticleTest, WorldParticlesStayBehindAMovingEmitterLocalOnesFollowIt) {
         if (space == SimulationSpace::World)
             EXPECT_EQ(p, (Vec2{1, 0}));  // stored in world units where it was born
         else
-            EXPECT_EQ(p, (Vec2{0, 0}));  // stored relative to the emitter, drawn through its transform
+            EXPECT_EQ(p,
+                      (Vec2{0, 0}));  // stored relative to the emitter, drawn through its transform
     }
 }
 
@@ -208,7 +210,8 @@ TEST_F(ParticleTest, AMovingEmitterSpreadsAFramesParticlesAlongItsWay) {
     ASSERT_GE(system->particleCount(), 19);
     float minX = 10, maxX = -10;
     for (const auto& p : system->particles())
-        if (p.position.x > 0.0f) minX = std::min(minX, p.position.x), maxX = std::max(maxX, p.position.x);
+        if (p.position.x > 0.0f)
+            minX = std::min(minX, p.position.x), maxX = std::max(maxX, p.position.x);
     EXPECT_LT(minX, 0.2f);
     EXPECT_FLOAT_EQ(maxX, 1.0f);
 }
@@ -233,7 +236,8 @@ TEST_F(ParticleTest, GravityDragAndSpinMoveParticles) {
     ParticleSystem* slowed = Spawn(s);
     slowed->Simulate(kFrame);
     Step(slowed, 1.0f);
-    EXPECT_NEAR(slowed->particles()[0].velocity.Length(), 10.0f * std::exp(-2.0f * (1.0f + kFrame)), 0.05f);
+    EXPECT_NEAR(slowed->particles()[0].velocity.Length(), 10.0f * std::exp(-2.0f * (1.0f + kFrame)),
+                0.05f);
 }
 
 TEST_F(ParticleTest, PlayOnAwakeDecidesWhetherEnablingPlays) {

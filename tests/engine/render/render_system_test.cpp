@@ -1,6 +1,8 @@
 // The render system's lists and draw order: sorting layers, order in layer,
 // depth and creation; joining and leaving with enable, disable and destroy;
 // overlays drawn after the world; drawing in the engine's Render phase.
+#include "engine/render/render_system.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/offscreen_renderer.h"
-#include "engine/render/render_system.h"
 #include "engine/render/sprite_renderer.h"
 #include "tests/engine/render/render_test_support.h"
 
@@ -23,7 +24,8 @@ using engine::SpriteRenderer;
 
 class RenderSystemTest : public RenderTest {
 protected:
-    SpriteRenderer* AddSprite(const std::string& name, const std::string& layer, int order, float z = 0.0f) {
+    SpriteRenderer* AddSprite(const std::string& name, const std::string& layer, int order,
+                              float z = 0.0f) {
         auto* object = Make(name);
         object->transform().SetPosition({0, 0, z});
         auto* sprite = object->AddComponent<SpriteRenderer>();
@@ -33,7 +35,8 @@ protected:
     }
     std::vector<std::string> DrawOrderNames() {
         std::vector<std::string> names;
-        for (engine::Renderable* r : RenderSystem::Of(engine).DrawOrder()) names.push_back(r->gameObject()->name());
+        for (engine::Renderable* r : RenderSystem::Of(engine).DrawOrder())
+            names.push_back(r->gameObject()->name());
         return names;
     }
     void UseOffscreen(int w = 8, int h = 8) {
@@ -57,15 +60,15 @@ TEST_F(RenderSystemTest, SortsByLayerThenOrderThenDepthThenCreation) {
     AddSprite("Unknown", "NoSuchLayer", 0);    // on Default, with a warning
     AddSprite("Fx", "Effects", -50);
 
-    EXPECT_EQ(DrawOrderNames(), (std::vector<std::string>{"Back", "MidLow", "Unknown", "Mid5Far", "Mid5", "Mid5Later",
-                                                           "Front", "Fx"}));
+    EXPECT_EQ(DrawOrderNames(), (std::vector<std::string>{"Back", "MidLow", "Unknown", "Mid5Far",
+                                                          "Mid5", "Mid5Later", "Front", "Fx"}));
     EXPECT_TRUE(capture.ContainsFragment(engine::log::Level::Warning, "\"NoSuchLayer\""));
 
     // The game's own table reorders the layers; names it lacks join Default
     // with their order ("Back" has order 100 there).
     SortingLayers::SetNames({"Effects", "Foreground", "Default"});
-    EXPECT_EQ(DrawOrderNames(), (std::vector<std::string>{"Fx", "Front", "MidLow", "Unknown", "Mid5Far", "Mid5",
-                                                           "Mid5Later", "Back"}));
+    EXPECT_EQ(DrawOrderNames(), (std::vector<std::string>{"Fx", "Front", "MidLow", "Unknown",
+                                                          "Mid5Far", "Mid5", "Mid5Later", "Back"}));
 }
 
 TEST_F(RenderSystemTest, OnlyEnabledActiveRenderersAreListed) {
@@ -98,16 +101,20 @@ TEST_F(RenderSystemTest, OverlaysDrawAfterTheWorldInTheirOrder) {
     std::vector<std::string> calls;
     int late = 0;
     system.AddOverlay([&](engine::Renderer&) { calls.push_back("second"); }, 10);
-    const int first = system.AddOverlay([&](engine::Renderer& r) {
-        calls.push_back("first");
-        EXPECT_TRUE(r.inFrame());
-    }, -5);
+    const int first = system.AddOverlay(
+        [&](engine::Renderer& r) {
+            calls.push_back("first");
+            EXPECT_TRUE(r.inFrame());
+        },
+        -5);
     int self = 0;
-    self = system.AddOverlay([&](engine::Renderer&) {
-        calls.push_back("once");
-        system.RemoveOverlay(self);  // removing itself while drawing is safe
-        late = system.AddOverlay([&](engine::Renderer&) { calls.push_back("late"); }, 0);
-    }, 0);
+    self = system.AddOverlay(
+        [&](engine::Renderer&) {
+            calls.push_back("once");
+            system.RemoveOverlay(self);  // removing itself while drawing is safe
+            late = system.AddOverlay([&](engine::Renderer&) { calls.push_back("late"); }, 0);
+        },
+        0);
     EXPECT_EQ(system.AddOverlay(nullptr), 0);
 
     engine.Frame();

@@ -16,7 +16,8 @@ bool Covers(std::span<const engine::Vertex> vertices, std::span<const uint32_t> 
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
         const Vec2 a = vertices[indices[i]].position, b = vertices[indices[i + 1]].position,
                    c = vertices[indices[i + 2]].position;
-        const float d1 = Vec2::Cross(b - a, p - a), d2 = Vec2::Cross(c - b, p - b), d3 = Vec2::Cross(a - c, p - c);
+        const float d1 = Vec2::Cross(b - a, p - a), d2 = Vec2::Cross(c - b, p - b),
+                    d3 = Vec2::Cross(a - c, p - c);
         const float eps = 1e-6f;
         const bool hasNeg = d1 < -eps || d2 < -eps || d3 < -eps;
         const bool hasPos = d1 > eps || d2 > eps || d3 > eps;

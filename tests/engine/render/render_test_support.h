@@ -6,7 +6,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,7 +58,8 @@ protected:
     /// Writes Sprites/<name>.png of one colour into the scratch root.
     void WriteSolidPng(const std::string& name, int w, int h, Color32 color) {
         std::string error;
-        ASSERT_TRUE(engine::SavePng(engine::Image::Filled(w, h, color), scratch_ / "Sprites" / (name + ".png"), error))
+        ASSERT_TRUE(engine::SavePng(engine::Image::Filled(w, h, color),
+                                    scratch_ / "Sprites" / (name + ".png"), error))
             << error;
     }
     /// Writes a text file under the scratch root (relative path with extension).
@@ -73,13 +73,14 @@ private:
 
 /// Per-channel distance of two colours.
 inline int ColorDistance(Color32 a, Color32 b) {
-    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+    return std::max(
+        {std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
 }
 
 MATCHER_P2(NearColor, expected, tolerance, "") {
     const int d = ColorDistance(arg, expected);
-    *result_listener << "rgba(" << int(arg.r) << ", " << int(arg.g) << ", " << int(arg.b) << ", " << int(arg.a)
-                     << "), " << d << " from the expected";
+    *result_listener << "rgba(" << int(arg.r) << ", " << int(arg.g) << ", " << int(arg.b) << ", "
+                     << int(arg.a) << "), " << d << " from the expected";
     return d <= tolerance;
 }
 

@@ -1,6 +1,8 @@
 // The render components in templates: every field reaches the component,
 // a missing sprite leaves a placeholder and play goes on, bad values are
 // refused with the place they were found.
+#include "engine/render/render_types.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
-#include "engine/render/render_types.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/resources/resources.h"
 #include "tests/engine/render/render_test_support.h"
@@ -67,7 +68,8 @@ TEST_F(RenderTypesTest, TemplateFieldsReachTheComponents) {
     EXPECT_EQ(dot->sortingOrder(), 3);
 
     // A sprite that cannot be loaded does not stop the level: it shows a placeholder.
-    auto* ghost = root->transform().Find("Ghost")->gameObject()->GetComponent<engine::SpriteRenderer>();
+    auto* ghost =
+        root->transform().Find("Ghost")->gameObject()->GetComponent<engine::SpriteRenderer>();
     EXPECT_TRUE(ghost->sprite()->isPlaceholder());
     EXPECT_TRUE(capture.ContainsFragment(Level::Error, "\"Sprites/not_drawn_yet\""));
 
@@ -94,7 +96,8 @@ struct BadTemplateCase {
     std::string fragment;
 };
 
-class BadRenderTemplateTest : public RenderTypesTest, public ::testing::WithParamInterface<BadTemplateCase> {};
+class BadRenderTemplateTest : public RenderTypesTest,
+                              public ::testing::WithParamInterface<BadTemplateCase> {};
 
 TEST_P(BadRenderTemplateTest, IsRefusedWithThePlaceAndTheProblem) {
     std::string error;
@@ -113,16 +116,20 @@ INSTANTIATE_TEST_SUITE_P(
                         "/components/0/sprite: expected a sprite resource path or null"},
         BadTemplateCase{"LinePoint", R"({"type": "LineRenderer", "positions": [[0, 0], ["a", 1]]})",
                         "/components/0/positions/1"},
-        BadTemplateCase{"UnknownPreset", R"({"type": "ParticleSystem", "preset": "Fireworks"})",
-                        "unknown particle preset \"Fireworks\" (presets: Confetti, Sparkle, Smoke, Splash)"},
+        BadTemplateCase{
+            "UnknownPreset", R"({"type": "ParticleSystem", "preset": "Fireworks"})",
+            "unknown particle preset \"Fireworks\" (presets: Confetti, Sparkle, Smoke, Splash)"},
         BadTemplateCase{"UnknownSetting", R"({"type": "ParticleSystem", "settings": {"speed": 3}})",
                         "/components/0/settings/speed: unknown field \"speed\""},
-        BadTemplateCase{"BackwardsRange", R"({"type": "ParticleSystem", "settings": {"startSize": [2, 1]}})",
+        BadTemplateCase{"BackwardsRange",
+                        R"({"type": "ParticleSystem", "settings": {"startSize": [2, 1]}})",
                         "/components/0/settings/startSize: range min"},
         BadTemplateCase{"BadShape", R"({"type": "ParticleSystem", "settings": {"shape": "Star"}})",
                         "/components/0/settings/shape"},
-        BadTemplateCase{"GradientKey", R"({"type": "LineRenderer", "colorGradient": {"keys": [{"time": 0, "colour": "#fff"}]}})",
-                        "/components/0/colorGradient/keys/0/colour: unknown field"}),
+        BadTemplateCase{
+            "GradientKey",
+            R"({"type": "LineRenderer", "colorGradient": {"keys": [{"time": 0, "colour": "#fff"}]}})",
+            "/components/0/colorGradient/keys/0/colour: unknown field"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -16,7 +16,8 @@ class SdlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            GTEST_SKIP() << "no SDL video: " << SDL_GetError();
         window_ = SDL_CreateWindow("render test", 0, 0, 32, 32, SDL_WINDOW_HIDDEN);
         ASSERT_NE(window_, nullptr) << SDL_GetError();
     }
@@ -44,10 +45,14 @@ TEST_F(SdlWindowTest, DrawsIntoARendererThePlatformMade) {
         // The software renderer presents into the window surface, which keeps the frame.
         std::array<uint8_t, 4> centre{}, corner{};
         const SDL_Rect c{16, 16, 1, 1}, k{2, 2, 1, 1};
-        ASSERT_EQ(SDL_RenderReadPixels(sdl, &c, SDL_PIXELFORMAT_RGBA32, centre.data(), 4), 0) << SDL_GetError();
-        ASSERT_EQ(SDL_RenderReadPixels(sdl, &k, SDL_PIXELFORMAT_RGBA32, corner.data(), 4), 0) << SDL_GetError();
-        EXPECT_THAT((Color32{centre[0], centre[1], centre[2], 255}), NearColor(Color32{0, 0, 255, 255}, 0));
-        EXPECT_THAT((Color32{corner[0], corner[1], corner[2], 255}), NearColor(Color32{255, 0, 0, 255}, 0));
+        ASSERT_EQ(SDL_RenderReadPixels(sdl, &c, SDL_PIXELFORMAT_RGBA32, centre.data(), 4), 0)
+            << SDL_GetError();
+        ASSERT_EQ(SDL_RenderReadPixels(sdl, &k, SDL_PIXELFORMAT_RGBA32, corner.data(), 4), 0)
+            << SDL_GetError();
+        EXPECT_THAT((Color32{centre[0], centre[1], centre[2], 255}),
+                    NearColor(Color32{0, 0, 255, 255}, 0));
+        EXPECT_THAT((Color32{corner[0], corner[1], corner[2], 255}),
+                    NearColor(Color32{255, 0, 0, 255}, 0));
         EXPECT_EQ(renderer->stats().drawCalls, 1);
         EXPECT_EQ(renderer->stats().triangles, 2);
     }

@@ -1,12 +1,13 @@
 // Loading sprites by resource path: size from pixels per unit, the sidecar
 // file, and every way a load can fail (logged once, naming the path, with a
 // visible placeholder); PNG files written and read back.
+#include "engine/render/sprite.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/render/sprite.h"
 #include "tests/engine/render/render_test_support.h"
 
 namespace rendertest {
@@ -50,7 +51,8 @@ struct FailureCase {
     std::string fragment;  // expected in the error line
 };
 
-class SpriteFailureTest : public SpriteLoadTest, public ::testing::WithParamInterface<FailureCase> {};
+class SpriteFailureTest : public SpriteLoadTest,
+                          public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(SpriteFailureTest, LogsOnceNamingThePathAndGivesAPlaceholder) {
     const FailureCase& c = GetParam();
@@ -78,17 +80,19 @@ TEST_P(SpriteFailureTest, LogsOnceNamingThePathAndGivesAPlaceholder) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, SpriteFailureTest,
     ::testing::Values(
-        FailureCase{"MissingFile", "Sprites/not_there", PngFile::None, "", "no file Sprites/not_there.png"},
+        FailureCase{"MissingFile", "Sprites/not_there", PngFile::None, "",
+                    "no file Sprites/not_there.png"},
         FailureCase{"UnsafePath", "../outside", PngFile::None, "", "unsafe resource path"},
-        FailureCase{"CorruptPng", "Sprites/corrupt", PngFile::Garbage, "", "corrupt.png: cannot decode"},
-        FailureCase{"BadSidecarValue", "Sprites/bad_value", PngFile::Valid, R"({"pixelsPerUnit": "big"})",
-                    "bad_value.sprite.json: /pixelsPerUnit"},
+        FailureCase{"CorruptPng", "Sprites/corrupt", PngFile::Garbage, "",
+                    "corrupt.png: cannot decode"},
+        FailureCase{"BadSidecarValue", "Sprites/bad_value", PngFile::Valid,
+                    R"({"pixelsPerUnit": "big"})", "bad_value.sprite.json: /pixelsPerUnit"},
         FailureCase{"UnknownSidecarField", "Sprites/bad_key", PngFile::Valid, R"({"ppu": 3})",
                     "unknown field \"ppu\""},
-        FailureCase{"ZeroPixelsPerUnit", "Sprites/zero_ppu", PngFile::Valid, R"({"pixelsPerUnit": 0})",
-                    "must be above 0"},
-        FailureCase{"MalformedSidecar", "Sprites/broken_json", PngFile::Valid, R"({"pivot": [0.5, )",
-                    "broken_json.sprite.json: line 1"}),
+        FailureCase{"ZeroPixelsPerUnit", "Sprites/zero_ppu", PngFile::Valid,
+                    R"({"pixelsPerUnit": 0})", "must be above 0"},
+        FailureCase{"MalformedSidecar", "Sprites/broken_json", PngFile::Valid,
+                    R"({"pivot": [0.5, )", "broken_json.sprite.json: line 1"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SpriteLoadTest, AFixedFileLoadsOnTheNextTry) {

@@ -56,7 +56,8 @@ TEST(FieldValueForms, Colours) {
         {R"("#ff000000")", {1, 0, 0, 0}},
         {R"("#336699CC")", {0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 0xCC / 255.0f}},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseOk<Color>(json::parse(c.json)), c.expected) << c.json;
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseOk<Color>(json::parse(c.json)), c.expected) << c.json;
 }
 
 TEST(FieldValueForms, EnumsByNameOrNumber) {
@@ -65,8 +66,10 @@ TEST(FieldValueForms, EnumsByNameOrNumber) {
 }
 
 TEST(FieldValueForms, ListsReplaceTheDefault) {
-    EXPECT_EQ(ParseOk<std::vector<int>>(json::parse("[4, 5]"), {1, 2, 3}), (std::vector<int>{4, 5}));
-    EXPECT_EQ(ParseOk<std::vector<bool>>(json::parse("[true, false]")), (std::vector<bool>{true, false}));
+    EXPECT_EQ(ParseOk<std::vector<int>>(json::parse("[4, 5]"), {1, 2, 3}),
+              (std::vector<int>{4, 5}));
+    EXPECT_EQ(ParseOk<std::vector<bool>>(json::parse("[true, false]")),
+              (std::vector<bool>{true, false}));
     EXPECT_TRUE(ParseOk<std::vector<std::vector<int>>>(json::parse("[[1], []]"))[1].empty());
 }
 
@@ -80,8 +83,8 @@ TEST(FieldValueForms, NestedErrorsCarryTheirPointer) {
     NoObjects ctx;
     std::string error;
     std::vector<Piece> pieces;
-    EXPECT_FALSE(FieldTraits<std::vector<Piece>>::Parse(json::parse(R"([{}, {"offset": [1, "x"]}])"), pieces, ctx,
-                                                         error));
+    EXPECT_FALSE(FieldTraits<std::vector<Piece>>::Parse(
+        json::parse(R"([{}, {"offset": [1, "x"]}])"), pieces, ctx, error));
     EXPECT_EQ(error, R"(/1/offset/1: expected a number, got "x")");
     EXPECT_EQ(engine::LocatedError("F.json", "/components/0/pieces", error),
               R"(F.json: /components/0/pieces/1/offset/1: expected a number, got "x")");
@@ -102,13 +105,15 @@ TEST(JsonText, MalformedTextReportsLineAndColumn) {
         json out;
         std::string error;
         EXPECT_FALSE(engine::ParseJsonText(c.text, "T.json", out, error));
-        EXPECT_NE(error.find(std::string("T.json: ") + c.position + ": malformed JSON: "), std::string::npos)
+        EXPECT_NE(error.find(std::string("T.json: ") + c.position + ": malformed JSON: "),
+                  std::string::npos)
             << c.text << " -> " << error;
     }
 }
 
 TEST(JsonText, DescriptionsStayShort) {
-    EXPECT_EQ(engine::DescribeJson(json(std::string(100, 'a'))), "\"" + std::string(40, 'a') + "\"...");
+    EXPECT_EQ(engine::DescribeJson(json(std::string(100, 'a'))),
+              "\"" + std::string(40, 'a') + "\"...");
     EXPECT_EQ(engine::DescribeJson(json::parse("[[1, 2, 3]]")), "an array of 1 value");
     EXPECT_EQ(engine::DescribeJson(json::parse(R"({"a": 1})")), "an object");
     EXPECT_EQ(engine::PointerSegment("a/b~c"), "/a~1b~0c");
@@ -132,7 +137,8 @@ TEST(TypeRegistry, SameNameForAnotherTypeKeepsTheFirstAndWarns) {
     engine::log::Capture log;
     auto& entry = engine::TypeRegistry::Instance().Register<Marker>("Mover");
     EXPECT_EQ(entry.type(), std::type_index(typeid(Mover)));
-    EXPECT_TRUE(log.ContainsFragment(engine::log::Level::Warning, "\"Mover\" is already registered"));
+    EXPECT_TRUE(
+        log.ContainsFragment(engine::log::Level::Warning, "\"Mover\" is already registered"));
 }
 
 TEST(TypeRegistry, InheritedFieldsComeFirst) {
@@ -141,7 +147,8 @@ TEST(TypeRegistry, InheritedFieldsComeFirst) {
     ASSERT_NE(spinner, nullptr);
     EXPECT_EQ(spinner->fields().front().name, "speed");
     EXPECT_EQ(spinner->fields().back().name, "turns");
-    EXPECT_EQ(spinner->fields().size(), engine::TypeRegistry::Instance().Find("Mover")->fields().size() + 1);
+    EXPECT_EQ(spinner->fields().size(),
+              engine::TypeRegistry::Instance().Find("Mover")->fields().size() + 1);
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ TEST_F(SampleLevelTest, NestedTemplatesResolveAgainstTheirOwnRoot) {
     // Overrides apply to the instance only.
     EXPECT_EQ(MoverAt(root, "Saw_A")->transform().localPosition(), Vec3(5, 0, 0));
     EXPECT_EQ(MoverAt(root, "Saw_B")->transform().localPosition(), Vec3(0, 0, 0));
-    EXPECT_EQ(root->transform().Find("Saw_A/Blade")->gameObject()->GetComponent<Marker>()->note, "blade");
+    EXPECT_EQ(root->transform().Find("Saw_A/Blade")->gameObject()->GetComponent<Marker>()->note,
+              "blade");
 }
 
 TEST_F(SampleLevelTest, ObjectSettingsAndComponentSwitches) {
@@ -149,7 +150,8 @@ TEST_F(InstantiateTest, PlacesTheRootUnderTheParentWithLocalValues) {
     GameObject* parent = Make("LevelParent");
     parent->transform().SetLocalPosition({10, 0, 0});
     GameObject* root = Resources::InstantiateFromJson(
-        R"({"name": "L", "transform": {"position": [1, 2], "rotation": [0, 0, 30]}})", "Inline", &parent->transform());
+        R"({"name": "L", "transform": {"position": [1, 2], "rotation": [0, 0, 30]}})", "Inline",
+        &parent->transform());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->transform().parent(), &parent->transform());
     EXPECT_EQ(root->transform().localPosition(), Vec3(1, 2, 0));
@@ -159,8 +161,8 @@ TEST_F(InstantiateTest, PlacesTheRootUnderTheParentWithLocalValues) {
 
 TEST_F(InstantiateTest, UnderAnInactiveParentNothingWakesUntilItActivates) {
     GameObject* parent = Make("Off", nullptr, false);
-    GameObject* root =
-        Resources::InstantiateFromJson(R"({"components": [{"type": "Mover"}]})", "Sleepy", &parent->transform());
+    GameObject* root = Resources::InstantiateFromJson(R"({"components": [{"type": "Mover"}]})",
+                                                      "Sleepy", &parent->transform());
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->activeSelf());
     EXPECT_TRUE(Journal().empty());
@@ -198,11 +200,13 @@ const BuildFailure kBuildFailures[] = {
      "Build: /children/1/components/0/checked: the check failed"},
 };
 
-class BuildFailureTest : public ResourcesTest, public ::testing::WithParamInterface<BuildFailure> {};
+class BuildFailureTest : public ResourcesTest,
+                         public ::testing::WithParamInterface<BuildFailure> {};
 
 TEST_P(BuildFailureTest, LeavesTheSceneAsItWasAndRunsNoHook) {
     std::string error;
-    std::shared_ptr<const engine::Template> t = Resources::ParseTemplate(GetParam().json, "Build", error);
+    std::shared_ptr<const engine::Template> t =
+        Resources::ParseTemplate(GetParam().json, "Build", error);
     ASSERT_NE(t, nullptr) << error;
 
     GameObject* parent = Make("Parent");

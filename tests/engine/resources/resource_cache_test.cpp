@@ -77,7 +77,8 @@ TEST_F(ResourceCacheTest, ClearCacheLeavesHoldersTheirCopies) {
 
 TEST_F(ResourceCacheTest, FailedAssetLoadsAreLoggedAndNotCached) {
     EXPECT_EQ(Resources::LoadAsset<TestSprite>("Missing/x"), nullptr);
-    EXPECT_TRUE(log.ContainsFragment(Level::Error, R"(cannot load asset "Missing/x": no such sprite)"));
+    EXPECT_TRUE(
+        log.ContainsFragment(Level::Error, R"(cannot load asset "Missing/x": no such sprite)"));
     EXPECT_EQ(AssetCache::size(), 0u);
 }
 
@@ -93,13 +94,17 @@ TEST_F(ResourceCacheTest, RecordsLoadAsDataAssets) {
 
 TEST_F(ResourceCacheTest, BadDataAssetNamesItsFileAndField) {
     EXPECT_EQ(Resources::LoadAsset<LineRecord>("Tests/Line_Bad"), nullptr);
-    EXPECT_TRUE(log.ContainsFragment(Level::Error, R"(Tests/Line_Bad.json: /width: expected a number, got "wide")"));
+    EXPECT_TRUE(log.ContainsFragment(
+        Level::Error, R"(Tests/Line_Bad.json: /width: expected a number, got "wide")"));
     // Through a template field the message also says where the field is.
     std::string error;
-    EXPECT_EQ(Resources::ParseTemplate(R"({"components": [{"type": "Mover", "line": "Tests/Line_Bad"}]})", "T", error),
+    EXPECT_EQ(Resources::ParseTemplate(
+                  R"({"components": [{"type": "Mover", "line": "Tests/Line_Bad"}]})", "T", error),
               nullptr);
-    EXPECT_NE(error.find(R"(T: /components/0/line: cannot load asset "Tests/Line_Bad": Tests/Line_Bad.json: /width)"),
-              std::string::npos)
+    EXPECT_NE(
+        error.find(
+            R"(T: /components/0/line: cannot load asset "Tests/Line_Bad": Tests/Line_Bad.json: /width)"),
+        std::string::npos)
         << error;
 }
 

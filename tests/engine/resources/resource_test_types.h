@@ -41,7 +41,9 @@ struct Piece {
     int weight = 1;
     Vec2 offset;
     static void Reflect(engine::RecordType<Piece>& t) {
-        t.Field("sprite", &Piece::sprite).Field("weight", &Piece::weight).Field("offset", &Piece::offset);
+        t.Field("sprite", &Piece::sprite)
+            .Field("weight", &Piece::weight)
+            .Field("offset", &Piece::offset);
     }
 };
 
@@ -51,7 +53,9 @@ struct LineRecord {
     Color color;
     std::shared_ptr<TestSprite> texture;
     static void Reflect(engine::RecordType<LineRecord>& t) {
-        t.Field("width", &LineRecord::width).Field("color", &LineRecord::color).Field("texture", &LineRecord::texture);
+        t.Field("width", &LineRecord::width)
+            .Field("color", &LineRecord::color)
+            .Field("texture", &LineRecord::texture);
     }
 };
 
@@ -76,7 +80,9 @@ template <>
 struct engine::EnumNames<restest::Mode> {
     static const std::vector<std::pair<const char*, restest::Mode>>& Table() {
         static const std::vector<std::pair<const char*, restest::Mode>> table = {
-            {"Idle", restest::Mode::Idle}, {"Spin", restest::Mode::Spin}, {"Boom", restest::Mode::Boom}};
+            {"Idle", restest::Mode::Idle},
+            {"Spin", restest::Mode::Spin},
+            {"Boom", restest::Mode::Boom}};
         return table;
     }
 };
@@ -92,7 +98,8 @@ public:
 
 private:
     void Log(const char* hook) {
-        Journal().push_back(gameObject()->name() + "." + std::string(engine::TypeRegistry::NameOf(*this)) + "." + hook);
+        Journal().push_back(gameObject()->name() + "." +
+                            std::string(engine::TypeRegistry::NameOf(*this)) + "." + hook);
     }
 };
 
@@ -166,7 +173,9 @@ private:
 /// Reuses Mover's fields and adds one.
 class Spinner : public Mover {
 public:
-    static void Reflect(engine::ComponentType<Spinner>& t) { t.Inherit<Mover>().Field("turns", &Spinner::turns); }
+    static void Reflect(engine::ComponentType<Spinner>& t) {
+        t.Inherit<Mover>().Field("turns", &Spinner::turns);
+    }
     int turns = 0;
 };
 
@@ -175,7 +184,8 @@ class Marker : public Journaled {
 public:
     static void Reflect(engine::ComponentType<Marker>& t) {
         t.Field("note", &Marker::note)
-            .Setter("checked", [](Marker& m, const nlohmann::json& v, engine::LoadContext&, std::string& error) {
+            .Setter("checked", [](Marker& m, const nlohmann::json& v, engine::LoadContext&,
+                                  std::string& error) {
                 if (v == "bad") {
                     error = "the check failed";
                     return false;
@@ -199,7 +209,8 @@ inline void RegisterTestTypes() {
 /// The repository's resources/ folder, found from this file's location so the
 /// tests also run outside ctest.
 inline std::filesystem::path TestResourceRoot() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "resources";
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+           "resources";
 }
 
 /// A fresh engine, registered test types, an empty cache and journal.

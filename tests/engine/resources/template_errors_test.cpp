@@ -23,10 +23,12 @@ struct BadTemplate {
 const BadTemplate kBadTemplates[] = {
     {"unknown type", R"({"components": [{"type": "Nope"}]})",
      R"(/components/0/type: unknown component type "Nope")"},
-    {"missing type", R"({"components": [{"speed": 1}]})", R"(/components/0: a component needs a "type")"},
+    {"missing type", R"({"components": [{"speed": 1}]})",
+     R"(/components/0: a component needs a "type")"},
     {"unknown field", R"({"components": [{"type": "Mover", "sped": 1}]})",
      R"(/components/0/sped: Mover has no field "sped" (fields: speed, count,)"},
-    {"float as text, deep", R"({"children": [{}, {}, {"components": [{"type": "Mover", "speed": "fast"}]}]})",
+    {"float as text, deep",
+     R"({"children": [{}, {}, {"components": [{"type": "Mover", "speed": "fast"}]}]})",
      R"(/children/2/components/0/speed: expected a number, got "fast")"},
     {"int as text", R"({"components": [{"type": "Mover", "count": "three"}]})",
      R"(/components/0/count: expected an integer, got "three")"},
@@ -52,7 +54,8 @@ const BadTemplate kBadTemplates[] = {
      R"(/components/0/tint: expected [r, g, b] or [r, g, b, a] with channels 0..1, or "#RRGGBB" or "#RRGGBBAA", got "#GG0000")"},
     {"enum name", R"({"components": [{"type": "Mover", "mode": "Bom"}]})",
      R"(/components/0/mode: expected one of "Idle", "Spin", "Boom" (or its number), got "Bom")"},
-    {"enum number", R"({"components": [{"type": "Mover", "mode": 3}]})", "/components/0/mode: expected one of"},
+    {"enum number", R"({"components": [{"type": "Mover", "mode": 3}]})",
+     "/components/0/mode: expected one of"},
     {"list element", R"({"components": [{"type": "Mover", "waypoints": [[0, 0], [1]]}]})",
      "/components/0/waypoints/1: expected [x, y]"},
     {"list as object", R"({"components": [{"type": "Mover", "waypoints": {}}]})",
@@ -63,9 +66,11 @@ const BadTemplate kBadTemplates[] = {
      R"(/components/0/pieces/1/weight: expected an integer, got "x")"},
     {"reference as text", R"({"components": [{"type": "Mover", "target": "Child"}]})",
      R"(/components/0/target: expected {"ref": "Path/To/Object"} or null, got "Child")"},
-    {"reference with index on an object", R"({"components": [{"type": "Mover", "target": {"ref": "", "index": 1}}]})",
+    {"reference with index on an object",
+     R"({"components": [{"type": "Mover", "target": {"ref": "", "index": 1}}]})",
      R"(/components/0/target: unknown key "index" in a reference)"},
-    {"negative index", R"({"components": [{"type": "Mover", "partner": {"ref": "", "index": -1}}]})",
+    {"negative index",
+     R"({"components": [{"type": "Mover", "partner": {"ref": "", "index": -1}}]})",
      "/components/0/partner/index: expected a non-negative integer, got -1"},
     {"dangling reference", R"({"components": [{"type": "Mover", "target": {"ref": "Nowhere"}}]})",
      R"(/components/0/target: reference to "Nowhere": no such object in this template)"},
@@ -78,29 +83,37 @@ const BadTemplate kBadTemplates[] = {
      R"(/components/0/sprite: cannot load asset "Missing/head": no such sprite)"},
     {"unsafe asset path", R"({"components": [{"type": "Mover", "sprite": "../secret"}]})",
      R"(/components/0/sprite: cannot load asset "../secret": unsafe resource path)"},
-    {"asset inside a record", R"({"components": [{"type": "Mover", "pieces": [{"sprite": "Missing/x"}]}]})",
+    {"asset inside a record",
+     R"({"components": [{"type": "Mover", "pieces": [{"sprite": "Missing/x"}]}]})",
      R"(/components/0/pieces/0/sprite: cannot load asset "Missing/x")"},
     {"enabled not bool", R"({"components": [{"type": "Mover", "enabled": "yes"}]})",
      R"(/components/0/enabled: expected true or false, got "yes")"},
-    {"bad layer name", R"({"children": [{"layer": "Nope"}]})", R"(/children/0/layer: unknown layer name "Nope")"},
+    {"bad layer name", R"({"children": [{"layer": "Nope"}]})",
+     R"(/children/0/layer: unknown layer name "Nope")"},
     {"layer out of range", R"({"layer": 40})", "/layer: layer 40 is outside 0..31"},
-    {"unknown object key", R"({"colour": 1})", R"(/colour: unknown key "colour" (allowed: "name",)"},
+    {"unknown object key", R"({"colour": 1})",
+     R"(/colour: unknown key "colour" (allowed: "name",)"},
     {"name not a string", R"({"name": 3})", "/name: expected a string, got 3"},
     {"active not bool", R"({"active": "no"})", R"(/active: expected true or false, got "no")"},
     {"position as text", R"({"transform": {"position": "up"}})",
      R"(/transform/position: expected [x, y], [x, y, z] or)"},
-    {"unknown transform key", R"({"transform": {"skew": 1}})", R"(/transform/skew: unknown key "skew")"},
+    {"unknown transform key", R"({"transform": {"skew": 1}})",
+     R"(/transform/skew: unknown key "skew")"},
     {"rotation as text", R"({"transform": {"rotation": "left"}})",
      R"(/transform/rotation: expected z degrees or [x, y, z] degrees, got "left")"},
-    {"children not a list", R"({"children": {}})", "/children: expected an array of objects, got an empty object"},
+    {"children not a list", R"({"children": {}})",
+     "/children: expected an array of objects, got an empty object"},
     {"child not an object", R"({"children": [{}, 7]})", "/children/1: expected an object, got 7"},
-    {"components not a list", R"({"components": "Mover"})", R"(/components: expected an array of components)"},
+    {"components not a list", R"({"components": "Mover"})",
+     R"(/components: expected an array of components)"},
     {"instance with children", R"({"children": [{"template": "Tests/Prop", "children": []}]})",
      "/children/0/children: a template instance takes only"},
     {"missing nested template", R"({"children": [{"template": "Tests/Nope"}]})",
      R"(/children/0/template: cannot load template "Tests/Nope": Tests/Nope.json: no such resource)"},
-    {"non-object root", "[1, 2]", "expected the template to be a JSON object, got an array of 2 values"},
-    {"malformed JSON", "{\n  \"name\": \"x\",\n  \"tag\": }", "line 3, column 10: malformed JSON: syntax error"},
+    {"non-object root", "[1, 2]",
+     "expected the template to be a JSON object, got an array of 2 values"},
+    {"malformed JSON", "{\n  \"name\": \"x\",\n  \"tag\": }",
+     "line 3, column 10: malformed JSON: syntax error"},
     {"empty text", "", "line 1, column 1: malformed JSON"},
 };
 
@@ -143,8 +156,7 @@ const BadFile kBadFiles[] = {
     {"/etc/passwd", R"("/etc/passwd": unsafe resource path)"},
     {"", R"("": unsafe resource path)"},
     {"Tests/Malformed", "Tests/Malformed.json: line 3, column 10: malformed JSON"},
-    {"Tests/Cycle_A",
-     "template includes itself: Tests/Cycle_A -> Tests/Cycle_B -> Tests/Cycle_A"},
+    {"Tests/Cycle_A", "template includes itself: Tests/Cycle_A -> Tests/Cycle_B -> Tests/Cycle_A"},
     {"Tests/Uses_Bad_Prop",
      R"(Tests/Uses_Bad_Prop.json: /children/1/template: cannot load template "Tests/Bad_Prop": Tests/Bad_Prop.json: /components/0/speed: expected a number, got "fast")"},
 };
@@ -166,12 +178,15 @@ TEST_F(TemplateLimitsTest, DeeplyNestedTextIsRefusedBeforeParsing) {
     std::string text = std::string(100000, '[') + std::string(100000, ']');
     std::string error;
     EXPECT_EQ(Resources::ParseTemplate(text, "Deep", error), nullptr);
-    EXPECT_NE(error.find("Deep: line 1, column 257: JSON nests deeper than 256 levels"), std::string::npos) << error;
+    EXPECT_NE(error.find("Deep: line 1, column 257: JSON nests deeper than 256 levels"),
+              std::string::npos)
+        << error;
 }
 
 TEST_F(TemplateLimitsTest, DeeplyNestedValueIsRefused) {
     nlohmann::json deep = nlohmann::json::object();
-    for (int i = 0; i < 5000; ++i) deep = nlohmann::json{{"children", nlohmann::json::array({std::move(deep)})}};
+    for (int i = 0; i < 5000; ++i)
+        deep = nlohmann::json{{"children", nlohmann::json::array({std::move(deep)})}};
     std::string error;
     EXPECT_EQ(Resources::ParseTemplateJson(deep, "Deep", error), nullptr);
     EXPECT_NE(error.find("JSON nests deeper than"), std::string::npos) << error;
@@ -180,7 +195,8 @@ TEST_F(TemplateLimitsTest, DeeplyNestedValueIsRefused) {
 TEST_F(TemplateLimitsTest, ObjectTreeDeeperThanTheLimitIsRefused) {
     // Shallow enough as JSON, too deep as objects.
     nlohmann::json node = nlohmann::json::object();
-    for (int i = 0; i < 100; ++i) node = nlohmann::json{{"children", nlohmann::json::array({std::move(node)})}};
+    for (int i = 0; i < 100; ++i)
+        node = nlohmann::json{{"children", nlohmann::json::array({std::move(node)})}};
     std::string error;
     EXPECT_EQ(Resources::ParseTemplateJson(node, "Tall", error), nullptr);
     EXPECT_NE(error.find("objects nest deeper than 64 levels"), std::string::npos) << error;
@@ -192,7 +208,8 @@ TEST_F(TemplateLimitsTest, HugeChildListIsRefused) {
     text += "]}";
     std::string error;
     EXPECT_EQ(Resources::ParseTemplate(text, "Wide", error), nullptr);
-    EXPECT_NE(error.find("Wide: /children: the template makes more than 100000 objects"), std::string::npos)
+    EXPECT_NE(error.find("Wide: /children: the template makes more than 100000 objects"),
+              std::string::npos)
         << error;
 }
 

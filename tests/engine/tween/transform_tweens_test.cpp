@@ -1,12 +1,13 @@
 // Transform tweens: moves, paths with their waypoint reports, scales and
 // rotations (shortest way and whole angle).
+#include "engine/tween/transform_tweens.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
 #include "engine/core/scene.h"
-#include "engine/tween/transform_tweens.h"
 #include "tests/engine/tween/tween_fixture.h"
 
 namespace engine {
@@ -26,9 +27,9 @@ protected:
     std::vector<std::pair<int, int64_t>> reached;  // (waypoint, frame)
 
     Tween Path(std::vector<Vec3> points, float duration) {
-        return TweenPath(*mover, std::move(points), duration).SetEase(Ease::Linear).OnWaypoint([this](int i) {
-            reached.emplace_back(i, engine.time().frameCount);
-        });
+        return TweenPath(*mover, std::move(points), duration)
+            .SetEase(Ease::Linear)
+            .OnWaypoint([this](int i) { reached.emplace_back(i, engine.time().frameCount); });
     }
 };
 
@@ -132,7 +133,9 @@ TEST_F(TransformTweenTest, RotationTakesTheShortestWayOrTheWholeAngle) {
     };
     for (const auto& c : cases) {
         mover->transform().SetLocalRotation(c.start);
-        TweenLocalRotation(*mover, c.end, 1.0f, c.mode).SetEase(Ease::Linear).SetRelative(c.relative);
+        TweenLocalRotation(*mover, c.end, 1.0f, c.mode)
+            .SetEase(Ease::Linear)
+            .SetRelative(c.relative);
         engine.RunFrames(30);
         EXPECT_NEAR(mover->transform().localRotation(), c.halfway, 1e-2f) << c.name;
         engine.RunFrames(30);

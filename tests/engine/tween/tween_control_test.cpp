@@ -142,7 +142,8 @@ TEST_F(TweenTest, CallbackMayKillAndCreateOtherTweens) {
         later.Kill();  // later in this walk: must not move any more
         spawned = tweens.DelayedCall(0.0f, [] {});
     });
-    later = tweens.To<float>([&] { return b; }, [&](float v) { b = v; }, 1.0f, 1.0f).SetEase(Ease::Linear);
+    later = tweens.To<float>([&] { return b; }, [&](float v) { b = v; }, 1.0f, 1.0f)
+                .SetEase(Ease::Linear);
     engine.Frame();
     EXPECT_EQ(b, 0.0f);
     EXPECT_FALSE(later.IsActive());
@@ -170,7 +171,8 @@ TEST_F(TweenTest, KillTweensOfStopsOnlyThatTarget) {
     EXPECT_EQ(aCompleted, 1);
     EXPECT_EQ(tweens.CountTweensOf(*a), 0);
     EXPECT_EQ(tweens.CountTweensOf(*b), 1);
-    EXPECT_EQ(tweens.CountTweensOf(*marker), 1) << "a component's tweens are its own, not its object's";
+    EXPECT_EQ(tweens.CountTweensOf(*marker), 1)
+        << "a component's tweens are its own, not its object's";
 
     EXPECT_EQ(tweens.KillTweensOf(*b), 1);
     const float bAtKill = bv;

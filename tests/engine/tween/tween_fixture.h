@@ -16,7 +16,8 @@ protected:
 
     /// A linear tween of `value`.
     Tween FloatTo(float end, float duration) {
-        return tweens.To<float>([this] { return value; }, [this](float v) { value = v; }, end, duration)
+        return tweens
+            .To<float>([this] { return value; }, [this](float v) { value = v; }, end, duration)
             .SetEase(Ease::Linear);
     }
 };

@@ -80,7 +80,8 @@ struct DelayCase {
 };
 
 TEST_F(TweenTest, DelayedCallFiresInFirstFrameWhoseGameTimeReachesIt) {
-    const DelayCase cases[] = {{0.0f, 1}, {1.0f / 60.0f, 1}, {0.25f, 15}, {0.26f, 16}, {1.0f, 60}, {2.5f, 150}};
+    const DelayCase cases[] = {{0.0f, 1},   {1.0f / 60.0f, 1}, {0.25f, 15},
+                               {0.26f, 16}, {1.0f, 60},        {2.5f, 150}};
     std::vector<int64_t> fired(std::size(cases), -1);
     for (size_t i = 0; i < std::size(cases); ++i)
         tweens.DelayedCall(cases[i].delay, [&, i] { fired[i] = engine.time().frameCount; });
@@ -101,11 +102,12 @@ TEST_F(TweenTest, DelayedCallFromUpdateRunsInThatFramesTweenPhase) {
     Journal journal;
     auto* rec = Make("R")->AddComponent<Recorder>(&journal, "R");
     rec->onUpdate = [&](Recorder&) {
-        if (engine.time().frameCount == 2) tweens.DelayedCall(0.0f, [&] { journal.push_back("delayed"); });
+        if (engine.time().frameCount == 2)
+            tweens.DelayedCall(0.0f, [&] { journal.push_back("delayed"); });
     };
     engine.RunFrames(2);
-    EXPECT_EQ(journal, (Journal{"R.Awake", "R.OnEnable", "R.Start", "R.Update", "R.LateUpdate", "R.Update",
-                                "delayed", "R.LateUpdate"}));
+    EXPECT_EQ(journal, (Journal{"R.Awake", "R.OnEnable", "R.Start", "R.Update", "R.LateUpdate",
+                                "R.Update", "delayed", "R.LateUpdate"}));
     scene().DestroyImmediate(rec->gameObject());  // its last hooks log while `journal` lives
 }
 

@@ -25,7 +25,8 @@ class EventRecorder : public engine::Component,
                       public engine::IDragHandler,
                       public engine::IEndDragHandler {
 public:
-    EventRecorder(std::vector<std::string>* journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+    EventRecorder(std::vector<std::string>* journal, std::string name)
+        : journal_(journal), name_(std::move(name)) {}
     void OnPointerDown(PointerEventData&) override { Log("Down"); }
     void OnPointerUp(PointerEventData&) override { Log("Up"); }
     void OnPointerClick(PointerEventData&) override { Log("Click"); }
@@ -58,14 +59,21 @@ protected:
         UiTest::SetUp();
         engine::EventSystem::Of(engine).SetDragThreshold(10);
     }
-    EventRecorder* Recorder(const std::string& name, const Placement& p, GameObject* parent = nullptr) {
+    EventRecorder* Recorder(const std::string& name, const Placement& p,
+                            GameObject* parent = nullptr) {
         engine::UiImage* image = ImageElement(name, p, parent);
         return image->gameObject()->AddComponent<EventRecorder>(&journal, name);
     }
     // One event per frame, as a finger moves across frames.
-    void Press(Vec2 canvasPoint) { Step([&] { input().QueuePress(ScreenAt(canvasPoint)); }); }
-    void MoveTo(Vec2 canvasPoint) { Step([&] { input().QueueMove(ScreenAt(canvasPoint)); }); }
-    void Release(Vec2 canvasPoint) { Step([&] { input().QueueRelease(ScreenAt(canvasPoint)); }); }
+    void Press(Vec2 canvasPoint) {
+        Step([&] { input().QueuePress(ScreenAt(canvasPoint)); });
+    }
+    void MoveTo(Vec2 canvasPoint) {
+        Step([&] { input().QueueMove(ScreenAt(canvasPoint)); });
+    }
+    void Release(Vec2 canvasPoint) {
+        Step([&] { input().QueueRelease(ScreenAt(canvasPoint)); });
+    }
     template <typename F>
     void Step(F queue) {
         queue();
@@ -83,7 +91,9 @@ TEST_F(EventSystemTest, ClickAndDragSequences) {
     // A at the centre (200 x 200), B to its right.
     const Case cases[] = {
         {"tap", {{'p', {0, 0}}, {'r', {0, 0}}}, {"A.Down", "A.Up", "A.Click"}},
-        {"small wobble stays a click", {{'p', {0, 0}}, {'m', {6, 6}}, {'r', {6, 6}}}, {"A.Down", "A.Up", "A.Click"}},
+        {"small wobble stays a click",
+         {{'p', {0, 0}}, {'m', {6, 6}}, {'r', {6, 6}}},
+         {"A.Down", "A.Up", "A.Click"}},
         {"drag past the threshold",
          {{'p', {0, 0}}, {'m', {30, 0}}, {'m', {60, 0}}, {'r', {60, 0}}},
          {"A.Down", "A.BeginDrag", "A.Drag", "A.Drag", "A.Up", "A.EndDrag"}},
@@ -101,9 +111,12 @@ TEST_F(EventSystemTest, ClickAndDragSequences) {
     for (const auto& c : cases) {
         journal.clear();
         for (const auto& [kind, at] : c.steps) {
-            if (kind == 'p') Press(at);
-            else if (kind == 'm') MoveTo(at);
-            else Release(at);
+            if (kind == 'p')
+                Press(at);
+            else if (kind == 'm')
+                MoveTo(at);
+            else
+                Release(at);
         }
         EXPECT_EQ(journal, c.expected) << c.what;
     }
@@ -133,7 +146,9 @@ TEST_F(EventSystemTest, EventsGoToTheNearestHandlerAboveTheHit) {
 
 TEST_F(EventSystemTest, ButtonInADraggableListLetsGoWhenTheDragBegins) {
     EventRecorder* list = Recorder("List", {{0, 0}, {1, 1}, {0, 0}});
-    GameObject* cell = ImageElement("Cell", {{0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}}, list->gameObject())->gameObject();
+    GameObject* cell =
+        ImageElement("Cell", {{0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}}, list->gameObject())
+            ->gameObject();
     auto* button = cell->AddComponent<Button>();
     int clicks = 0;
     button->AddListener([&] { ++clicks; });
@@ -167,13 +182,15 @@ TEST_F(EventSystemTest, ButtonClicksOnlyWhileInteractable) {
     const Case cases[] = {
         {"interactable", [](Button&, engine::CanvasGroup&) {}, 1},
         {"not interactable", [](Button& b, engine::CanvasGroup&) { b.SetInteractable(false); }, 0},
-        {"group not interactable", [](Button&, engine::CanvasGroup& g) { g.SetInteractable(false); }, 0},
+        {"group not interactable",
+         [](Button&, engine::CanvasGroup& g) { g.SetInteractable(false); }, 0},
         {"button disabled", [](Button& b, engine::CanvasGroup&) { b.SetEnabled(false); }, 0},
     };
     for (const auto& c : cases) {
         GameObject* panel = Element("Panel", {{0, 0}, {1, 1}, {0, 0}})->gameObject();
         auto* group = panel->AddComponent<engine::CanvasGroup>();
-        engine::UiImage* image = ImageElement("Button", {{0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}}, panel);
+        engine::UiImage* image =
+            ImageElement("Button", {{0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}}, panel);
         auto* button = image->gameObject()->AddComponent<Button>();
         int clicks = 0;
         button->AddListener([&] { ++clicks; });
@@ -286,7 +303,8 @@ TEST_F(EventSystemTest, TemplateButtonsAreBoundByTheirAction) {
         {"name": "Ghost", "components": [{"type": "RectTransform"}, {"type": "Button", "action": "Rate"}]}
       ]
     })";
-    GameObject* menu = engine::Resources::InstantiateFromJson(json, "Tests/Menu", &canvasObject->transform());
+    GameObject* menu =
+        engine::Resources::InstantiateFromJson(json, "Tests/Menu", &canvasObject->transform());
     ASSERT_NE(menu, nullptr);
     std::vector<std::string> clicked;
     engine::log::Capture capture;

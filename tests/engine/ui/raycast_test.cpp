@@ -32,14 +32,16 @@ TEST_F(RaycastTest, OverlappingElementsComeTopMostFirst) {
 
     EXPECT_EQ(HitNames({20, 0}), (Names{"Front", "Middle", "Child", "Back"}));
     EXPECT_EQ(HitNames({-120, 0}), (Names{"Middle", "Back"}));
-    EXPECT_EQ(HitNames({190, 0}), (Names{"Front", "Back"}));  // Front reaches 200, Back 200, Middle 150
+    EXPECT_EQ(HitNames({190, 0}),
+              (Names{"Front", "Back"}));  // Front reaches 200, Back 200, Middle 150
     EXPECT_EQ(HitNames({0, 400}), Names{});
 
     auto hits = engine::EventSystem::Of(engine).RaycastAll(ScreenAt({50, 20}));
     ASSERT_FALSE(hits.empty());
     // The hit reports where, in world units and in the element's own units.
     ExpectNear(hits[0].worldPosition, Vec3{0.5f, 0.2f, 0}, 1e-4f, "world point");
-    ExpectNear(hits[0].localPosition, Vec2{-50, 20}, 1e-3f, "local point");  // Front's pivot is at x = 100
+    ExpectNear(hits[0].localPosition, Vec2{-50, 20}, 1e-3f,
+               "local point");  // Front's pivot is at x = 100
 }
 
 TEST_F(RaycastTest, ElementsThatTakeNoHits) {
@@ -49,15 +51,22 @@ TEST_F(RaycastTest, ElementsThatTakeNoHits) {
     };
     const Case cases[] = {
         {"object inactive", [](engine::UiImage& i) { i.gameObject()->SetActive(false); }},
-        {"parent inactive", [](engine::UiImage& i) { i.transform().parent()->gameObject()->SetActive(false); }},
+        {"parent inactive",
+         [](engine::UiImage& i) { i.transform().parent()->gameObject()->SetActive(false); }},
         {"graphic disabled", [](engine::UiImage& i) { i.SetEnabled(false); }},
         {"not a raycast target", [](engine::UiImage& i) { i.SetRaycastTarget(false); }},
-        {"scaled to nothing", [](engine::UiImage& i) { i.transform().SetLocalScale({0, 0, 1}); }},
+        {"scaled to nothing",
+         [](engine::UiImage& i) {
+             i.transform().SetLocalScale({0, 0, 1});
+         }},
         {"parent scaled to nothing (a closed popup)",
-         [](engine::UiImage& i) { i.transform().parent()->SetLocalScale({0, 1, 1}); }},
+         [](engine::UiImage& i) {
+             i.transform().parent()->SetLocalScale({0, 1, 1});
+         }},
     };
     for (const auto& c : cases) {
-        GameObject* holder = Element(std::string("Holder ") + c.what, {{0, 0}, {1, 1}, {0, 0}})->gameObject();
+        GameObject* holder =
+            Element(std::string("Holder ") + c.what, {{0, 0}, {1, 1}, {0, 0}})->gameObject();
         engine::UiImage* image = ImageElement(c.what, {}, holder);
         ASSERT_EQ(HitNames({0, 0}), Names{c.what});
         c.change(*image);
@@ -86,9 +95,11 @@ TEST_F(RaycastTest, CanvasGroupsThatDoNotBlockLetThePointerThrough) {
     group->SetBlocksRaycasts(false);
     EXPECT_EQ(HitNames({0, 0}), Names{"Under"}) << "the whole subtree lets the pointer through";
     islandGroup->SetIgnoreParentGroups(true);
-    EXPECT_EQ(HitNames({0, 0}), (Names{"OnIsland", "Under"})) << "a group that ignores its parents blocks again";
+    EXPECT_EQ(HitNames({0, 0}), (Names{"OnIsland", "Under"}))
+        << "a group that ignores its parents blocks again";
     group->SetEnabled(false);
-    EXPECT_EQ(HitNames({0, 0}), (Names{"OnIsland", "Over", "Under"})) << "a disabled group has no effect";
+    EXPECT_EQ(HitNames({0, 0}), (Names{"OnIsland", "Over", "Under"}))
+        << "a disabled group has no effect";
     // Alpha 0 alone does not stop hits.
     group->SetEnabled(true);
     group->SetBlocksRaycasts(true);

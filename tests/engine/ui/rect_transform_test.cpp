@@ -19,17 +19,32 @@ TEST_F(RectLayoutTest, AnchorsPivotAndSizeAgainstAParent) {
     struct Case {
         const char* what;
         Placement p;
-        UiRect rect;      // local, around the pivot
-        Vec2 local;       // the Transform's local position (pivot in the parent's space)
+        UiRect rect;  // local, around the pivot
+        Vec2 local;   // the Transform's local position (pivot in the parent's space)
     };
     const Case cases[] = {
-        {"centred fixed size", {{0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {10, 20}}, {-50, -25, 100, 50}, {10, 20}},
+        {"centred fixed size",
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {10, 20}},
+         {-50, -25, 100, 50},
+         {10, 20}},
         {"stretch, no margin", {{0, 0}, {1, 1}, {0, 0}, {0, 0}}, {-200, -100, 400, 200}, {0, 0}},
-        {"stretch with 20 margins", {{0, 0}, {1, 1}, {-40, -40}, {0, 0}}, {-180, -80, 360, 160}, {0, 0}},
-        {"top-left corner, pivot top-left", {{0, 1}, {0, 1}, {80, 40}, {10, -10}, {0, 1}}, {0, -40, 80, 40}, {-190, 90}},
-        {"bottom-right corner, pivot bottom-right", {{1, 0}, {1, 0}, {80, 40}, {-5, 5}, {1, 0}}, {-80, 0, 80, 40}, {195, -95}},
+        {"stretch with 20 margins",
+         {{0, 0}, {1, 1}, {-40, -40}, {0, 0}},
+         {-180, -80, 360, 160},
+         {0, 0}},
+        {"top-left corner, pivot top-left",
+         {{0, 1}, {0, 1}, {80, 40}, {10, -10}, {0, 1}},
+         {0, -40, 80, 40},
+         {-190, 90}},
+        {"bottom-right corner, pivot bottom-right",
+         {{1, 0}, {1, 0}, {80, 40}, {-5, 5}, {1, 0}},
+         {-80, 0, 80, 40},
+         {195, -95}},
         {"top strip", {{0, 1}, {1, 1}, {0, 30}, {0, -15}}, {-200, -15, 400, 30}, {0, 85}},
-        {"left column, pivot left", {{0, 0}, {0, 1}, {50, 0}, {0, 0}, {0, 0.5f}}, {0, -100, 50, 200}, {-200, 0}},
+        {"left column, pivot left",
+         {{0, 0}, {0, 1}, {50, 0}, {0, 0}, {0, 0.5f}},
+         {0, -100, 50, 200},
+         {-200, 0}},
     };
     for (const auto& c : cases) {
         RectTransform* rt = Element(c.what, c.p, parent->gameObject());
@@ -42,7 +57,8 @@ TEST_F(RectLayoutTest, AnchorsPivotAndSizeAgainstAParent) {
 TEST_F(RectLayoutTest, WorldCornersUnderARotatedAndScaledParent) {
     // One canvas unit is 0.01 world units; the panel is centred on the camera.
     RectTransform* panel = Element("Panel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}});
-    RectTransform* child = Element("Child", {{1, 1}, {1, 1}, {20, 10}, {0, 0}, {1, 1}}, panel->gameObject());
+    RectTransform* child =
+        Element("Child", {{1, 1}, {1, 1}, {20, 10}, {0, 0}, {1, 1}}, panel->gameObject());
 
     auto plain = child->GetWorldCorners();
     ExpectNear(plain[0], Vec3{0.8f, 0.4f, 0}, 1e-5f, "bottom-left");
@@ -63,7 +79,8 @@ TEST_F(RectLayoutTest, WorldCornersUnderARotatedAndScaledParent) {
 
 TEST_F(RectLayoutTest, AnchoredPositionAndTransformAreOneState) {
     RectTransform* parent = Element("Parent", {{0.5f, 0.5f}, {0.5f, 0.5f}, {400, 200}});
-    RectTransform* rt = Element("Badge", {{1, 1}, {1, 1}, {40, 40}, {-30, -30}}, parent->gameObject());
+    RectTransform* rt =
+        Element("Badge", {{1, 1}, {1, 1}, {40, 40}, {-30, -30}}, parent->gameObject());
     EXPECT_EQ(rt->transform().localPosition(), (Vec3{170, 70, 0}));
 
     // Moving the Transform (a position tween, a script) moves the anchored position.
@@ -80,7 +97,8 @@ TEST_F(RectLayoutTest, AnchoredPositionAndTransformAreOneState) {
     EXPECT_FLOAT_EQ(rt->transform().localPosition().z, 5) << "layout never changes z";
 
     rt->SetAnchoredPosition({0, 0});
-    ExpectNear(rt->transform().localPosition().xy(), Vec2{300, 150}, 1e-4f, "anchored at the corner");
+    ExpectNear(rt->transform().localPosition().xy(), Vec2{300, 150}, 1e-4f,
+               "anchored at the corner");
     // Scale and rotation belong to the Transform and are left alone.
     rt->transform().SetLocalScale({1.2f, 1.2f, 1});
     parent->SetSizeDelta({500, 300});
@@ -110,8 +128,10 @@ TEST_F(RectLayoutTest, SizeWithCurrentAnchorsAndOffsets) {
 TEST_F(RectLayoutTest, ChangesPushDownOnlyWhereARectChanged) {
     RectTransform* panel = Element("Panel", {{0, 0}, {1, 1}, {-100, -100}});
     RectTransform* stretched = Element("Stretched", {{0, 0}, {1, 1}, {0, 0}}, panel->gameObject());
-    RectTransform* grandchild = Element("Grandchild", {{0, 0}, {0.5f, 1}, {0, 0}}, stretched->gameObject());
-    RectTransform* fixed = Element("Fixed", {{0.5f, 0.5f}, {0.5f, 0.5f}, {50, 50}}, panel->gameObject());
+    RectTransform* grandchild =
+        Element("Grandchild", {{0, 0}, {0.5f, 1}, {0, 0}}, stretched->gameObject());
+    RectTransform* fixed =
+        Element("Fixed", {{0.5f, 0.5f}, {0.5f, 0.5f}, {50, 50}}, panel->gameObject());
     unsigned fixedVersion = fixed->rectVersion();
 
     panel->SetSizeDelta({-200, -200});
@@ -150,7 +170,8 @@ TEST_F(RectLayoutTest, TemplateFieldsLayOutWhenTheTreeWakes) {
                        {"type": "Image"}]
       }]
     })";
-    GameObject* popup = engine::Resources::InstantiateFromJson(json, "Tests/Popup", &canvasObject->transform());
+    GameObject* popup =
+        engine::Resources::InstantiateFromJson(json, "Tests/Popup", &canvasObject->transform());
     ASSERT_NE(popup, nullptr);
     auto* close = popup->transform().Find("Close")->gameObject()->GetComponent<RectTransform>();
     // Popup: 1000 x 1840 around the canvas centre; Close: its top-right corner 10 in.

@@ -1,6 +1,8 @@
 // Text: finding a font (own font, INKWAY_FONT, search paths), the error
 // when none exists, measuring, and rendering the string again only when
 // what the picture shows changes.
+#include "engine/ui/text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include "engine/render/offscreen_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
-#include "engine/ui/text.h"
 #include "tests/engine/ui/ui_test_support.h"
 
 namespace uitest {
@@ -25,12 +26,16 @@ class FontEnvironment {
 public:
     explicit FontEnvironment(const char* value) {
         if (const char* old = std::getenv(Fonts::kEnvironmentVariable)) saved_ = old;
-        if (value) ::setenv(Fonts::kEnvironmentVariable, value, 1);
-        else ::unsetenv(Fonts::kEnvironmentVariable);
+        if (value)
+            ::setenv(Fonts::kEnvironmentVariable, value, 1);
+        else
+            ::unsetenv(Fonts::kEnvironmentVariable);
     }
     ~FontEnvironment() {
-        if (saved_) ::setenv(Fonts::kEnvironmentVariable, saved_->c_str(), 1);
-        else ::unsetenv(Fonts::kEnvironmentVariable);
+        if (saved_)
+            ::setenv(Fonts::kEnvironmentVariable, saved_->c_str(), 1);
+        else
+            ::unsetenv(Fonts::kEnvironmentVariable);
     }
 
 private:
@@ -65,7 +70,8 @@ TEST_F(TextTest, MissingFontLogsOneErrorNamingEveryPathTriedAndDrawsNothing) {
 
     ASSERT_EQ(capture.Count(engine::log::Level::Error), 1u);
     const std::string& message = capture.entries().back().message;
-    for (const char* path : {"Fonts/Missing.ttf", "/nonexistent/from_env.ttf (from INKWAY_FONT)", "/nonexistent/regular.ttf"})
+    for (const char* path : {"Fonts/Missing.ttf", "/nonexistent/from_env.ttf (from INKWAY_FONT)",
+                             "/nonexistent/regular.ttf"})
         EXPECT_NE(message.find(path), std::string::npos) << path << " in: " << message;
     EXPECT_NE(message.find("\"Canvas/Label\""), std::string::npos) << message;
     EXPECT_EQ(text->renderCount(), 0);
@@ -87,7 +93,8 @@ TEST_F(TextTest, FontsAreFoundByEnvironmentThenSearchPaths) {
     ASSERT_TRUE(bold);
     EXPECT_EQ(bold->filename(), "DejaVuSans-Bold.ttf");
     // The other style stands in when a style's own file is missing.
-    Fonts::SetSearchPaths(FontStyle::Bold, {"/nonexistent/bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+    Fonts::SetSearchPaths(FontStyle::Bold, {"/nonexistent/bold.ttf",
+                                            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
     EXPECT_EQ(Fonts::Find(FontStyle::Bold, "", tried)->filename(), "DejaVuSans.ttf");
     EXPECT_EQ(tried, (std::vector<std::string>{"/nonexistent/bold.ttf"}));
 }
@@ -118,9 +125,9 @@ TEST_F(TextTest, RendersAgainOnlyWhenThePictureChanges) {
     engine.Frame();
     EXPECT_EQ(text->renderCount(), 1);
     engine.RunFrames(3);
-    text->SetColor({1, 0.8f, 0, 0.5f});                       // tint only
-    text->transform().SetLocalScale({1.2f, 1.2f, 1});         // a pulse
-    text->rectTransform().SetAnchoredPosition({0, 300});      // a move
+    text->SetColor({1, 0.8f, 0, 0.5f});                   // tint only
+    text->transform().SetLocalScale({1.2f, 1.2f, 1});     // a pulse
+    text->rectTransform().SetAnchoredPosition({0, 300});  // a move
     engine.RunFrames(2);
     EXPECT_EQ(text->renderCount(), 1);
 
@@ -132,7 +139,10 @@ TEST_F(TextTest, RendersAgainOnlyWhenThePictureChanges) {
         {"text", [](Text& t) { t.SetText("1300"); }},
         {"size", [](Text& t) { t.SetFontSize(60); }},
         {"style", [](Text& t) { t.SetFontStyle(FontStyle::Bold); }},
-        {"wrap width", [](Text& t) { t.rectTransform().SetSizeDelta({400, 200}); }},
+        {"wrap width",
+         [](Text& t) {
+             t.rectTransform().SetSizeDelta({400, 200});
+         }},
         {"outline", [](Text& t) { t.SetOutline(Color::Black(), 4); }},
     };
     int expected = 1;
@@ -160,10 +170,15 @@ TEST_F(TextTest, TemplateRefusesBadSizesNamingTheField) {
     };
     for (const auto& c : cases) {
         engine::log::Capture capture;
-        std::string json = std::string(R"({"components": [{"type": "RectTransform"}, {"type": "Text", )") + c.field + "}]}";
-        EXPECT_EQ(engine::Resources::InstantiateFromJson(json, "Tests/BadText", &canvasObject->transform()), nullptr);
+        std::string json =
+            std::string(R"({"components": [{"type": "RectTransform"}, {"type": "Text", )") +
+            c.field + "}]}";
+        EXPECT_EQ(engine::Resources::InstantiateFromJson(json, "Tests/BadText",
+                                                         &canvasObject->transform()),
+                  nullptr);
         EXPECT_TRUE(capture.ContainsFragment(engine::log::Level::Error, c.fragment)) << c.field;
-        EXPECT_TRUE(capture.ContainsFragment(engine::log::Level::Error, "/components/1/")) << c.field;
+        EXPECT_TRUE(capture.ContainsFragment(engine::log::Level::Error, "/components/1/"))
+            << c.field;
     }
 }
 

@@ -22,7 +22,7 @@ TEST_F(UiImageTest, NativeSizeAndFittingTheLongerSide) {
         int w, h;
         float pixelsPerUnit;  // 0: the default 100
         Vec2 native;
-        Vec2 fitted300;       // longer side made 300, shape kept
+        Vec2 fitted300;  // longer side made 300, shape kept
     };
     const Case cases[] = {
         {600, 200, 0, {600, 200}, {300, 100}},
@@ -42,7 +42,8 @@ TEST_F(UiImageTest, NativeSizeAndFittingTheLongerSide) {
 
         image->SetNativeSize();
         RectTransform& rt = image->rectTransform();
-        EXPECT_EQ(rt.anchorMax(), rt.anchorMin()) << "anchors joined, so the size no longer follows the parent";
+        EXPECT_EQ(rt.anchorMax(), rt.anchorMin())
+            << "anchors joined, so the size no longer follows the parent";
         EXPECT_EQ(rt.size(), c.native) << name;
         float ratio = 300.0f / std::max(rt.rect().width, rt.rect().height);
         rt.SetSizeDelta(rt.sizeDelta() * ratio);
@@ -78,17 +79,24 @@ TEST_F(UiImageTest, TemplateRefusesBadImageValuesNamingThem) {
     const Case cases[] = {
         {R"("fillAmount": 1.5)", "/fillAmount: fillAmount must be within 0..1, got 1.5"},
         {R"("sliceBorder": [4, 4, 4])", "/sliceBorder: expected [left, bottom, right, top]"},
-        {R"("sliceBorder": [4, -1, 4, 4])", "/sliceBorder/1: expected a number of pixels, 0 or more, got -1"},
-        {R"("imageType": "Tiled")", "/imageType: expected one of \"Simple\", \"Sliced\", \"Filled\""},
+        {R"("sliceBorder": [4, -1, 4, 4])",
+         "/sliceBorder/1: expected a number of pixels, 0 or more, got -1"},
+        {R"("imageType": "Tiled")",
+         "/imageType: expected one of \"Simple\", \"Sliced\", \"Filled\""},
         {R"("color": "red")", "/color: "},
     };
     for (const auto& c : cases) {
         engine::log::Capture capture;
-        std::string json = std::string(R"({"components": [{"type": "RectTransform"}, {"type": "Image", )") + c.field + "}]}";
+        std::string json =
+            std::string(R"({"components": [{"type": "RectTransform"}, {"type": "Image", )") +
+            c.field + "}]}";
         size_t before = scene().objectCount();
-        EXPECT_EQ(engine::Resources::InstantiateFromJson(json, "Tests/BadImage", &canvasObject->transform()), nullptr);
+        EXPECT_EQ(engine::Resources::InstantiateFromJson(json, "Tests/BadImage",
+                                                         &canvasObject->transform()),
+                  nullptr);
         EXPECT_TRUE(capture.ContainsFragment(engine::log::Level::Error, c.fragment))
-            << c.field << (capture.entries().empty() ? "" : ": " + capture.entries().back().message);
+            << c.field
+            << (capture.entries().empty() ? "" : ": " + capture.entries().back().message);
         EXPECT_EQ(scene().objectCount(), before) << "nothing of the refused template is left";
     }
 }

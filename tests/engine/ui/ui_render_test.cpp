@@ -55,7 +55,8 @@ protected:
         Vec2 s = ScreenAt(canvasPoint);
         return image.PixelAt(int(s.x * scale_), int(s.y * scale_));
     }
-    UiImage* Solid(const std::string& name, Color color, const Placement& p, GameObject* parent = nullptr) {
+    UiImage* Solid(const std::string& name, Color color, const Placement& p,
+                   GameObject* parent = nullptr) {
         UiImage* image = ImageElement(name, p, parent);
         image->SetColor(color);
         return image;
@@ -65,9 +66,11 @@ protected:
         engine::Image image = engine::Image::Filled(side, side, fill);
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x)
-                if (x < border || y < border || x >= side - border || y >= side - border) image.SetPixel(x, y, edge);
+                if (x < border || y < border || x >= side - border || y >= side - border)
+                    image.SetPixel(x, y, edge);
         std::string error;
-        ASSERT_TRUE(engine::SavePng(image, Scratch() / "Sprites" / (name + ".png"), error)) << error;
+        ASSERT_TRUE(engine::SavePng(image, Scratch() / "Sprites" / (name + ".png"), error))
+            << error;
     }
     // A disc of `color` on transparent pixels.
     void WriteDiscPng(const std::string& name, int side, Color32 color) {
@@ -77,7 +80,8 @@ protected:
             for (int x = 0; x < side; ++x)
                 if (std::hypot(x + 0.5f - r, y + 0.5f - r) <= r - 0.5f) image.SetPixel(x, y, color);
         std::string error;
-        ASSERT_TRUE(engine::SavePng(image, Scratch() / "Sprites" / (name + ".png"), error)) << error;
+        ASSERT_TRUE(engine::SavePng(image, Scratch() / "Sprites" / (name + ".png"), error))
+            << error;
     }
 
     engine::OffscreenRenderer* offscreen_ = nullptr;
@@ -93,13 +97,17 @@ TEST_F(UiRenderTest, ElementsDrawOverTheWorldInHierarchyOrder) {
     world->transform().SetLocalScale({20, 20, 1});
 
     UiImage* panel = Solid("Panel", {1, 0, 0, 1}, {{0, 0}, {1, 1}, {-80, -80}});
-    UiImage* blue = Solid("Blue", {0, 0, 1, 1}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400}}, panel->gameObject());
+    UiImage* blue =
+        Solid("Blue", {0, 0, 1, 1}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400}}, panel->gameObject());
     Solid("Green", {0, 1, 0, 1}, {{0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200}}, blue->gameObject());
-    GameObject* faded = Element("Faded", {{0.5f, 0}, {0.5f, 0}, {400, 200}, {0, 200}}, panel->gameObject())->gameObject();
+    GameObject* faded =
+        Element("Faded", {{0.5f, 0}, {0.5f, 0}, {400, 200}, {0, 200}}, panel->gameObject())
+            ->gameObject();
     faded->AddComponent<engine::CanvasGroup>()->SetAlpha(0.5f);
     Solid("White", {1, 1, 1, 1}, {{0, 0}, {1, 1}, {0, 0}}, faded);
     WriteSolidPng("yellow", 4, 4, {255, 255, 0, 255});
-    UiImage* sprite = ImageElement("Sprite", {{0.5f, 1}, {0.5f, 1}, {200, 200}, {0, -200}}, panel->gameObject());
+    UiImage* sprite =
+        ImageElement("Sprite", {{0.5f, 1}, {0.5f, 1}, {200, 200}, {0, -200}}, panel->gameObject());
     sprite->SetSprite(engine::Sprite::Load("Sprites/yellow"));
     UiImage* hidden = Solid("Hidden", {0, 0, 0, 1}, {{0, 0}, {1, 1}, {0, 0}}, panel->gameObject());
     hidden->gameObject()->SetActive(false);
@@ -108,8 +116,10 @@ TEST_F(UiRenderTest, ElementsDrawOverTheWorldInHierarchyOrder) {
     EXPECT_THAT(At(image, {0, 0}), Near(Color32{0, 255, 0, 255})) << "child over parent";
     EXPECT_THAT(At(image, {150, 0}), Near(Color32{0, 0, 255, 255}));
     EXPECT_THAT(At(image, {350, 0}), Near(Color32{255, 0, 0, 255})) << "UI over the world";
-    EXPECT_THAT(At(image, {530, 0}), Near(Color32{0, 0, 0, 255})) << "the world in the 40-unit margin";
-    EXPECT_THAT(At(image, {0, -660}), Near(Color32{255, 128, 128, 255})) << "half-transparent group over red";
+    EXPECT_THAT(At(image, {530, 0}), Near(Color32{0, 0, 0, 255}))
+        << "the world in the 40-unit margin";
+    EXPECT_THAT(At(image, {0, -660}), Near(Color32{255, 128, 128, 255}))
+        << "half-transparent group over red";
     EXPECT_THAT(At(image, {0, 660}), Near(Color32{255, 255, 0, 255})) << "sprite";
 
     // A panel scaled to nothing takes its subtree with it.
@@ -128,7 +138,8 @@ TEST_F(UiRenderTest, SkeletonGraphicDrawsAtItsElementWithTheGroupAlpha) {
                                           "Tests/square", error);
     ASSERT_TRUE(data) << error;
     Solid("Red", {1, 0, 0, 1}, {{0, 0}, {1, 1}, {0, 0}});
-    GameObject* faded = Element("Faded", {{0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10}, {200, 0}})->gameObject();
+    GameObject* faded =
+        Element("Faded", {{0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10}, {200, 0}})->gameObject();
     faded->AddComponent<engine::CanvasGroup>()->SetAlpha(0.5f);
     auto* skeleton = faded->AddComponent<engine::SkeletonGraphic>();
     skeleton->SetSkeletonData(data);
@@ -137,11 +148,13 @@ TEST_F(UiRenderTest, SkeletonGraphicDrawsAtItsElementWithTheGroupAlpha) {
     // One skeleton unit is 100 canvas units: the square spans 150..250 across.
     EXPECT_THAT(At(image, {200, 0}), Near(Color32{255, 128, 0, 255}));
     EXPECT_THAT(At(image, {140, 0}), Near(Color32{255, 0, 0, 255}));
-    EXPECT_EQ(skeleton->color(), Color::White()) << "the group's alpha does not change the skeleton's colour";
+    EXPECT_EQ(skeleton->color(), Color::White())
+        << "the group's alpha does not change the skeleton's colour";
 
     // Under a mask that ends at x = 200 the right half of the square is cut.
     faded->GetComponent<engine::CanvasGroup>()->SetAlpha(1.0f);
-    GameObject* viewport = Element("Viewport", {{0, 0}, {0.5f, 1}, {200, 0}, {100, 0}})->gameObject();
+    GameObject* viewport =
+        Element("Viewport", {{0, 0}, {0.5f, 1}, {200, 0}, {100, 0}})->gameObject();
     viewport->AddComponent<engine::RectMask>();
     faded->transform().SetParent(&viewport->transform(), /*worldPositionStays=*/true);
     image = Draw();
@@ -154,15 +167,20 @@ TEST_F(UiRenderTest, RectMaskShowsOnlyWhatIsInsideItsRect) {
     // A 400 x 400 viewport at the centre; its content is a column of three
     // 400 x 400 blocks, scrolled so that the boundary of the first two sits
     // in the middle of the viewport.
-    GameObject* viewport = Element("Viewport", {{0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400}})->gameObject();
+    GameObject* viewport =
+        Element("Viewport", {{0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400}})->gameObject();
     viewport->AddComponent<engine::RectMask>();
-    GameObject* content = Element("Content", {{0.5f, 1}, {0.5f, 1}, {400, 1200}, {0, 200}, {0.5f, 1}}, viewport)->gameObject();
+    GameObject* content =
+        Element("Content", {{0.5f, 1}, {0.5f, 1}, {400, 1200}, {0, 200}, {0.5f, 1}}, viewport)
+            ->gameObject();
     const Color colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
     for (int i = 0; i < 3; ++i)
-        Solid("Block" + std::to_string(i), colours[i], {{0, 1}, {1, 1}, {0, 400}, {0, -200.0f - 400 * i}}, content);
+        Solid("Block" + std::to_string(i), colours[i],
+              {{0, 1}, {1, 1}, {0, 400}, {0, -200.0f - 400 * i}}, content);
     // A sliced frame crossing the right edge, and a turned square half outside.
     WriteFramedPng("frame", 16, 4, {0, 0, 0, 255}, {255, 255, 255, 255});
-    UiImage* sliced = ImageElement("Sliced", {{1, 0.5f}, {1, 0.5f}, {200, 100}, {0, -100}}, viewport);
+    UiImage* sliced =
+        ImageElement("Sliced", {{1, 0.5f}, {1, 0.5f}, {200, 100}, {0, -100}}, viewport);
     sliced->SetSprite(engine::Sprite::Load("Sprites/frame"));
     sliced->SetType(UiImage::Type::Sliced);
     sliced->SetSliceBorder({4, 4, 4, 4});
@@ -172,11 +190,15 @@ TEST_F(UiRenderTest, RectMaskShowsOnlyWhatIsInsideItsRect) {
     engine::Image image = Draw();
     EXPECT_THAT(At(image, {0, 100}), Near(Color32{255, 0, 0, 255})) << "first block, top half";
     EXPECT_THAT(At(image, {0, -100}), Near(Color32{0, 255, 0, 255})) << "second block, bottom half";
-    EXPECT_THAT(At(image, {0, -260}), Near(Color32{128, 128, 128, 255})) << "second block below the viewport";
-    EXPECT_THAT(At(image, {0, 260}), Near(Color32{128, 128, 128, 255})) << "first block above the viewport";
+    EXPECT_THAT(At(image, {0, -260}), Near(Color32{128, 128, 128, 255}))
+        << "second block below the viewport";
+    EXPECT_THAT(At(image, {0, 260}), Near(Color32{128, 128, 128, 255}))
+        << "first block above the viewport";
     EXPECT_THAT(At(image, {180, -100}), Near(Color32{255, 255, 255, 255})) << "sliced, inside";
-    EXPECT_THAT(At(image, {260, -100}), Near(Color32{128, 128, 128, 255})) << "sliced, cut at the edge";
-    EXPECT_THAT(At(image, {-210, -200}), Near(Color32{255, 255, 0, 255})) << "a turned element is drawn whole";
+    EXPECT_THAT(At(image, {260, -100}), Near(Color32{128, 128, 128, 255}))
+        << "sliced, cut at the edge";
+    EXPECT_THAT(At(image, {-210, -200}), Near(Color32{255, 255, 0, 255}))
+        << "a turned element is drawn whole";
 
     // Scrolled on: the third block comes in.
     content->GetComponent<RectTransform>()->SetAnchoredPosition({0, 800});
@@ -186,7 +208,8 @@ TEST_F(UiRenderTest, RectMaskShowsOnlyWhatIsInsideItsRect) {
     auto hits = engine::EventSystem::Of(engine).RaycastAll(ScreenAt({0, 300}));
     EXPECT_TRUE(hits.empty()) << hits.front().gameObject->name();
     // A mask inside the mask shows only what both show.
-    GameObject* inner = Element("Inner", {{0.5f, 0.5f}, {0.5f, 0.5f}, {100, 800}}, viewport)->gameObject();
+    GameObject* inner =
+        Element("Inner", {{0.5f, 0.5f}, {0.5f, 0.5f}, {100, 800}}, viewport)->gameObject();
     inner->AddComponent<engine::RectMask>();
     Solid("Tall", {1, 0, 1, 1}, {{0, 0}, {1, 1}, {0, 0}}, inner);
     image = Draw();
@@ -214,13 +237,16 @@ TEST_F(UiRenderTest, SlicedAndFilledImages) {
     EXPECT_THAT(At(image, {-394, 0}), Near(Color32{0, 0, 0, 255})) << "left edge keeps its width";
     EXPECT_THAT(At(image, {-360, 0}), Near(Color32{255, 255, 255, 255})) << "inside the edge";
     EXPECT_THAT(At(image, {0, 196}), Near(Color32{0, 0, 0, 255})) << "top edge";
-    EXPECT_THAT(At(image, {-300, -500}), Near(Color32{0, 0, 255, 255})) << "filled quarter from the left";
+    EXPECT_THAT(At(image, {-300, -500}), Near(Color32{0, 0, 255, 255}))
+        << "filled quarter from the left";
     EXPECT_THAT(At(image, {-100, -500}), Near(Color32{128, 128, 128, 255})) << "beyond the fill";
 }
 
 TEST_F(UiRenderTest, TextDrawsInsideItsRectInItsColour) {
     UseOffscreen(540, 960);
-    auto* text = Element("Number", {{0.5f, 0.5f}, {0.5f, 0.5f}, {600, 300}})->gameObject()->AddComponent<engine::Text>();
+    auto* text = Element("Number", {{0.5f, 0.5f}, {0.5f, 0.5f}, {600, 300}})
+                     ->gameObject()
+                     ->AddComponent<engine::Text>();
     if (!text->HasFont()) GTEST_SKIP() << "no default font installed";
     text->SetText("88");
     text->SetFontSize(240);
@@ -250,10 +276,13 @@ TEST_F(UiRenderTest, TestScreenSnapshot) {
     auto buttonSprite = engine::Sprite::Load("Sprites/button");
 
     // Coin counter at the top right.
-    GameObject* counter = Element("CoinGroup", {{1, 1}, {1, 1}, {300, 100}, {-180, -80}})->gameObject();
+    GameObject* counter =
+        Element("CoinGroup", {{1, 1}, {1, 1}, {300, 100}, {-180, -80}})->gameObject();
     UiImage* coin = ImageElement("Coin", {{0, 0.5f}, {0, 0.5f}, {80, 80}, {40, 0}}, counter);
     coin->SetSprite(engine::Sprite::Load("Sprites/coin"));
-    auto* coins = Element("CoinText", {{0, 0}, {1, 1}, {-100, 0}, {50, 0}}, counter)->gameObject()->AddComponent<engine::Text>();
+    auto* coins = Element("CoinText", {{0, 0}, {1, 1}, {-100, 0}, {50, 0}}, counter)
+                      ->gameObject()
+                      ->AddComponent<engine::Text>();
     coins->SetText("1250");
     coins->SetFontSize(60);
     coins->SetFontStyle(engine::FontStyle::Bold);
@@ -261,7 +290,9 @@ TEST_F(UiRenderTest, TestScreenSnapshot) {
     coins->SetOutline({0.2f, 0.1f, 0, 1}, 4);
 
     // Title with a shadow.
-    auto* title = Element("Title", {{0, 1}, {1, 1}, {0, 200}, {0, -320}})->gameObject()->AddComponent<engine::Text>();
+    auto* title = Element("Title", {{0, 1}, {1, 1}, {0, 200}, {0, -320}})
+                      ->gameObject()
+                      ->AddComponent<engine::Text>();
     title->SetText("Inkway");
     title->SetFontSize(150);
     title->SetFontStyle(engine::FontStyle::Bold);
@@ -274,12 +305,16 @@ TEST_F(UiRenderTest, TestScreenSnapshot) {
     panel->SetSliceBorder({6, 6, 6, 6});
     const char* labels[] = {"Play", "Store", "Settings"};
     for (int i = 0; i < 3; ++i) {
-        UiImage* b = ImageElement(labels[i], {{0.5f, 1}, {0.5f, 1}, {560, 150}, {0, -140.0f - i * 190.0f}}, panel->gameObject());
+        UiImage* b =
+            ImageElement(labels[i], {{0.5f, 1}, {0.5f, 1}, {560, 150}, {0, -140.0f - i * 190.0f}},
+                         panel->gameObject());
         b->SetSprite(buttonSprite);
         b->SetType(UiImage::Type::Sliced);
         b->SetSliceBorder({5, 5, 5, 5});
         b->gameObject()->AddComponent<engine::Button>();
-        auto* label = Element("Label", {{0, 0}, {1, 1}, {0, 0}}, b->gameObject())->gameObject()->AddComponent<engine::Text>();
+        auto* label = Element("Label", {{0, 0}, {1, 1}, {0, 0}}, b->gameObject())
+                          ->gameObject()
+                          ->AddComponent<engine::Text>();
         label->SetText(labels[i]);
         label->SetFontSize(64);
         label->SetFontStyle(engine::FontStyle::Bold);
@@ -287,22 +322,28 @@ TEST_F(UiRenderTest, TestScreenSnapshot) {
     // The middle button shows its pressed tint.
     engine.Frame();
     input().QueuePress(ScreenAt({0, -150 + 450 - 330}));
-    UiImage* track = Solid("Track", {0.3f, 0.3f, 0.3f, 1}, {{0.5f, 0}, {0.5f, 0}, {600, 50}, {0, 110}}, panel->gameObject());
-    UiImage* fill = Solid("Fill", {0.95f, 0.55f, 0.1f, 1}, {{0, 0}, {1, 1}, {-10, -10}}, track->gameObject());
+    UiImage* track = Solid("Track", {0.3f, 0.3f, 0.3f, 1},
+                           {{0.5f, 0}, {0.5f, 0}, {600, 50}, {0, 110}}, panel->gameObject());
+    UiImage* fill =
+        Solid("Fill", {0.95f, 0.55f, 0.1f, 1}, {{0, 0}, {1, 1}, {-10, -10}}, track->gameObject());
     fill->SetType(UiImage::Type::Filled);
     fill->SetFillAmount(0.6f);
-    auto* caption = Element("Caption", {{0, 0}, {1, 1}, {0, 0}}, track->gameObject())->gameObject()->AddComponent<engine::Text>();
+    auto* caption = Element("Caption", {{0, 0}, {1, 1}, {0, 0}}, track->gameObject())
+                        ->gameObject()
+                        ->AddComponent<engine::Text>();
     caption->SetText("Level 12 of 150");
     caption->SetFontSize(34);
 
     engine::Image image = Draw();
     const char* target = std::getenv("INKWAY_UI_SNAPSHOT");
-    std::filesystem::path file = target && *target ? std::filesystem::path(target)
-                                                   : std::filesystem::path(::testing::TempDir()) / "ui_test_screen.png";
+    std::filesystem::path file =
+        target && *target ? std::filesystem::path(target)
+                          : std::filesystem::path(::testing::TempDir()) / "ui_test_screen.png";
     std::string error;
     ASSERT_TRUE(engine::SavePng(image, file, error)) << error;
     // A button edge and its pressed neighbour.
-    EXPECT_THAT(At(image, {-278, -150 + 450 - 140}), Near(Color32{30, 110, 40, 255})) << "Play's left edge";
+    EXPECT_THAT(At(image, {-278, -150 + 450 - 140}), Near(Color32{30, 110, 40, 255}))
+        << "Play's left edge";
     Color32 pressed = At(image, {-250, -150 + 450 - 330});
     EXPECT_THAT(pressed, Near(Color32{70, 156, 70, 255})) << "Store pressed: 0.78 of its green";
     // Play's top edge falls on a half pixel; its border is drawn on whole

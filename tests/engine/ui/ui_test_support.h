@@ -6,7 +6,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -76,7 +75,8 @@ protected:
     }
 
     /// A UI object under `parent` (the canvas by default) placed by `p`.
-    RectTransform* Element(const std::string& name, const Placement& p = {}, GameObject* parent = nullptr) {
+    RectTransform* Element(const std::string& name, const Placement& p = {},
+                           GameObject* parent = nullptr) {
         GameObject* object =
             engine::CreateUiObject(scene(), name, &(parent ? parent : canvasObject)->transform());
         auto& rt = RectTransform::Of(*object);
@@ -87,12 +87,15 @@ protected:
         return &rt;
     }
     /// An element with an image that takes the pointer.
-    engine::UiImage* ImageElement(const std::string& name, const Placement& p = {}, GameObject* parent = nullptr) {
+    engine::UiImage* ImageElement(const std::string& name, const Placement& p = {},
+                                  GameObject* parent = nullptr) {
         return Element(name, p, parent)->gameObject()->AddComponent<engine::UiImage>();
     }
     /// The display point (pixels, origin top-left) of a canvas point
     /// (canvas units from the canvas centre, y up), with the fixture's setup.
-    static Vec2 ScreenAt(Vec2 canvasPoint) { return {540.0f + canvasPoint.x, 960.0f - canvasPoint.y}; }
+    static Vec2 ScreenAt(Vec2 canvasPoint) {
+        return {540.0f + canvasPoint.x, 960.0f - canvasPoint.y};
+    }
 
     engine::Input& input() { return engine::Input::Of(engine); }
     void Tap(Vec2 screen) {
@@ -118,7 +121,8 @@ protected:
     /// Writes Sprites/<name>.png of one colour into the scratch root.
     void WriteSolidPng(const std::string& name, int w, int h, Color32 color) {
         std::string error;
-        ASSERT_TRUE(engine::SavePng(engine::Image::Filled(w, h, color), Scratch() / "Sprites" / (name + ".png"), error))
+        ASSERT_TRUE(engine::SavePng(engine::Image::Filled(w, h, color),
+                                    Scratch() / "Sprites" / (name + ".png"), error))
             << error;
     }
 

@@ -1,11 +1,12 @@
 // UI tweens: fades of images, texts and groups, colour and anchored moves,
 // stopping them through the component they target, and a destroyed element
 // ending them silently.
+#include "engine/ui/ui_tweens.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/text.h"
-#include "engine/ui/ui_tweens.h"
 #include "tests/engine/ui/ui_test_support.h"
 
 namespace uitest {
@@ -76,22 +77,26 @@ TEST_F(UiTweenTest, DestroyedElementEndsItsTweensSilently) {
         engine::UiImage* image = ImageElement(c.what);
         engine::Ref<RectTransform> rtRef(&image->rectTransform());
         int updates = 0, completions = 0;
-        Tween fade = engine::TweenFade(*image, 0.0f, 0.5f)
-                         .OnUpdate([&] { ++updates; })
-                         .OnComplete([&] { ++completions; });
+        Tween fade =
+            engine::TweenFade(*image, 0.0f, 0.5f).OnUpdate([&] { ++updates; }).OnComplete([&] {
+                ++completions;
+            });
         Tween move = engine::TweenAnchoredPosition(*rtRef, {300, 0}, 0.5f);
         engine.RunSeconds(0.1f);
         int updatesBefore = updates;
         EXPECT_GT(updatesBefore, 0) << c.what;
-        if (c.destroyObject) engine.scene().DestroyImmediate(image->gameObject());
-        else engine.scene().DestroyImmediate(image);
+        if (c.destroyObject)
+            engine.scene().DestroyImmediate(image->gameObject());
+        else
+            engine.scene().DestroyImmediate(image);
         engine.RunSeconds(1.0f);
         EXPECT_FALSE(fade.IsActive()) << c.what;
         EXPECT_EQ(updates, updatesBefore) << c.what;
         EXPECT_EQ(completions, 0) << c.what;
         // The move targets the RectTransform, which goes only with its object.
         EXPECT_FALSE(move.IsActive()) << c.what;
-        if (!c.destroyObject) ExpectNear(rtRef->anchoredPosition(), Vec2{300, 0}, 1e-3f, "the move went on");
+        if (!c.destroyObject)
+            ExpectNear(rtRef->anchoredPosition(), Vec2{300, 0}, 1e-3f, "the move went on");
     }
 }
 

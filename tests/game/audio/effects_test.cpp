@@ -26,7 +26,8 @@ TEST_F(EffectsTest, TwoEffectsInTheSameFrameSoundTogether) {
         controller->PlayAudioClip(controller->hintButton);
     });
     EXPECT_EQ(Sounding(effects()), (std::vector<std::string>{"click", "hint"}));
-    for (const auto& v : engine::Audio::Of(engine).Voices(effects())) EXPECT_FLOAT_EQ(v.volume, controller->volSound);
+    for (const auto& v : engine::Audio::Of(engine).Voices(effects()))
+        EXPECT_FLOAT_EQ(v.volume, controller->volSound);
 
     engine.RunSeconds(0.1f);
     EXPECT_EQ(Sounding(effects()), std::vector<std::string>{"hint"});  // each ends on its own
@@ -134,7 +135,8 @@ TEST_P(EmptyListTest, IsLoggedByNameAndPlaysNothing) {
     c.clear(*controller);
     engine::log::Capture capture;
     CallInFrame([&] { c.request(*controller); });
-    EXPECT_TRUE(capture.ContainsFragment(Level::Error, std::string("clip list ") + c.list + " is empty"))
+    EXPECT_TRUE(
+        capture.ContainsFragment(Level::Error, std::string("clip list ") + c.list + " is empty"))
         << c.label;
     EXPECT_FALSE(effects().isPlaying());
     engine.RunSeconds(2.5f);
@@ -144,14 +146,17 @@ TEST_P(EmptyListTest, IsLoggedByNameAndPlaysNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, EmptyListTest,
     ::testing::Values(
-        EmptyListCase{"music", "listMusicSelectLevel", [](SoundController& c) { c.listMusicSelectLevel.clear(); },
+        EmptyListCase{"music", "listMusicSelectLevel",
+                      [](SoundController& c) { c.listMusicSelectLevel.clear(); },
                       [](SoundController& c) { c.PlayBackgroundSound(c.listMusicSelectLevel); }},
         EmptyListCase{"menu music from the switch", "listMusicMainMenu",
                       [](SoundController& c) { c.listMusicMainMenu.clear(); },
                       [](SoundController& c) { c.UpdateSoundBackground(); }},
-        EmptyListCase{"win popup", "listSoundWinPopup", [](SoundController& c) { c.listSoundWinPopup.clear(); },
+        EmptyListCase{"win popup", "listSoundWinPopup",
+                      [](SoundController& c) { c.listSoundWinPopup.clear(); },
                       [](SoundController& c) { c.PlayWinPopup(); }},
-        EmptyListCase{"lose popup", "listSoundLosePopup", [](SoundController& c) { c.listSoundLosePopup.clear(); },
+        EmptyListCase{"lose popup", "listSoundLosePopup",
+                      [](SoundController& c) { c.listSoundLosePopup.clear(); },
                       [](SoundController& c) { c.PlayLosePopup(); }},
         EmptyListCase{"lose", "loseSound", [](SoundController& c) { c.loseSound.clear(); },
                       [](SoundController& c) { c.PlaySoundLose(); }}),
@@ -235,7 +240,7 @@ TEST_F(EffectsTest, TemplateSetsEveryField) {
             {"name": "Draw", "components": [{"type": "AudioSource", "clip": "Audio/Test/d", "playOnAwake": false}]},
             {"name": "Level", "components": [{"type": "LevelSound", "winSound": "Audio/Test/lw",
                 "loseSound": null, "loseCollectSound": "Audio/Test/lc"}]}]})",
-                                                                    "Tests/Sound");
+                                                                      "Tests/Sound");
     ASSERT_NE(root, nullptr);
     auto* c = root->GetComponent<SoundController>();
     ASSERT_NE(c, nullptr);

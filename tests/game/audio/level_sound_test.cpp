@@ -1,8 +1,9 @@
 // LevelSound: the level's own clips on the level's own source.
+#include "game/audio/level_sound.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
-#include "game/audio/level_sound.h"
 #include "tests/game/audio/sound_fixture.h"
 
 namespace soundtest {
@@ -21,7 +22,9 @@ protected:
         sound->loseSound = MakeClip("level_lose", 1);
         engine.Frame();
     }
-    std::string Playing() { return levelSource->clip() && levelSource->isPlaying() ? levelSource->clip()->name() : ""; }
+    std::string Playing() {
+        return levelSource->clip() && levelSource->isPlaying() ? levelSource->clip()->name() : "";
+    }
 
     engine::GameObject* level = nullptr;
     AudioSource* levelSource = nullptr;
@@ -61,7 +64,8 @@ TEST_F(LevelSoundTest, LevelWithoutASourceIsReportedAtStart) {
     auto* lonely = Make("Level_9")->AddComponent<LevelSound>();
     lonely->winSound = MakeClip("level_win", 1);
     engine.Frame();
-    EXPECT_TRUE(capture.ContainsFragment(engine::log::Level::Error, "LevelSound on \"Level_9\": no AudioSource"));
+    EXPECT_TRUE(capture.ContainsFragment(engine::log::Level::Error,
+                                         "LevelSound on \"Level_9\": no AudioSource"));
     lonely->PlayWinSound();
 }
 

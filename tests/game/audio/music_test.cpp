@@ -20,7 +20,8 @@ struct MusicSample {
 class MusicTest : public SoundTest {
 protected:
     /// Runs `call` in a frame, then `afterCall` (may be empty), then `frames` more frames.
-    std::vector<MusicSample> Record(std::function<void()> call, int frames, std::function<void()> afterCall = {}) {
+    std::vector<MusicSample> Record(std::function<void()> call, int frames,
+                                    std::function<void()> afterCall = {}) {
         std::vector<MusicSample> samples;
         CallInFrame(std::move(call));
         if (afterCall) afterCall();
@@ -43,7 +44,8 @@ protected:
 };
 
 TEST_F(MusicTest, FirstRequestStartsATrackAtOnceAtFullVolume) {
-    auto samples = Record([&] { controller->PlayBackgroundSound(controller->listMusicMainMenu); }, 30);
+    auto samples =
+        Record([&] { controller->PlayBackgroundSound(controller->listMusicMainMenu); }, 30);
     EXPECT_TRUE(Holds(controller->listMusicMainMenu, samples[0].clip));
     EXPECT_TRUE(music().isPlaying());
     for (const auto& s : samples) EXPECT_FLOAT_EQ(s.volume, 1.0f);
@@ -52,7 +54,8 @@ TEST_F(MusicTest, FirstRequestStartsATrackAtOnceAtFullVolume) {
 
 TEST_F(MusicTest, NewRequestCrossFadesOverTwoSeconds) {
     StartMenuMusic();
-    auto s = Record([&] { controller->PlayBackgroundSound(controller->listMusicSelectLevel); }, 130);
+    auto s =
+        Record([&] { controller->PlayBackgroundSound(controller->listMusicSelectLevel); }, 130);
 
     EXPECT_LT(s[0].volume, 1.0f);  // the first step is taken in the frame of the call
     EXPECT_NEAR(s[30].volume, 0.5f, kFrame + 1e-3f);
@@ -112,10 +115,12 @@ TEST_F(MusicTest, MusicSwitchOffStopsAndOnStartsAMenuTrackAtOnce) {
     CallInFrame([&] { controller->PlayBackgroundSound(controller->listMusicSelectLevel); });
     EXPECT_EQ(MusicClip(), "");  // music off: requests do nothing
 
-    auto s = Record([&] {
-        controller->SetMusicEnable(true);
-        controller->UpdateSoundBackground();
-    }, 5);
+    auto s = Record(
+        [&] {
+            controller->SetMusicEnable(true);
+            controller->UpdateSoundBackground();
+        },
+        5);
     EXPECT_TRUE(Holds(controller->listMusicMainMenu, s[0].clip));
     for (const auto& sample : s) EXPECT_FLOAT_EQ(sample.volume, 1.0f);
 }
@@ -140,7 +145,8 @@ TEST_F(MusicTest, MusicOffAndOnWithinTheFirstSecondEndsOnAMenuTrack) {
 TEST_F(MusicTest, PopupDucksTheMusicForThreeSecondsAndRaisesItByFour) {
     StartMenuMusic();
     std::vector<std::string> atOnce;
-    auto s = Record([&] { controller->PlayWinPopup(); }, 245, [&] { atOnce = Sounding(effects()); });
+    auto s =
+        Record([&] { controller->PlayWinPopup(); }, 245, [&] { atOnce = Sounding(effects()); });
     EXPECT_EQ(atOnce, std::vector<std::string>{"fanfare_win"});  // the fanfare starts at once
     EXPECT_LT(s[0].volume, 1.0f);
     EXPECT_NEAR(s[30].volume, 0.5f, kFrame + 1e-3f);

@@ -25,7 +25,9 @@ using Clip = std::shared_ptr<AudioClip>;
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
-inline Clip MakeClip(std::string name, float seconds) { return AudioClip::Silence(std::move(name), seconds); }
+inline Clip MakeClip(std::string name, float seconds) {
+    return AudioClip::Silence(std::move(name), seconds);
+}
 
 /// Runs queued actions in its Update, so a test can call the controller
 /// from inside a frame as game code does.
@@ -98,7 +100,8 @@ protected:
     /// Names of the clips sounding on `source`.
     std::vector<std::string> Sounding(const AudioSource& source) {
         std::vector<std::string> names;
-        for (const auto& v : engine::Audio::Of(engine).Voices(source)) names.push_back(v.clip->name());
+        for (const auto& v : engine::Audio::Of(engine).Voices(source))
+            names.push_back(v.clip->name());
         return names;
     }
     static bool Holds(const SoundController::ClipList& list, const std::string& name) {

@@ -1,7 +1,6 @@
 // The gameplay screen: button guards, item slots, the pencil.
-#include <filesystem>
-
 #include <cmath>
+#include <filesystem>
 
 #include "engine/core/scene.h"
 #include "engine/ui/ui_types.h"

@@ -130,7 +130,11 @@ TEST_F(ItemCollectTest, SlotsStandInOneCentredRowInListOrder) {
     ASSERT_EQ(slots.childCount(), 3);
     std::vector<float> xs;
     for (int i = 0; i < 3; ++i)
-        xs.push_back(slots.GetChild(i)->gameObject()->GetComponent<engine::RectTransform>()->anchoredPosition().x);
+        xs.push_back(slots.GetChild(i)
+                         ->gameObject()
+                         ->GetComponent<engine::RectTransform>()
+                         ->anchoredPosition()
+                         .x);
     EXPECT_LT(xs[0], xs[1]);
     EXPECT_LT(xs[1], xs[2]);
     EXPECT_NEAR(xs[1], 0.0f, 1e-3f);
@@ -219,8 +223,10 @@ TEST_F(ItemCollectTest, TheGoalWithAnItemMissingLosesWithTheCollectEnding) {
     // Both copies land after 0.15 s per unit of their way to the slot.
     float longest = 0.0f;
     for (int i : {0, 2})
-        longest = std::max(longest, engine::Vec2::Distance(items[i]->transform().position().xy(),
-                                                           items[i]->targetCollectSuggest->transform().position().xy()));
+        longest = std::max(
+            longest,
+            engine::Vec2::Distance(items[i]->transform().position().xy(),
+                                   items[i]->targetCollectSuggest->transform().position().xy()));
     engine.RunSeconds(longest * 0.15f + 0.5f);
     controller->CheckWin();
     EXPECT_TRUE(attempt->isLose);

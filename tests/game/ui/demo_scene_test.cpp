@@ -44,7 +44,8 @@ protected:
         engine::Screen::SetSize(540, 960);
         savedRoots_ = engine::ResourcePaths::Roots();
         engine::ResourcePaths::ClearRoots();
-        generated_ = fs::is_directory(GeneratedResources() / "Sprites") && fs::is_directory(GeneratedResources() / "Audio");
+        generated_ = fs::is_directory(GeneratedResources() / "Sprites") &&
+                     fs::is_directory(GeneratedResources() / "Audio");
         if (generated_) engine::ResourcePaths::AddRoot(GeneratedResources());
         engine::ResourcePaths::AddRoot(kRepo / "resources");
         engine::AssetCache::Clear();
@@ -104,7 +105,8 @@ protected:
         engine::GameObject* object = Find(path);
         ASSERT_NE(object, nullptr) << path;
         const auto corners = engine::RectTransform::Of(*object).GetWorldCorners();
-        const engine::Vec3 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2, 0.0f};
+        const engine::Vec3 centre{(corners[0].x + corners[2].x) / 2,
+                                  (corners[0].y + corners[2].y) / 2, 0.0f};
         const engine::Vec2 screen = engine::Camera::main()->WorldToScreenPoint(centre).xy();
         engine::Input::Of(engine).QueuePress(screen);
         engine::Input::Of(engine).QueueRelease(screen);
@@ -121,14 +123,16 @@ protected:
 
 TEST_F(DemoSceneTest, BuildsWiredAndWithoutErrors) {
     if (generated_) {
-        for (const auto& e : log.entries()) EXPECT_NE(e.level, engine::log::Level::Error) << e.subsystem << ": " << e.message;
+        for (const auto& e : log.entries())
+            EXPECT_NE(e.level, engine::log::Level::Error) << e.subsystem << ": " << e.message;
     }
     ASSERT_TRUE(ui->fadeScreenImage);
     EXPECT_FALSE(ui->fadeScreenImage->gameObject()->activeSelf());
     ASSERT_TRUE(ui->coinText);
     EXPECT_EQ(ui->coinText->text(), "0");
     ASSERT_TRUE(ui->canvasScaler);
-    EXPECT_FLOAT_EQ(ui->canvasScaler->matchWidthOrHeight(), 0.5f) << "a 9:16 display keeps the scene's weight";
+    EXPECT_FLOAT_EQ(ui->canvasScaler->matchWidthOrHeight(), 0.5f)
+        << "a 9:16 display keeps the scene's weight";
     ASSERT_TRUE(tour->firstScreen && tour->secondScreen && tour->popup);
     EXPECT_EQ(ui->currentUI.get(), tour->firstScreen.get());
     EXPECT_TRUE(tour->firstScreen->container->activeSelf());
@@ -178,7 +182,8 @@ TEST_F(DemoSceneTest, TapsReachTheButtonsAndThePopupShieldsTheScreen) {
     engine.RunFrames(Frames(BasePopup::kOpenSeconds));
     Tap("Menu/Content/Play");  // under the popup's background
     engine.RunFrames(Frames(UIController::kFadeSeconds) + 1);
-    EXPECT_EQ(ui->currentUI.get(), tour->firstScreen.get()) << "the screen behind the popup takes no taps";
+    EXPECT_EQ(ui->currentUI.get(), tour->firstScreen.get())
+        << "the screen behind the popup takes no taps";
     EXPECT_FALSE(ui->fadeScreenImage->gameObject()->activeSelf());
     Tap("Popup/Panel/Close");
     engine.RunFrames(Frames(BasePopup::kBackgroundCloseSeconds));

@@ -41,11 +41,11 @@ TEST_F(GameControllerSceneTest, GiftOpensOnceOnTheFirstOpeningOfAListedLevel) {
         {5, 5, false, 5},    // opened again
         {3, 0, false, 0},    // not listed
         {5, 20, false, 20},  // below the highest listed level already served
-        {20, 5, true, 20},
-        {21, 20, false, 20},
+        {20, 5, true, 20},  {21, 20, false, 20},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("level " + std::to_string(c.level) + " after " + std::to_string(c.lastShownBefore));
+        SCOPED_TRACE("level " + std::to_string(c.level) + " after " +
+                     std::to_string(c.lastShownBefore));
         LocalStorage::SetLastLevelShowGift(c.lastShownBefore);
         game->currentLevelID = c.level;
         const int opensBefore = gift->opens;
@@ -78,19 +78,16 @@ struct RateCase {
 
 TEST_F(GameControllerSceneTest, RateOpensAfterTheFirstWinOfLevelsFiveFifteenAndFifty) {
     const RateCase cases[] = {
-        {6, false, 0, true, 5},     // first win of level 5
-        {6, false, 5, false, 5},    // a replay of level 5
-        {16, false, 5, true, 15},
-        {16, true, 5, false, 5},    // the player pressed rate
-        {51, false, 15, true, 50},
-        {51, false, 50, false, 50},
-        {7, false, 0, false, 0},    // not a rate level
-        {5, false, 0, false, 0},
-        {15, false, 5, false, 5},
+        {6, false, 0, true, 5},                              // first win of level 5
+        {6, false, 5, false, 5},                             // a replay of level 5
+        {16, false, 5, true, 15},  {16, true, 5, false, 5},  // the player pressed rate
+        {51, false, 15, true, 50}, {51, false, 50, false, 50},
+        {7, false, 0, false, 0},  // not a rate level
+        {5, false, 0, false, 0},   {15, false, 5, false, 5},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("level " + std::to_string(c.currentLevel) + " rated " + std::to_string(c.rated) +
-                     " last " + std::to_string(c.rateLevelBefore));
+        SCOPED_TRACE("level " + std::to_string(c.currentLevel) + " rated " +
+                     std::to_string(c.rated) + " last " + std::to_string(c.rateLevelBefore));
         LocalStorage::SetIsRated(c.rated);
         LocalStorage::SetRateLevel(c.rateLevelBefore);
         game->currentLevelID = c.currentLevel;

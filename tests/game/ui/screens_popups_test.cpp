@@ -50,7 +50,8 @@ TEST_F(UiTest, PopupOpensWithBackgroundFadeAndPanelGrowth) {
 
     engine.RunFrames(Frames(BasePopup::kOpenSeconds) - 1);
     EXPECT_EQ(shown, 0);
-    EXPECT_EQ(updates, Frames(BasePopup::kOpenSeconds) - 1) << "onUpdate on every step of the growth";
+    EXPECT_EQ(updates, Frames(BasePopup::kOpenSeconds) - 1)
+        << "onUpdate on every step of the growth";
     engine.Frame();
     EXPECT_EQ(shown, 1);
     EXPECT_FLOAT_EQ(popup->container->transform().localScale().x, 1.0f);
@@ -75,7 +76,8 @@ TEST_F(UiTest, PopupCloseRunsNextActionWhileActiveThenHidesThePanelThenTheBackgr
 
     engine.RunFrames(Frames(BasePopup::kPanelHideSeconds) - 1);  // 0.117 s
     EXPECT_EQ(nexts, 0);
-    EXPECT_FLOAT_EQ(popup->container->transform().localScale().x, 1.0f) << "the panel does not shrink";
+    EXPECT_FLOAT_EQ(popup->container->transform().localScale().x, 1.0f)
+        << "the panel does not shrink";
     engine.Frame();  // 0.133 s
     EXPECT_EQ(nexts, 1);
     EXPECT_TRUE(activeAtNext);
@@ -84,7 +86,8 @@ TEST_F(UiTest, PopupCloseRunsNextActionWhileActiveThenHidesThePanelThenTheBackgr
     EXPECT_EQ(popup->container->transform().localScale().x, 0.0f);
     EXPECT_TRUE(popup->background->gameObject()->activeSelf());
 
-    engine.RunFrames(Frames(BasePopup::kBackgroundCloseSeconds) - Frames(BasePopup::kPanelHideSeconds) - 1);
+    engine.RunFrames(Frames(BasePopup::kBackgroundCloseSeconds) -
+                     Frames(BasePopup::kPanelHideSeconds) - 1);
     EXPECT_TRUE(popup->isActive);
     engine.Frame();  // 0.25 s
     EXPECT_FALSE(popup->isActive);

@@ -30,8 +30,10 @@ TEST_F(UiTest, ResizeImageFitsTheLongerSideAndKeepsTheShape) {
     };
     for (const auto& c : cases) {
         auto* image = Element("Icon")->AddComponent<engine::UiImage>();
-        engine::RectTransform::Of(*image->gameObject()).SetSizeDelta({999.0f, 1.0f});  // replaced by the sprite's size
-        auto texture = engine::Texture::Create(engine::Image::Filled(c.spriteWidth, c.spriteHeight, {}));
+        engine::RectTransform::Of(*image->gameObject())
+            .SetSizeDelta({999.0f, 1.0f});  // replaced by the sprite's size
+        auto texture =
+            engine::Texture::Create(engine::Image::Filled(c.spriteWidth, c.spriteHeight, {}));
         image->SetSprite(engine::Sprite::FromTexture(texture));
         TaskUtil::ResizeImage(*image, c.max);
         const engine::Vec2 size = engine::RectTransform::Of(*image->gameObject()).size();
@@ -64,8 +66,8 @@ protected:
         skeleton->SetColor(color);
     }
     engine::TaskHandle Fade(float duration, bool fadeIn) {
-        return TaskUtil::FadeSkeletonAnimation(*host, engine::Ref<Skeleton>(skeleton), duration, fadeIn,
-                                               [this] { ++actions; });
+        return TaskUtil::FadeSkeletonAnimation(*host, engine::Ref<Skeleton>(skeleton), duration,
+                                               fadeIn, [this] { ++actions; });
     }
 
     Host* host = nullptr;
@@ -116,7 +118,8 @@ TYPED_TEST(SkeletonFadeTest, DurationsOfZeroOrLessEndPromptly) {
     this->Fade(-1.0f, false);
     EXPECT_FLOAT_EQ(this->Alpha(), 1.0f);
     this->engine.Frame();
-    EXPECT_FLOAT_EQ(this->Alpha(), 0.0f) << "a fade out of -1 ends after one frame instead of never";
+    EXPECT_FLOAT_EQ(this->Alpha(), 0.0f)
+        << "a fade out of -1 ends after one frame instead of never";
     EXPECT_EQ(this->actions, 2);
 }
 

@@ -1,11 +1,12 @@
 // TaskUtil: delayed calls on the tween manager's clock, and rounding.
+#include "game/ui/task_util.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/core/scene.h"
 #include "engine/tween/tween_manager.h"
-#include "game/ui/task_util.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -71,23 +72,17 @@ struct RoundCase {
 
 TEST(TaskUtilRoundTest, RoundsHalfToEvenOnlyOnExactTies) {
     const RoundCase cases[] = {
-        {0.5625f, 2, 0.56f},   // not a tie: 56.25
-        {0.565f, 2, 0.56f},    // 56.5 exactly in single precision: even neighbour
-        {0.575f, 2, 0.58f},    // 57.5 exactly: even neighbour
-        {2.5f, 0, 2.0f},
-        {3.5f, 0, 4.0f},
-        {-2.5f, 0, -2.0f},
-        {-3.5f, 0, -4.0f},
-        {2.6f, 0, 3.0f},
-        {-2.6f, 0, -3.0f},
-        {-0.4f, 0, -0.0f},
-        {1.23456f, 3, 1.235f},
-        {-1.23456f, 3, -1.235f},
-        {0.0f, 2, 0.0f},
-        {125.0f, -1, 120.0f},  // 12.5 at tens: even neighbour 12
+        {0.5625f, 2, 0.56f},  // not a tie: 56.25
+        {0.565f, 2, 0.56f},   // 56.5 exactly in single precision: even neighbour
+        {0.575f, 2, 0.58f},   // 57.5 exactly: even neighbour
+        {2.5f, 0, 2.0f},         {3.5f, 0, 4.0f},   {-2.5f, 0, -2.0f},    {-3.5f, 0, -4.0f},
+        {2.6f, 0, 3.0f},         {-2.6f, 0, -3.0f}, {-0.4f, 0, -0.0f},    {1.23456f, 3, 1.235f},
+        {-1.23456f, 3, -1.235f}, {0.0f, 2, 0.0f},   {125.0f, -1, 120.0f},  // 12.5 at tens: even
+                                                                           // neighbour 12
     };
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(TaskUtil::Round(c.value, c.digits), c.expected) << c.value << " at " << c.digits;
+        EXPECT_FLOAT_EQ(TaskUtil::Round(c.value, c.digits), c.expected)
+            << c.value << " at " << c.digits;
 }
 
 }  // namespace

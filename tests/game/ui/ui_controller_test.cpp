@@ -21,10 +21,10 @@ struct DisplayCase {
 
 TEST_F(UiTest, CanvasMatchAndCalibrationFollowTheRoundedAspect) {
     const DisplayCase cases[] = {
-        {1080, 1920, 0.5f, 0.0f, 0.0f},     // 0.5625 rounds to 0.56: weight and objects stay
-        {1080, 2160, 0.0f, 150.0f, 100.0f}, // 0.5: match width, raise by (1 - r) x offset
-        {1536, 2048, 1.0f, 0.0f, 0.0f},     // 0.75: match height
-        {1188, 2160, 0.0f, 135.0f, 90.0f},  // 0.55: the rise jumps in just below 0.56
+        {1080, 1920, 0.5f, 0.0f, 0.0f},      // 0.5625 rounds to 0.56: weight and objects stay
+        {1080, 2160, 0.0f, 150.0f, 100.0f},  // 0.5: match width, raise by (1 - r) x offset
+        {1536, 2048, 1.0f, 0.0f, 0.0f},      // 0.75: match height
+        {1188, 2160, 0.0f, 135.0f, 90.0f},   // 0.55: the rise jumps in just below 0.56
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -157,7 +157,8 @@ TEST_F(UiTest, CoinEffectsReleaseTheGuardWhenTheCounterIsDestroyed) {
     controller->StartScaleCoin(5, [&] { ++completed; });
     controller->StartFlyViewCoin(Vec3{}, 7, [&] { ++completed; });
     scene().Destroy(controller->coinText->gameObject());
-    engine.RunFrames(Frames(2.0f * UIController::kPulseSeconds + UIController::kFlyEndHoldSeconds) + 1);
+    engine.RunFrames(Frames(2.0f * UIController::kPulseSeconds + UIController::kFlyEndHoldSeconds) +
+                     1);
     EXPECT_EQ(LocalStorage::NumberOfCoin(), 12);
     EXPECT_EQ(completed, 2);
     EXPECT_FALSE(controller->isFlyingCoin) << "the coin buttons are not blocked for good";

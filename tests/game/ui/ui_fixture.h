@@ -69,7 +69,8 @@ protected:
 
     /// A UI element under `parent` (the canvas when null).
     engine::GameObject* Element(const std::string& name, engine::GameObject* parent = nullptr) {
-        return engine::CreateUiObject(scene(), name, parent ? &parent->transform() : &canvas->gameObject()->transform());
+        return engine::CreateUiObject(
+            scene(), name, parent ? &parent->transform() : &canvas->gameObject()->transform());
     }
 
     /// The controller with an inactive black fade image and a coin counter.

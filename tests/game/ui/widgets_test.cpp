@@ -42,7 +42,9 @@ protected:
         button->completedAnimCallback.AddListener([this] { ++completed; });
         engine.Frame();
     }
-    size_t Clicks() const { return engine::Audio::Of(const_cast<engine::Engine&>(engine)).Voices(*effects).size(); }
+    size_t Clicks() const {
+        return engine::Audio::Of(const_cast<engine::Engine&>(engine)).Voices(*effects).size();
+    }
 
     engine::AudioSource* effects = nullptr;
     SoundController* sound = nullptr;
@@ -79,7 +81,8 @@ TEST_F(BaseButtonTest, PressesWhileAnimatingAreDroppedWithoutSound) {
     EXPECT_EQ(Clicks(), 1u);
     engine.RunFrames(Frames(2.0f * BaseButton::kHalfAnimSeconds));
     EXPECT_EQ(completed, 1);
-    EXPECT_NEAR(button->transform().localScale().x, 2.0f, 1e-5f) << "the dropped presses did not move the rest scale";
+    EXPECT_NEAR(button->transform().localScale().x, 2.0f, 1e-5f)
+        << "the dropped presses did not move the rest scale";
 
     clicks->Click();
     EXPECT_EQ(Clicks(), 2u) << "accepted again once the animation ended";
