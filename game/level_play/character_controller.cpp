@@ -105,17 +105,19 @@ void CharacterController::Drop() {
 void CharacterController::Collision(bool boxContainWin, LoseType loseType) {
     if (!isDrop) Drop();
     if (!boxContainWin) {
-        SetAnimLose(loseType);
-        if (GameController::instance) GameController::instance->DOLose();
+        std::string animation = SetAnimLose(loseType);
+        if (GameController::instance)
+            GameController::instance->DOLose(loseType, std::move(animation));
         return;
     }
     // Around a win zone the falling character may still win; the lose comes later.
     engine::Ref<CharacterController> self(this);
     TaskUtil::Delay(kContainWinAnimDelay, [self, loseType] {
         if (!self) return;
-        self->SetAnimLose(loseType);
-        TaskUtil::Delay(kContainWinLoseDelay, [self] {
-            if (self && GameController::instance) GameController::instance->DOLose();
+        std::string animation = self->SetAnimLose(loseType);
+        TaskUtil::Delay(kContainWinLoseDelay, [self, loseType, animation = std::move(animation)] {
+            if (self && GameController::instance)
+                GameController::instance->DOLose(loseType, animation);
         });
     });
 }
@@ -132,16 +134,18 @@ const std::vector<std::string>& CharacterController::AnimList(LoseType loseType)
     return randomHeadAnimLose;
 }
 
-void CharacterController::SetAnimLose(LoseType loseType) {
+std::string CharacterController::SetAnimLose(LoseType loseType) {
     const std::vector<std::string>& names = AnimList(loseType);
-    if (!headAnim) return;
+    if (!headAnim) return "";
     if (names.empty()) {
         engine::log::Error("level", "{}: no head animation for lose type {}", gameObject()->name(),
                            static_cast<int>(loseType));
-        return;
+        return "";
     }
     std::uniform_int_distribution<size_t> pick(0, names.size() - 1);
-    headAnim->state().SetAnimation(0, names[pick(Random())], true);
+    const std::string& name = names[pick(Random())];
+    headAnim->state().SetAnimation(0, name, true);
+    return name;
 }
 
 void CharacterController::EnableBalance() {

@@ -12,6 +12,7 @@
 #include "engine/resources/resources.h"
 #include "engine/ui/text.h"
 #include "game/audio/sound_controller.h"
+#include "game/events/game_events.h"
 #include "game/level_play/character_controller.h"
 #include "game/level_play/item_collect.h"
 #include "game/level_play/level.h"
@@ -134,7 +135,7 @@ void GameController::LoadLevel(int id) {
     if (!InstantiateLevel(std::string(LevelPath) + number, "Level_" + number)) return;
 
     ShowHintButton(true);
-    if (GamePlay* screen = GameScreen()) screen->SetUpItemCollectSuggest();
+    AnnounceLevel();
     if (id <= kAutoHintLastLevel) {
         ShowHintButton(false);
         // Shows the hint of whatever level is on stage by then.
@@ -145,10 +146,12 @@ void GameController::LoadLevel(int id) {
 }
 
 void GameController::DestroyLevel() {
-    if (engine::GameObject* level = levelObject_.get()) level->scene().DestroyImmediate(level);
+    if (engine::GameObject* level = levelObject_.get()) {
+        game_events::levelUnloaded.Emit(game_events::LevelUnloaded{currentLevel.get()});
+        level->scene().DestroyImmediate(level);
+    }
     levelObject_.Reset();
     currentLevel.Reset();
-    if (GamePlay* screen = GameScreen()) screen->ResetItemCollectSuggest();
     engine::Resources::UnloadUnused();
 }
 
@@ -193,7 +196,13 @@ void GameController::LoadLevelBonus(const LevelBonusData& data) {
     if (!InstantiateLevel(chosen.resourcesPath, "Level_Bonus")) return;
     if (currentLevel) currentLevel->isLevelBonus = true;
     ShowHintButton(true);
-    if (GamePlay* screen = GameScreen()) screen->SetUpItemCollectSuggest();
+    AnnounceLevel();
+}
+
+void GameController::AnnounceLevel() {
+    if (Level* level = currentLevel.get())
+        game_events::levelLoaded.Emit(
+            game_events::LevelLoaded{*level, currentLevelID, level->isLevelBonus});
 }
 
 namespace {
@@ -291,7 +300,7 @@ void GameController::CheckItemCollect() {
         return;
     }
     if (level->isWin || level->isLose) return;
-    level->isLose = true;
+    Decide(*level, false, std::nullopt, {});
     engine::Ref<Level> decided(level);
     level->LoseCollectNotEnough([decided] {
         TaskUtil::Delay(kLoseCollectFadeDelay, [decided] {
@@ -303,7 +312,7 @@ void GameController::CheckItemCollect() {
 void GameController::DOWin(bool isSkip) {
     Level* level = currentLevel.get();
     if (!level || level->isWin || level->isLose) return;
-    level->isWin = true;
+    Decide(*level, true, std::nullopt, {});
     engine::Ref<Level> decided(level);
     level->Win(
         [decided] {
@@ -334,10 +343,18 @@ void GameController::ShowWinScreen(const engine::Ref<Level>& decided) {
     });
 }
 
-void GameController::DOLose() {
+void GameController::Decide(Level& level, bool win, std::optional<LoseType> loseType,
+                            std::string animation) {
+    (win ? level.isWin : level.isLose) = true;
+    game_events::outcomeDecided.Emit(
+        game_events::OutcomeDecided{win ? game_events::Outcome::Win : game_events::Outcome::Lose,
+                                    currentLevelID, loseType, std::move(animation)});
+}
+
+void GameController::DOLose(std::optional<LoseType> loseType, std::string animation) {
     Level* level = currentLevel.get();
     if (!level || level->isWin || level->isLose) return;
-    level->isLose = true;
+    Decide(*level, false, loseType, std::move(animation));
     engine::Ref<Level> decided(level);
     level->Lose([decided] {
         TaskUtil::Delay(kLoseFadeDelay, [decided] {
@@ -364,7 +381,10 @@ void GameController::ReloadAfterLose(const engine::Ref<Level>& decided) {
 // --- Coins and hints ---
 
 void GameController::OnCoinChanged(int value, bool inFlyView) {
-    LocalStorage::SetNumberOfCoin(LocalStorage::NumberOfCoin() + value);
+    const int before = LocalStorage::NumberOfCoin();
+    LocalStorage::SetNumberOfCoin(before + value);
+    const int after = LocalStorage::NumberOfCoin();
+    if (after != before) game_events::coinsChanged.Emit({after, after - before});
     if (!inFlyView) OnUpdateCoinText();
 }
 
@@ -374,6 +394,9 @@ void GameController::OnUpdateCoinText() {
 }
 
 void GameController::OnHintChanged(int value) {
-    LocalStorage::SetNumberOfHint(LocalStorage::NumberOfHint() + value);
+    const int before = LocalStorage::NumberOfHint();
+    LocalStorage::SetNumberOfHint(before + value);
+    const int after = LocalStorage::NumberOfHint();
+    if (after != before) game_events::hintsChanged.Emit({after, after - before});
     if (GamePlay* screen = GameScreen()) screen->UpdateUIButtonHint();
 }

@@ -10,6 +10,7 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/resources/resources.h"
+#include "game/events/game_events.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/input_util.h"
 #include "game/level_play/level.h"
@@ -104,6 +105,8 @@ void GameController::Update() {
         if (screen) screen->HidePencil();
         if (GetLengthLine() >= kMinRunLength && level) {
             level->RunCharacter();
+            game_events::pathReleased.Emit(game_events::PathReleased{
+                currentLevelID, pointsList.size(), lengthLine, lengthLineLimit});
         } else {
             ClearLine();  // pointsList keeps its points until the next press
         }

@@ -11,6 +11,7 @@
 #include "engine/tween/ease.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/rect_transform.h"
+#include "game/events/game_events.h"
 #include "game/level_play/character_collision.h"
 #include "game/level_play/fade_util.h"
 #include "game/level_play/item_collect_suggest.h"
@@ -32,6 +33,7 @@ void ItemCollect::OnTriggerEnter2D(engine::Collider2D& other) {
     const engine::GameObject* object = other.gameObject();
     if (!object->CompareTag(level_tags::kPlayer) && !object->CompareTag(level_tags::kTowel)) return;
     isCollected = true;
+    game_events::itemCollected.Emit(game_events::ItemCollected{*this, gameObject()->name()});
     Collected();
 }
 

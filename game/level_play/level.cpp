@@ -10,6 +10,7 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
 #include "game/audio/level_sound.h"
+#include "game/events/game_events.h"
 #include "game/level_play/character_controller.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/hint.h"
@@ -125,6 +126,7 @@ void Level::UseHint() {
     if (!hint) return;
     hint->gameObject()->SetActive(true);
     hint->ShowHint();
+    game_events::hintShown.Emit(game_events::HintShown{*this});
 }
 
 void Level::HideHint() {

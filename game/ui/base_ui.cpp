@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/resources/type_registry.h"
+#include "game/events/game_events.h"
 #include "game/ui/ui_controller.h"
 
 void BaseUI::Reflect(engine::ComponentType<BaseUI>& type) {
@@ -11,8 +12,21 @@ void BaseUI::Reflect(engine::ComponentType<BaseUI>& type) {
 void BaseUI::OnOpen() {
     if (UIController::instance) UIController::instance->currentUI = engine::Ref<BaseUI>(this);
     if (container) container->SetActive(true);
+    Announce(true);
 }
 
 void BaseUI::OnClose() {
     if (container) container->SetActive(false);
+    Announce(false);
+}
+
+void BaseUI::OnEnable() {
+    if (container && container->activeInHierarchy()) Announce(true);
+}
+
+void BaseUI::Announce(bool shown) {
+    if (shown == shown_) return;
+    shown_ = shown;
+    const game_events::ScreenChanged event{*this, gameObject()->name()};
+    (shown ? game_events::screenShown : game_events::screenHidden).Emit(event);
 }

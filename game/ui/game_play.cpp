@@ -14,6 +14,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
+#include "game/events/game_events.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/item_collect.h"
 #include "game/level_play/item_collect_suggest.h"
@@ -58,6 +59,9 @@ void GamePlay::Awake() {
                                               {"Store", call(&GamePlay::OnClickStore)},
                                               {"Hint", call(&GamePlay::OnClickHint)},
                                               {"Skip", call(&GamePlay::OnClickSkip)}});
+    // The item slots follow the level on stage.
+    game_events::levelLoaded.Connect(*this, [this](const auto&) { SetUpItemCollectSuggest(); });
+    game_events::levelUnloaded.Connect(*this, [this](const auto&) { ResetItemCollectSuggest(); });
 }
 
 void GamePlay::Start() {
