@@ -21,7 +21,18 @@ void BaseUI::OnClose() {
 }
 
 void BaseUI::OnEnable() {
-    if (container && container->activeInHierarchy()) Announce(true);
+    if (!container) return;
+    // While a tree wakes, parents are enabled before their children are
+    // active, so the content counts as shown when every object from it up to
+    // this screen is active itself.
+    for (const engine::Transform* t = &container->transform(); t; t = t->parent()) {
+        if (t->gameObject() == gameObject()) {
+            Announce(true);
+            return;
+        }
+        if (!t->gameObject()->activeSelf()) return;
+    }
+    if (container->activeInHierarchy()) Announce(true);  // content kept outside the screen
 }
 
 void BaseUI::Announce(bool shown) {
