@@ -36,7 +36,7 @@
 #include "game/level_play/character_controller.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
-#include "game/level_play/level_play_types.h"
+#include "game/game_types.h"
 #include "game/progress/local_storage.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/game_play.h"
@@ -91,7 +91,7 @@ protected:
         engine::ResourcePaths::AddRoot(SourceResources() / "Tests" / "LevelPlay");
         engine::ResourcePaths::AddRoot(SourceResources());
         ASSERT_TRUE(engine::LoadPhysicsSettings("Settings/physics"));
-        RegisterLevelPlayTypes();
+        RegisterGameTypes();
         engine::TweenManager::Of(engine);
         engine::Physics2D::Of(engine);
         engine::Input::Of(engine);
