@@ -17,7 +17,10 @@
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/level_play/swing_item.h"
+#include "game/scene_links.h"
 #include "game/ui/task_util.h"
+
+using scene_links::Controller;
 
 namespace {
 
@@ -86,7 +89,7 @@ void CharacterController::FadeCharater(float endValue, float duration) {
 void CharacterController::UnLinked() {
     DestroyBody(fixedLeft);
     DestroyBody(fixedRight);
-    GameController* gc = GameController::instance.get();
+    GameController* gc = Controller();
     if (!gc) return;
     gc->ClearLine();
     if (gc->currentLevel && gc->currentLevel->currentSwingItem)
@@ -98,7 +101,7 @@ void CharacterController::Drop() {
     UnLinked();
     balances = FindBalances();
     DisableBalance();
-    GameController* gc = GameController::instance.get();
+    GameController* gc = Controller();
     if (gc && gc->currentLevel) gc->currentLevel->StopCharacter();
 }
 
@@ -106,8 +109,7 @@ void CharacterController::Collision(bool boxContainWin, LoseType loseType) {
     if (!isDrop) Drop();
     if (!boxContainWin) {
         std::string animation = SetAnimLose(loseType);
-        if (GameController::instance)
-            GameController::instance->DOLose(loseType, std::move(animation));
+        if (GameController* game = Controller()) game->DOLose(loseType, std::move(animation));
         return;
     }
     // Around a win zone the falling character may still win; the lose comes later.
@@ -116,8 +118,8 @@ void CharacterController::Collision(bool boxContainWin, LoseType loseType) {
         if (!self) return;
         std::string animation = self->SetAnimLose(loseType);
         TaskUtil::Delay(kContainWinLoseDelay, [self, loseType, animation = std::move(animation)] {
-            if (self && GameController::instance)
-                GameController::instance->DOLose(loseType, animation);
+            GameController* game = Controller();
+            if (self && game) game->DOLose(loseType, animation);
         });
     });
 }

@@ -16,8 +16,8 @@
 #include "game/level_play/character_controller.h"
 #include "game/level_play/item_collect.h"
 #include "game/level_play/level.h"
-#include "game/level_play/scene_links.h"
 #include "game/progress/local_storage.h"
+#include "game/scene_links.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_play.h"
 #include "game/ui/task_util.h"
@@ -25,10 +25,10 @@
 
 engine::Ref<GameController> GameController::instance;
 
-using levelplay::Fade;
-using levelplay::GameScreen;
-using levelplay::Sound;
-using levelplay::Ui;
+using scene_links::Fade;
+using scene_links::GameScreen;
+using scene_links::Sound;
+using scene_links::Ui;
 
 namespace {
 

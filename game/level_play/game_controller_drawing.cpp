@@ -15,13 +15,13 @@
 #include "game/level_play/input_util.h"
 #include "game/level_play/level.h"
 #include "game/level_play/line_data.h"
-#include "game/level_play/scene_links.h"
 #include "game/level_play/tutorial.h"
+#include "game/scene_links.h"
 #include "game/ui/base_popup.h"
 
-using levelplay::GameScreen;
-using levelplay::Sound;
-using levelplay::Ui;
+using scene_links::GameScreen;
+using scene_links::Sound;
+using scene_links::Ui;
 
 namespace {
 

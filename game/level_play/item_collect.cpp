@@ -16,7 +16,7 @@
 #include "game/level_play/fade_util.h"
 #include "game/level_play/item_collect_suggest.h"
 #include "game/level_play/level.h"
-#include "game/level_play/scene_links.h"
+#include "game/scene_links.h"
 
 void ItemCollect::Reflect(engine::ComponentType<ItemCollect>& type) {
     type.Field("isCollected", &ItemCollect::isCollected)
@@ -56,7 +56,7 @@ engine::GameObject* ItemCollect::CreateFlyingCopy() {
 void ItemCollect::Collected() {
     if (item) item->transform().SetLocalScale({0.0f, 0.0f, 0.0f});
     if (effect) effect->Play(true);
-    if (SoundController* sound = levelplay::Sound()) sound->PlayAudioClip(sound->earnItem);
+    if (SoundController* sound = scene_links::Sound()) sound->PlayAudioClip(sound->earnItem);
 
     ItemCollectSuggest* slot = targetCollectSuggest.get();
     if (!slot) return;  // no slot on screen: nothing to fly to

@@ -16,17 +16,16 @@
 #include "game/level_play/hint.h"
 #include "game/level_play/item_collect.h"
 #include "game/level_play/pose.h"
-#include "game/level_play/scene_links.h"
 #include "game/level_play/swing_item.h"
 #include "game/level_play/tutorial.h"
+#include "game/scene_links.h"
 #include "game/ui/task_util.h"
 
-using levelplay::GameScreen;
-using levelplay::Sound;
+using scene_links::Controller;
+using scene_links::GameScreen;
+using scene_links::Sound;
 
 namespace {
-
-GameController* Controller() { return GameController::instance.get(); }
 
 void HideHintButton() {
     if (GamePlay* screen = GameScreen())

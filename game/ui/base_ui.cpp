@@ -3,14 +3,17 @@
 #include "engine/core/game_object.h"
 #include "engine/resources/type_registry.h"
 #include "game/events/game_events.h"
+#include "game/scene_links.h"
 #include "game/ui/ui_controller.h"
+
+using scene_links::Ui;
 
 void BaseUI::Reflect(engine::ComponentType<BaseUI>& type) {
     type.Field("container", &BaseUI::container);
 }
 
 void BaseUI::OnOpen() {
-    if (UIController::instance) UIController::instance->currentUI = engine::Ref<BaseUI>(this);
+    if (UIController* ui = Ui()) ui->currentUI = engine::Ref<BaseUI>(this);
     if (container) container->SetActive(true);
     Announce(true);
 }

@@ -19,14 +19,15 @@
 #include "game/level_play/item_collect.h"
 #include "game/level_play/item_collect_suggest.h"
 #include "game/level_play/level.h"
+#include "game/scene_links.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/ui_controller.h"
 
-namespace {
+using scene_links::Controller;
+using scene_links::CurrentLevel;
+using scene_links::Ui;
 
-UIController* Ui() { return UIController::instance.get(); }
-GameController* Controller() { return GameController::instance.get(); }
-Level* CurrentLevel() { return Controller() ? Controller()->currentLevel.get() : nullptr; }
+namespace {
 
 void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
     if (object) object->SetActive(active);
