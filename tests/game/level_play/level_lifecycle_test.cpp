@@ -229,16 +229,22 @@ TEST_F(LevelPlayTest, CoinsAndHintsGoThroughTheStore) {
 }
 
 TEST_F(LevelPlayTest, StartUpFollowsTheStoredProgress) {
-    // A first start goes straight into level 1.
+    // A first start goes straight into level 1, with the gameplay music.
     Rebuild({.firstOpen = true, .openGamePlay = false});
+    engine.RunSeconds(1.0f);
+    EXPECT_TRUE(WasPlayed("play_")) << testing::PrintToString(Played());
+    EXPECT_FALSE(WasPlayed("menu_"));
     ASSERT_NE(level(), nullptr);
     EXPECT_EQ(level()->gameObject()->name(), "Level_1");
     EXPECT_FALSE(LocalStorage::FirstOpen());
     EXPECT_EQ(ui->currentUI.get(), gamePlay);
     EXPECT_FALSE(mainMenu->container->activeSelf());
 
-    // A later start keeps the main menu.
+    // A later start keeps the main menu, with its music.
     Rebuild({.storedLevel = 7, .openGamePlay = false});
+    engine.RunSeconds(1.0f);
+    EXPECT_TRUE(WasPlayed("menu_")) << testing::PrintToString(Played());
+    EXPECT_FALSE(WasPlayed("play_"));
     EXPECT_FALSE(controller->currentLevel);
     EXPECT_EQ(controller->currentLevelID, 7);
     EXPECT_TRUE(mainMenu->container->activeSelf());
@@ -251,7 +257,7 @@ TEST_F(LevelPlayTest, StartUpFollowsTheStoredProgress) {
 }
 
 TEST_F(LevelPlayTest, WithoutScreensOrSoundTheControllerIsInert) {
-    Rebuild({.withUi = false});
+    Rebuild({.withUi = false, .withSound = false});
     Load(3);
     controller->ShowHint();
     controller->OnCoinChanged(5, false);
