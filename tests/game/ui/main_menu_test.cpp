@@ -57,6 +57,15 @@ TEST_F(MainMenuTest, AtStartTheMenuIsOnDisplayWithoutOpeningAndTheLogoPlaysItsEn
         EXPECT_EQ(Scale(button), 0.0f) << "the group starts folded";
 }
 
+TEST_F(MainMenuTest, ReopeningTheMenuPlaysTheLogoEntranceAgain) {
+    ASSERT_TRUE(RunUntil([this] { return LogoAnimation() == "idle"; }, 5.0f));
+    menu->OnClose();
+    menu->OnOpen();
+    EXPECT_EQ(LogoAnimation(), "empty");
+    engine.RunFrames(Frames(MainMenu::kLogoBeginDelay) + 1);
+    EXPECT_EQ(LogoAnimation(), "begin");
+}
+
 TEST_F(MainMenuTest, TheVeryFirstStartClosesTheMenuAndPlaysAtOnce) {
     // A new controller wakes over the menu, as at a start of the game.
     engine::Ref<engine::GameObject> parent = controller->levelParent;
