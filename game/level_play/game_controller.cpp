@@ -32,13 +32,6 @@ using scene_links::Ui;
 
 namespace {
 
-constexpr float kDroppedWinCheckDelay = 1.0f;  // a character that fell in must rest 1 s
-constexpr float kWinScreenDelay = 1.0f;        // after the level's win callback
-constexpr float kLoseFadeDelay = 0.5f;         // after the level's lose callback
-constexpr float kLoseCollectFadeDelay = 1.0f;  // after the level's lose-collect callback
-constexpr float kAutoHintDelay = 0.5f;         // levels 1 and 2 show the hint by themselves
-constexpr int kAutoHintLastLevel = 2;
-
 void OpenScreen(const engine::Ref<BaseUI>& screen) {
     if (screen) screen->OnOpen();
 }

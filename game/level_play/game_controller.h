@@ -67,6 +67,17 @@ public:
     static engine::Ref<GameController> instance;
     /// Resource path prefix of numbered levels.
     static constexpr std::string_view LevelPath = "Levels/Level_";
+    /// Seconds a character that fell into a win zone must rest there.
+    static constexpr float kDroppedWinCheckDelay = 1.0f;
+    /// Seconds from the level's win callback to the win screen.
+    static constexpr float kWinScreenDelay = 1.0f;
+    /// Seconds from the level's lose callback to the fade of the reload.
+    static constexpr float kLoseFadeDelay = 0.5f;
+    /// Seconds from the level's lose-collect callback to the fade of the reload.
+    static constexpr float kLoseCollectFadeDelay = 1.0f;
+    /// Levels up to kAutoHintLastLevel show their hint by themselves this long after loading.
+    static constexpr float kAutoHintDelay = 0.5f;
+    static constexpr int kAutoHintLastLevel = 2;
 
     // --- Scene fields ---
     /// Parent object under which level objects are created (scene root when unset).

@@ -54,6 +54,9 @@ using engine::Vec2;
 using engine::Vec3;
 
 inline constexpr float kFrame = 1.0f / 60.0f;
+/// Timelines are checked this long before and after each named moment
+/// (delayed steps fire on the first frame at or past their time).
+inline constexpr float kMargin = 2.0f * kFrame;
 
 /// The source resources folder (ctest sets INKWAY_RESOURCES).
 inline std::filesystem::path SourceResources() {
