@@ -22,9 +22,9 @@
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
+#include "game/game_types.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
-#include "game/game_types.h"
 #include "game/progress/local_storage.h"
 
 namespace {

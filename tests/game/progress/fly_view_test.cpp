@@ -23,8 +23,8 @@
 #include "game/progress/fly_view_manager.h"
 #include "game/progress/local_storage.h"
 #include "game/progress/obj_fly.h"
-#include "game/ui/ui_controller.h"
 #include "game/progress/progress_types.h"
+#include "game/ui/ui_controller.h"
 #include "tests/support/test_support.h"
 
 namespace {
