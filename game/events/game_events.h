@@ -16,6 +16,8 @@
 //   coinsChanged, hintsChanged  GameController.OnCoinChanged / OnHintChanged
 //   itemCollected    ItemCollect, when the character takes it
 //   hintShown        Level, when its hint line is shown
+//   adLoaded, adShown, adRewarded, adClosed, adFailed, adPaid
+//                    AdsManager, on the main thread, for either ad source
 //
 // Adding an event (a hazard, the endless runner, ads): declare its struct
 // and signal here, raise it where the game decides, document it above.
@@ -92,6 +94,22 @@ struct HintShown {
     Level& level;
 };
 
+/// Which ad source an ad event concerns.
+enum class AdSource { AdSdk, BackupAds };
+
+struct AdEvent {
+    AdSource source;
+    std::string_view unitId;
+    std::string_view message;  ///< Why it failed (adFailed), else empty.
+};
+
+struct AdPaid {
+    AdSource source;
+    double revenue;  ///< In units of `currency`.
+    std::string_view currency;
+    std::string_view network;  ///< The ad source that served the video.
+};
+
 inline engine::Signal<const LevelLoaded&> levelLoaded;
 inline engine::Signal<const LevelUnloaded&> levelUnloaded;
 inline engine::Signal<const PathReleased&> pathReleased;
@@ -104,5 +122,11 @@ inline engine::Signal<const CounterChanged&> coinsChanged;
 inline engine::Signal<const CounterChanged&> hintsChanged;
 inline engine::Signal<const ItemCollected&> itemCollected;
 inline engine::Signal<const HintShown&> hintShown;
+inline engine::Signal<const AdEvent&> adLoaded;
+inline engine::Signal<const AdEvent&> adShown;
+inline engine::Signal<const AdEvent&> adRewarded;
+inline engine::Signal<const AdEvent&> adClosed;
+inline engine::Signal<const AdEvent&> adFailed;
+inline engine::Signal<const AdPaid&> adPaid;
 
 }  // namespace game_events
