@@ -173,7 +173,11 @@ void AdsManager::OnRewardedAdLoaded(std::shared_ptr<RewardedAd> ad,
         Announce(game_events::adFailed, AdSource::AdSdk, rewardedAdUnitId, failure.message);
         sdk_->RunOnMainThread([this] { LoadRewardedAd(); });
     };
-    ad->onAdPaid = [this](const AdValue& value) { RewardedAdHandleAdPaidEvent(value); };
+    std::weak_ptr<RewardedAd> paidFor = ad;
+    ad->onAdPaid = [this, paidFor](const AdValue& value) {
+        const auto video = paidFor.lock();
+        RewardedAdHandleAdPaidEvent(value, video ? video->GetResponseInfo() : std::nullopt);
+    };
     {
         std::lock_guard<std::mutex> lock(adMutex_);
         rewardedAd_ = std::move(ad);
@@ -182,6 +186,12 @@ void AdsManager::OnRewardedAdLoaded(std::shared_ptr<RewardedAd> ad,
 }
 
 void AdsManager::ShowRewardedAd(Callback completeEvent) {
+    // A second request while a video plays would take over the reward of the
+    // one on display; it is dropped instead.
+    if (overlay_ && overlay_->isShowing()) {
+        engine::log::Info(kLog, "A rewarded video is already on display; the new request is dropped");
+        return;
+    }
     if (const auto ad = rewardedAd(); ad && ad->CanShowAd()) {
         onRewardEarnedEvent = std::move(completeEvent);
         ad->Show([this] { ExecuteOnMainThread.Post([this] { GrantReward(AdSource::AdSdk); }); });
@@ -200,17 +210,23 @@ void AdsManager::GrantReward(AdSource source) {
     if (onRewardEarnedEvent) onRewardEarnedEvent();
 }
 
-// Any thread.
+// Any thread. The response information is read now, from the video that
+// was paid for: by the time the main thread runs the action, a close may
+// already have replaced that video with the next one.
 void AdsManager::RewardedAdHandleAdPaidEvent(const AdValue& value) {
-    ExecuteOnMainThread.Post([this, value] {
-        const auto ad = rewardedAd();
-        const auto response = ad ? ad->GetResponseInfo() : std::nullopt;
-        if (!response) return;
+    const auto ad = rewardedAd();
+    RewardedAdHandleAdPaidEvent(value, ad ? ad->GetResponseInfo() : std::nullopt);
+}
+
+void AdsManager::RewardedAdHandleAdPaidEvent(const AdValue& value,
+                                             std::optional<AdResponseInfo> response) {
+    if (!response) return;
+    ExecuteOnMainThread.Post([this, value, response = std::move(*response)] {
         AdRevenueRecord record;
         record.source = AdRevenueRecord::kSourceAdSdk;
         record.revenue = static_cast<double>(static_cast<float>(value.micros) / 1000000.0f);
         record.currency = value.currencyCode;
-        record.adRevenueNetwork = response->adSourceName;
+        record.adRevenueNetwork = response.adSourceName;
         if (attribution) attribution->TrackAdRevenue(record);
         engine::log::Info(kLog, "Track Rewarded Ad Revenue: {} - {}", record.revenue,
                           record.adRevenueNetwork);

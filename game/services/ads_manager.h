@@ -75,8 +75,10 @@ public:
     void LoadRewardedAd();
     AdRequest CreateAdRequest() const { return {}; }
     void OpenAdInspector();
-    /// Revenue of the ad SDK's video; any thread.
+    /// Revenue of the ad SDK's loaded video; any thread.
     void RewardedAdHandleAdPaidEvent(const AdValue& value);
+    /// Revenue of the video that `response` describes (none: nothing is tracked); any thread.
+    void RewardedAdHandleAdPaidEvent(const AdValue& value, std::optional<AdResponseInfo> response);
 
     /// The loaded video of the ad SDK, or null.
     std::shared_ptr<RewardedAd> rewardedAd() const;

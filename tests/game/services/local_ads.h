@@ -1,0 +1,117 @@
+// Test set-up for the rewarded videos: a scratch resource root, searched
+// first, holding the ad settings of the test (local networks with no
+// latency unless asked, a 1.2 s test clip as their video), then the build's
+// generated resources and the source resources. Worker threads are real, so
+// waiting is done on real time while frames run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/resources/asset_cache.h"
+#include "engine/resources/resource_paths.h"
+#include "engine/resources/resources.h"
+#include "game/services/ads_manager.h"
+#include "game/services/bridge.h"
+#include "game/services/local_ad_networks.h"
+
+namespace adstest {
+
+namespace fs = std::filesystem;
+
+/// Network behaviour as JSON: no latency, full fill, the test clip.
+inline std::string Behaviour(const std::string& extra = {}) {
+    return R"({"initLatency": 0, "loadLatency": 0, "fillRate": 1, "videos": ["Videos/test_clip"],
+               "adapterName": "PartnerNetworkAdapter", "adSourceName": "Partner Network",
+               "readyAdapters": ["PartnerNetworkAdapter"], "notReadyAdapters": ["SlowAdapter"])" +
+           (extra.empty() ? std::string() : ", " + extra) + "}";
+}
+
+class LocalAds {
+public:
+    LocalAds() : savedRoots_(engine::ResourcePaths::Roots()) {
+        static int counter = 0;
+        root_ = fs::temp_directory_path() /
+                ("inkway_ads_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+        fs::create_directories(root_ / "Settings");
+        fs::create_directories(root_ / "Videos");
+        fs::copy_file(INKWAY_TEST_CLIP, root_ / "Videos" / "test_clip.mp4",
+                      fs::copy_options::overwrite_existing);
+        engine::ResourcePaths::ClearRoots();
+        engine::ResourcePaths::AddRoot(root_);
+        engine::ResourcePaths::AddRoot(INKWAY_BUILD_RESOURCES);
+        engine::ResourcePaths::AddRoot(INKWAY_SOURCE_RESOURCES);
+        Configure();
+    }
+    ~LocalAds() {
+        engine::AssetCache::Clear();
+        engine::Resources::ClearCache();
+        engine::ResourcePaths::ClearRoots();
+        for (const auto& root : savedRoots_) engine::ResourcePaths::AddRoot(root);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    /// Writes the three settings assets; call before AdsManager wakes.
+    void Configure(const std::string& adSdk = Behaviour(), const std::string& backupAds = Behaviour(),
+                   bool useBackupAdsNetwork = true, bool showAdInspector = false) {
+        Write("Settings/LocalAdNetworks.json",
+              R"({"adSdk": )" + adSdk + R"(, "backupAds": )" + backupAds + "}");
+        Write("Settings/AdSettings.json",
+              std::string(R"({"androidRewardedAdUnitID": "sdk-unit", "useBackupAdsNetwork": )") +
+                  (useBackupAdsNetwork ? "true" : "false") +
+                  R"(, "showAdInspector": )" + (showAdInspector ? "true" : "false") + "}");
+        Write("Settings/BackupAdsSettings.json",
+              R"({"androidGameID": "game-1", "androidRewardedAdUnitID": "backup-unit"})");
+        engine::AssetCache::Clear();
+    }
+
+private:
+    void Write(const std::string& path, const std::string& text) {
+        std::ofstream(root_ / path) << text;
+    }
+
+    std::vector<fs::path> savedRoots_;
+    fs::path root_;
+};
+
+/// Runs frames, with a short real sleep between them so the networks'
+/// threads get on, until `done` holds; false after `seconds` of real time.
+template <typename Condition>
+bool RunUntilReal(engine::Engine& engine, Condition done, double seconds = 10.0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        engine.Frame();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+/// The local networks behind the registered AdsManager.
+inline LocalAdSdk* Sdk() {
+    return AdsManager::instance ? dynamic_cast<LocalAdSdk*>(AdsManager::instance->adSdk()) : nullptr;
+}
+inline LocalBackupAdNetwork* Backup() {
+    return AdsManager::instance ? dynamic_cast<LocalBackupAdNetwork*>(AdsManager::instance->backupAds())
+                                : nullptr;
+}
+
+/// Creates the AdsManager and waits until both networks have a video.
+inline bool WaitForBothVideos(engine::Engine& engine) {
+    if (!AdsManager::Instance()) return false;
+    return RunUntilReal(engine, [] {
+        return AdsManager::instance->IsRewardedAdReady() && Backup() && Backup()->HasVideo("backup-unit");
+    });
+}
+
+}  // namespace adstest
