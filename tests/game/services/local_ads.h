@@ -47,10 +47,15 @@ public:
         fs::copy_file(INKWAY_TEST_CLIP, root_ / "Videos" / "test_clip.mp4",
                       fs::copy_options::overwrite_existing);
         engine::ResourcePaths::ClearRoots();
-        engine::ResourcePaths::AddRoot(root_);
-        engine::ResourcePaths::AddRoot(INKWAY_BUILD_RESOURCES);
+        AddRoots();
         engine::ResourcePaths::AddRoot(INKWAY_SOURCE_RESOURCES);
         Configure();
+    }
+    /// Puts the scratch root first and the build's generated resources among
+    /// the roots; for fixtures that set their own roots after construction.
+    void AddRoots() const {
+        engine::ResourcePaths::PrependRoot(root_);
+        engine::ResourcePaths::AddRoot(INKWAY_BUILD_RESOURCES);
     }
     ~LocalAds() {
         engine::AssetCache::Clear();
