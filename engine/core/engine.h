@@ -15,9 +15,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/check.h"
 #include "engine/core/scene.h"
 #include "engine/core/system.h"
 #include "engine/core/time.h"
@@ -105,5 +107,21 @@ private:
     std::unique_ptr<Scene> scene_;
     Engine* previous_ = nullptr;
 };
+
+/// The system S of Engine::Current(), for static helpers (`Input::Get`,
+/// `Tweens()`...). Null, with a contract failure logged, when no engine is
+/// running or the engine was built without S; a system never appears here
+/// on first use. `name` names S in the message.
+template <typename S>
+S* CurrentSystem(const char* name) {
+    Engine* engine = Engine::Current();
+    INKWAY_CHECK_OR_RETURN(engine != nullptr, nullptr,
+                           std::string("build an engine::Engine before reaching its ") + name);
+    S* system = engine->GetSystem<S>();
+    INKWAY_CHECK_OR_RETURN(
+        system != nullptr, nullptr,
+        std::string("add the ") + name + " where the engine is built, before the scene needs it");
+    return system;
+}
 
 }  // namespace engine

@@ -169,7 +169,8 @@ private:
     std::unique_ptr<physics_detail::World> world_;
 };
 
-/// The physics world of Engine::Current() (which must exist).
-Physics2D& Physics();
+/// The physics world of Engine::Current(); null (a contract failure, logged)
+/// without an engine or when the engine was built without one.
+Physics2D* Physics();
 
 }  // namespace engine

@@ -142,8 +142,12 @@ private:
     Ease defaultEase_ = Ease::OutQuad;
 };
 
-/// The tween manager of the current engine (Engine::Current()), added on
-/// first use. Throws std::logic_error when no engine exists.
-TweenManager& Tweens();
+/// The tween manager of the current engine; null (a contract failure,
+/// logged) without an engine or when the engine was built without one.
+TweenManager* Tweens();
+
+/// Stops the tweens of `target` in the current engine (see
+/// TweenManager::KillTweensOf); 0 and a logged contract failure without one.
+int KillTweensOf(const Object& target, bool complete = false);
 
 }  // namespace engine

@@ -104,8 +104,9 @@ public:
     /// Default movement, in display pixels, before a held pointer drags.
     static constexpr float kDefaultDragThreshold = 10.0f;
 
-    /// The event system of the current engine, added on first use.
-    static EventSystem& Get();
+    /// The event system of the current engine; null (a contract failure,
+    /// logged) without an engine or when the engine was built without one.
+    static EventSystem* Get();
     /// The event system of `engine`, added on first use.
     static EventSystem& Of(Engine& engine);
 

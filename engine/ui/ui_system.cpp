@@ -1,7 +1,6 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "engine/anim/skeleton_component.h"
@@ -100,11 +99,7 @@ UiSystem& UiSystem::Of(Engine& engine) {
     return engine.AddSystem<UiSystem>(kSystemOrder, engine);
 }
 
-UiSystem& UiSystem::Get() {
-    Engine* e = Engine::Current();
-    assert(e && "UiSystem::Get needs a live Engine");
-    return Of(*e);
-}
+UiSystem* UiSystem::Get() { return CurrentSystem<UiSystem>("UiSystem"); }
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
     overlayId_ =

@@ -46,8 +46,9 @@ public:
 
     /// The UI system of `engine`, added on first use (with its overlay).
     static UiSystem& Of(Engine& engine);
-    /// The UI system of the current engine, added on first use.
-    static UiSystem& Get();
+    /// The UI system of the current engine; null (a contract failure,
+    /// logged) without an engine or when the engine was built without one.
+    static UiSystem* Get();
 
     explicit UiSystem(Engine& engine);
     ~UiSystem() override;

@@ -45,14 +45,9 @@ private:
     std::string name_;
 };
 
-/// Engine fixture with physics helpers; restores the project settings after each test.
+/// Engine fixture with physics helpers.
 class PhysicsTest : public EngineTest {
 protected:
-    ~PhysicsTest() override {
-        CollisionMatrix::ResetToDefaults();
-        Layers::ResetToDefaults();
-    }
-
     Physics2D& physics() { return Physics2D::Of(engine); }
 
     /// An object at `position` with an optional Rigidbody2D of `type`.

@@ -64,14 +64,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        engine::Screen::ResetToDefault();
-        engine::Fonts::ResetSearchPaths();
-        if (!scratch_.empty()) {
-            engine::AssetCache::Clear();
-            engine::ResourcePaths::ClearRoots();
-            for (const auto& root : savedRoots_) engine::ResourcePaths::AddRoot(root);
-            std::filesystem::remove_all(scratch_);
-        }
+        if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
     }
 
     /// A UI object under `parent` (the canvas by default) placed by `p`.
@@ -107,14 +100,12 @@ protected:
     /// A scratch resource root (first in the search order), removed afterwards.
     const std::filesystem::path& Scratch() {
         if (scratch_.empty()) {
-            savedRoots_ = engine::ResourcePaths::Roots();
             scratch_ = std::filesystem::temp_directory_path() /
                        ("inkway_ui_" + std::to_string(::getpid()) + "_" +
                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
             std::filesystem::remove_all(scratch_);
             std::filesystem::create_directories(scratch_ / "Sprites");
             engine::ResourcePaths::PrependRoot(scratch_);
-            engine::AssetCache::Clear();
         }
         return scratch_;
     }
@@ -134,7 +125,6 @@ protected:
 
 private:
     std::filesystem::path scratch_;
-    std::vector<std::filesystem::path> savedRoots_;
 };
 
 inline void ExpectNear(Vec2 actual, Vec2 expected, float tolerance, const std::string& what) {

@@ -49,10 +49,6 @@ protected:
         controller = MakeController("SoundController");
         engine.Frame();  // the controller's start step
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::prefs::Install(nullptr);
-    }
 
     /// A controller with its three sources as children and every clip set.
     SoundController* MakeController(const std::string& name) {

@@ -70,7 +70,6 @@ class FlyViewTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
         engine::prefs::Install(store.get());
-        savedRoots = engine::ResourcePaths::Roots();
         engine::ResourcePaths::ClearRoots();
         engine::ResourcePaths::AddRoot(SourceResources());
         RegisterUiGameTypes();
@@ -95,14 +94,6 @@ protected:
         fly->SetStoreSth(engine::Ref<engine::Text>(counter));
         engine.Frame();
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::prefs::Install(nullptr);
-        engine::AssetCache::Clear();
-        engine::Resources::ClearCache();
-        engine::ResourcePaths::ClearRoots();
-        for (const auto& root : savedRoots) engine::ResourcePaths::AddRoot(root);
-    }
 
     /// An icon of the game's template, outside any effect.
     ObjFly* MakeIcon(Vec3 at) {
@@ -113,7 +104,6 @@ protected:
 
     engine::log::Capture quiet;  // generated sprites are not built for these tests
     std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::InMemory();
-    std::vector<std::filesystem::path> savedRoots;
     GameObject* canvas = nullptr;
     RecordingFly* fly = nullptr;
     GameObject* target = nullptr;

@@ -42,13 +42,11 @@ protected:
     void SetUp() override {
         engine::prefs::Install(store.get());
         engine::Screen::SetSize(540, 960);
-        savedRoots_ = engine::ResourcePaths::Roots();
         engine::ResourcePaths::ClearRoots();
         generated_ = fs::is_directory(GeneratedResources() / "Sprites") &&
                      fs::is_directory(GeneratedResources() / "Audio");
         if (generated_) engine::ResourcePaths::AddRoot(GeneratedResources());
         engine::ResourcePaths::AddRoot(kRepo / "resources");
-        engine::AssetCache::Clear();
         RegisterGameTypes();
         RegisterUiGameTypes();
         engine::TweenManager::Of(engine);
@@ -64,14 +62,6 @@ protected:
         ASSERT_NE(ui, nullptr);
         tour = ui->gameObject()->GetComponent<DemoController>();
         ASSERT_NE(tour, nullptr);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::AssetCache::Clear();
-        engine::ResourcePaths::ClearRoots();
-        for (const auto& r : savedRoots_) engine::ResourcePaths::AddRoot(r);
-        engine::Screen::ResetToDefault();
-        engine::prefs::Install(nullptr);
     }
 
     /// The object at `path` below the canvas, or null.
@@ -115,7 +105,6 @@ protected:
 
     std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::InMemory();
     engine::log::Capture log;
-    std::vector<fs::path> savedRoots_;
     bool generated_ = false;
     UIController* ui = nullptr;
     DemoController* tour = nullptr;

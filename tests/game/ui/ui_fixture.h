@@ -12,6 +12,7 @@
 #include "engine/core/game_object.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/camera.h"
+#include "engine/tween/tween_manager.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -49,6 +50,7 @@ class UiTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
         engine::prefs::Install(store.get());
+        engine::TweenManager::Of(engine);
         LocalStorage::SetFirstOpen(false);
         UseDisplay(1080, 1920);
         engine::GameObject* cameraObject = Make("Main Camera");
@@ -59,12 +61,6 @@ protected:
         canvas = canvasObject->AddComponent<engine::Canvas>();
         scaler = canvasObject->AddComponent<engine::CanvasScaler>();
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::Screen::ResetToDefault();
-        engine::prefs::Install(nullptr);
-    }
-
     void UseDisplay(int width, int height) { engine::Screen::SetSize(width, height); }
 
     /// A UI element under `parent` (the canvas when null).
