@@ -1,4 +1,4 @@
-// Engine: the frame loop. One per process at a time; `Engine::Current()`
+// Engine: the frame loop. One running at a time; `Engine::Current()`
 // reaches it from static helpers.
 //
 // Frame order:

@@ -1,9 +1,9 @@
 // Physics2D: the 2D physics world of an engine, run as an engine System.
 //
 // Units: 1 world unit = 1 metre, seconds, kilograms; angles in degrees at
-// this API. One world per Engine, created on first use (`Physics()` or
-// `Physics2D::Of(engine)`); the app creates it at start-up so that it is
-// never first created from inside another system's update.
+// this API. One world per Engine, made by `Physics2D::Of(engine)` where the
+// engine is built, so that it is never first created from inside another
+// system's update; `Physics()` only finds it.
 //
 // Each fixed step (Engine frame step 3, after components' FixedUpdate):
 //   1. sync in: bodies whose transform was moved by code take it (dynamic

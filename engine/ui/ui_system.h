@@ -60,8 +60,9 @@ public:
     void Remove(Canvas& canvas);
     uint64_t NextEnableIndex() { return nextEnableIndex_++; }
 
-    /// The canvases that draw (enabled root canvases), bottom first.
-    std::vector<Canvas*> DrawOrder() const;
+    /// The canvases that draw (enabled root canvases), bottom first. Valid
+    /// until the next call.
+    const std::vector<Canvas*>& DrawOrder() const;
     /// Refits every canvas whose camera or display changed (see Canvas::Refresh).
     void RefreshCanvases();
     /// Draws every canvas with `renderer` (the overlay does this each frame).
@@ -78,6 +79,7 @@ public:
 private:
     Engine& engine_;
     std::vector<Ref<Canvas>> canvases_;
+    mutable std::vector<Canvas*> drawOrder_;  // reused by DrawOrder
     int overlayId_ = 0;
     uint64_t nextEnableIndex_ = 1;
 };
