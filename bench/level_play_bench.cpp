@@ -19,6 +19,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/render_system.h"
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
@@ -51,6 +52,7 @@ struct LevelStage {
         engine::TweenManager::Of(engine);
         engine::Physics2D::Of(engine);
         engine::Input::Of(engine);
+        engine::RenderSystem::Of(engine);
         LocalStorage::SetFirstOpen(false);
 
         engine::Scene& scene = engine.scene();

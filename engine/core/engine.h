@@ -108,20 +108,28 @@ private:
     Engine* previous_ = nullptr;
 };
 
+/// The system S of `engine`, for components that use one. Null, with a
+/// contract failure logged, when the engine was built without S: systems
+/// are added where the engine is built, never on first use. `name` names S
+/// in the message.
+template <typename S>
+S* SystemOf(Engine& engine, const char* name) {
+    S* system = engine.GetSystem<S>();
+    INKWAY_CHECK_OR_RETURN(
+        system != nullptr, nullptr,
+        std::string("add the ") + name + " where the engine is built, before the scene needs it");
+    return system;
+}
+
 /// The system S of Engine::Current(), for static helpers (`Input::Get`,
-/// `Tweens()`...). Null, with a contract failure logged, when no engine is
-/// running or the engine was built without S; a system never appears here
-/// on first use. `name` names S in the message.
+/// `Tweens()`...); as SystemOf, and null with a contract failure logged when
+/// no engine is running.
 template <typename S>
 S* CurrentSystem(const char* name) {
     Engine* engine = Engine::Current();
     INKWAY_CHECK_OR_RETURN(engine != nullptr, nullptr,
                            std::string("build an engine::Engine before reaching its ") + name);
-    S* system = engine->GetSystem<S>();
-    INKWAY_CHECK_OR_RETURN(
-        system != nullptr, nullptr,
-        std::string("add the ") + name + " where the engine is built, before the scene needs it");
-    return system;
+    return SystemOf<S>(*engine, name);
 }
 
 }  // namespace engine

@@ -99,7 +99,8 @@ public:
     Physics2D(const Physics2D&) = delete;
     Physics2D& operator=(const Physics2D&) = delete;
 
-    /// The world of `engine`, created (and added as a system) on first use.
+    /// The world of `engine`, added as a system if it has none. Call where
+    /// the engine is built; colliders and bodies never add it.
     static Physics2D& Of(Engine& engine);
 
     /// Gravity in m/s², default (0, -9.81).

@@ -33,6 +33,7 @@ public:
     /// The Input of the current engine; null (a contract failure, logged)
     /// without an engine or when the engine was built without one.
     static Input* Get();
+    /// The Input of `engine`, added if it has none (where the engine is built).
     static Input& Of(Engine& engine);
 
     explicit Input(Engine& engine) : engine_(engine) {}

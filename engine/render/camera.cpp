@@ -132,7 +132,10 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
         {screen.x / float(pixelWidth()), 1.0f - screen.y / float(pixelHeight()), screen.z});
 }
 
-void Camera::OnEnable() { RenderSystem::Of(engine()).RegisterCamera(*this); }
+void Camera::OnEnable() {
+    if (RenderSystem* system = SystemOf<RenderSystem>(engine(), "RenderSystem"))
+        system->RegisterCamera(*this);
+}
 
 void Camera::OnDisable() {
     if (RenderSystem* system = engine().GetSystem<RenderSystem>()) system->UnregisterCamera(*this);

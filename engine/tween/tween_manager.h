@@ -61,9 +61,8 @@ public:
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    /// The manager of `engine`, added to it (at kSystemOrder) on first use.
-    /// Call it once at startup: adding a system from inside another system's
-    /// phase is not safe.
+    /// The manager of `engine`, added to it (at kSystemOrder) if it has none.
+    /// Call it where the engine is built; tween helpers never add it.
     static TweenManager& Of(Engine& engine);
 
     /// Tweens a value from what `getter` returns when the tween starts to

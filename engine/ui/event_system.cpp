@@ -99,7 +99,10 @@ void EventSystem::BeginFrame() {
 }
 
 void EventSystem::UpdateRaycast(Vec2 position) {
-    UiSystem::Of(engine_).Raycast(position, hits_);
+    if (UiSystem* ui = engine_.GetSystem<UiSystem>())
+        ui->Raycast(position, hits_);
+    else
+        hits_.clear();
     event_.currentRaycast = hits_.empty() ? RaycastResult{} : hits_.front();
     event_.position = position;
     if (const Canvas* canvas = event_.pressRaycast.canvas.get())

@@ -44,7 +44,8 @@ public:
     /// Overlay order in the RenderSystem.
     static constexpr int kOverlayOrder = 100;
 
-    /// The UI system of `engine`, added on first use (with its overlay).
+    /// The UI system of `engine`, added (with its overlay on the render
+    /// system) if it has none. Call where the engine is built.
     static UiSystem& Of(Engine& engine);
     /// The UI system of the current engine; null (a contract failure,
     /// logged) without an engine or when the engine was built without one.

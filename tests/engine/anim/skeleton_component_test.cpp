@@ -36,6 +36,7 @@ protected:
     void SetUp() override {
         engine::RegisterAnimTypes();
         engine::RegisterRenderTypes();
+        engine::RenderSystem::Of(engine);
         root_ = std::filesystem::temp_directory_path() /
                 ("inkway_anim_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -62,6 +62,7 @@ protected:
         fs::create_directories(root / "Audio");
         engine::ResourcePaths::PrependRoot(root);
         engine::RegisterAudioTypes();
+        engine::Audio::Of(engine);
     }
     void TearDown() override {
         EngineTest::TearDown();

@@ -48,6 +48,8 @@ private:
 /// Engine fixture with physics helpers.
 class PhysicsTest : public EngineTest {
 protected:
+    PhysicsTest() { Physics2D::Of(engine); }
+
     Physics2D& physics() { return Physics2D::Of(engine); }
 
     /// An object at `position` with an optional Rigidbody2D of `type`.

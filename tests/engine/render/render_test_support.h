@@ -18,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/image.h"
+#include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sorting_layers.h"
 #include "engine/resources/asset_cache.h"
@@ -42,6 +43,7 @@ protected:
         std::filesystem::remove_all(scratch_);
         std::filesystem::create_directories(scratch_ / "Sprites");
         engine::ResourcePaths::PrependRoot(scratch_);
+        engine::RenderSystem::Of(engine);
     }
     void TearDown() override {
         EngineTest::TearDown();

@@ -19,6 +19,7 @@
 #include "engine/render/image.h"
 #include "engine/resources/asset_cache.h"
 #include "engine/resources/resource_paths.h"
+#include "engine/tween/tween_manager.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/font.h"
@@ -53,6 +54,9 @@ protected:
     void SetUp() override {
         engine::Screen::SetSize(1080, 1920);
         engine::RegisterUiTypes();
+        engine::Input::Of(engine);
+        engine::TweenManager::Of(engine);
+        engine::EventSystem::Of(engine);  // with the UI system and the render system
         cameraObject = Make("Main Camera");
         cameraObject->SetTag("MainCamera");
         camera = cameraObject->AddComponent<engine::Camera>();

@@ -45,6 +45,7 @@ class SoundTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
         engine::prefs::Install(store.get());
+        engine::Audio::Of(engine);
         actions = Make("Actions")->AddComponent<FrameActions>();
         controller = MakeController("SoundController");
         engine.Frame();  // the controller's start step

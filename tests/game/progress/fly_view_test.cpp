@@ -18,6 +18,7 @@
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
 #include "game/progress/fly_view_manager.h"
@@ -74,6 +75,7 @@ protected:
         engine::ResourcePaths::AddRoot(SourceResources());
         RegisterUiGameTypes();
         engine::TweenManager::Of(engine);
+        engine::EventSystem::Of(engine);  // with the UI and render systems
         GameObject* cameraObject = Make("Main Camera");
         cameraObject->SetTag("MainCamera");
         cameraObject->AddComponent<engine::Camera>()->SetOrthographicSize(9.6f);

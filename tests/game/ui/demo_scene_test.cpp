@@ -10,6 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/physics/physics_2d.h"
 #include "engine/platform/input.h"
 #include "engine/render/camera.h"
 #include "engine/resources/asset_cache.h"
@@ -17,6 +18,7 @@
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
 #include "game/audio/sound_controller.h"
 #include "game/game_types.h"
 #include "game/ui/demo_components.h"
@@ -51,6 +53,8 @@ protected:
         RegisterUiGameTypes();
         engine::TweenManager::Of(engine);
         engine::Input::Of(engine);
+        engine::Physics2D::Of(engine);
+        engine::EventSystem::Of(engine);  // with the UI and render systems
         engine::Audio::Of(engine).UseBackend(engine::AudioBackendKind::Null);
 
         std::string error;
