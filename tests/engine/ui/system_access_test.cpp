@@ -7,11 +7,13 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/platform/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_system.h"
 
@@ -64,6 +66,22 @@ TEST(SystemAccessTest, AnEngineWithoutTheSystemGetsNoneMadeOnFirstUse) {
         const void* added = a.add(engine);
         EXPECT_EQ(a.get(), added);
     }
+}
+
+TEST(SystemAccessTest, AComponentWhoseSystemIsMissingDoesWithoutAndAddsNone) {
+    Engine engine;
+    log::Capture capture;
+    GameObject* object = engine.scene().CreateObject("Canvas");
+    object->AddComponent<Canvas>();
+    object->AddComponent<Camera>();
+    engine.Frame();
+    for (const char* name : {"EventSystem", "UiSystem", "RenderSystem"})
+        EXPECT_TRUE(capture.ContainsFragment(log::Level::Error,
+                                             std::string("add the ") + name + " where the engine"))
+            << name;
+    EXPECT_EQ(engine.GetSystem<EventSystem>(), nullptr);
+    EXPECT_EQ(engine.GetSystem<UiSystem>(), nullptr);
+    EXPECT_EQ(engine.GetSystem<RenderSystem>(), nullptr);
 }
 
 }  // namespace
