@@ -45,11 +45,6 @@ protected:
         cameraObject->AddComponent<engine::Camera>()->SetOrthographicSize(9.6f);
         engine::SetUrlOpenHandler([this](const std::string& url) { opened.push_back(url); });
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::SetUrlOpenHandler(nullptr);
-        engine::Screen::ResetToDefault();
-    }
 
     /// Waits for a video of the ad SDK, then shows it; its reward counts into `rewards`.
     RewardedVideoOverlay* ShowVideo() {

@@ -1,5 +1,5 @@
-// Test set-up for the rewarded videos: a scratch resource root, searched
-// first, holding the ad settings of the test (local networks with no
+// Test set-up for the rewarded videos (in the test's own engine context):
+// a scratch resource root, searched first, holding the ad settings of the test (local networks with no
 // latency unless asked, a 1.2 s test clip as their video), then the build's
 // generated resources and the source resources. Worker threads are real, so
 // waiting is done on real time while frames run.
@@ -38,7 +38,7 @@ inline std::string Behaviour(const std::string& extra = {}) {
 
 class LocalAds {
 public:
-    LocalAds() : savedRoots_(engine::ResourcePaths::Roots()) {
+    LocalAds() {
         static int counter = 0;
         root_ = fs::temp_directory_path() /
                 ("inkway_ads_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
@@ -58,10 +58,6 @@ public:
         engine::ResourcePaths::AddRoot(INKWAY_BUILD_RESOURCES);
     }
     ~LocalAds() {
-        engine::AssetCache::Clear();
-        engine::Resources::ClearCache();
-        engine::ResourcePaths::ClearRoots();
-        for (const auto& root : savedRoots_) engine::ResourcePaths::AddRoot(root);
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -85,7 +81,6 @@ private:
         std::ofstream(root_ / path) << text;
     }
 
-    std::vector<fs::path> savedRoots_;
     fs::path root_;
 };
 
