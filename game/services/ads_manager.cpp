@@ -189,7 +189,8 @@ void AdsManager::ShowRewardedAd(Callback completeEvent) {
     // A second request while a video plays would take over the reward of the
     // one on display; it is dropped instead.
     if (overlay_ && overlay_->isShowing()) {
-        engine::log::Info(kLog, "A rewarded video is already on display; the new request is dropped");
+        engine::log::Info(kLog,
+                          "A rewarded video is already on display; the new request is dropped");
         return;
     }
     if (const auto ad = rewardedAd(); ad && ad->CanShowAd()) {

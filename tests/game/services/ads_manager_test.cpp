@@ -3,9 +3,8 @@
 // loads, the inspector and the revenue record, each forced by settings.
 #include "game/services/ads_manager.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
@@ -31,69 +30,8 @@ using adstest::Behaviour;
 using adstest::RunUntilReal;
 using adstest::Sdk;
 
-class RecordingAttribution : public AttributionService {
-public:
-    void TrackAdRevenue(const AdRevenueRecord& record) override { records.push_back(record); }
-    std::vector<AdRevenueRecord> records;
-};
-
-class AdsManagerTest : public engine::testing::EngineTest {
-protected:
-    void SetUp() override {
-        RegisterGameTypes();
-        engine::TweenManager::Of(engine);
-        engine::EventSystem::Of(engine);
-        engine::GameObject* cameraObject = Make("Main Camera");
-        cameraObject->SetTag("MainCamera");
-        cameraObject->AddComponent<engine::Camera>()->SetOrthographicSize(9.6f);
-        events += game_events::adRewarded.Connect(
-            [this](const game_events::AdEvent&) { journal.push_back("rewarded"); });
-        events += game_events::adClosed.Connect(
-            [this](const game_events::AdEvent&) { journal.push_back("closed"); });
-    }
-
-    /// Starts the AdsManager and waits for `ready`.
-    template <typename Condition>
-    AdsManager* Start(Condition ready) {
-        AdsManager* ads = AdsManager::Instance();
-        EXPECT_NE(ads, nullptr);
-        EXPECT_TRUE(RunUntilReal(engine, ready));
-        return ads;
-    }
-    AdsManager* StartWithSdkVideo() {
-        return Start([] { return AdsManager::instance->IsRewardedAdReady(); });
-    }
-
-    /// Asks the Bridge for a video; its onComplete records the thread it ran on.
-    void Request() {
-        Bridge::Instance()->ShowRewardedAd([this] {
-            journal.push_back("complete");
-            completeThreads.push_back(std::this_thread::get_id());
-        });
-    }
-    RewardedVideoOverlay* Overlay() const {
-        return AdsManager::instance ? AdsManager::instance->rewardedVideo() : nullptr;
-    }
-    /// Plays the video on display to its end, closes it, and lets the callbacks settle.
-    void WatchToEndAndClose() {
-        RewardedVideoOverlay* overlay = Overlay();
-        ASSERT_TRUE(overlay && overlay->isShowing());
-        ASSERT_TRUE(RunUntilReal(engine, [overlay] { return overlay->isRewardReady(); }));
-        overlay->OnClickClose();
-    }
-    void Settle(double seconds = 0.1) {
-        RunUntilReal(engine, [] { return false; }, seconds);
-    }
-    int Count(const std::string& entry) const {
-        return static_cast<int>(std::count(journal.begin(), journal.end(), entry));
-    }
-
-    adstest::LocalAds ads;
-    engine::ConnectionList events;
-    std::vector<std::string> journal;
-    std::vector<std::thread::id> completeThreads;
-    engine::log::Capture log;
-};
+using AdsManagerTest = adstest::AdsTest;
+using adstest::RecordingAttribution;
 
 TEST_F(AdsManagerTest, AVideoWatchedToTheEndCompletesOnceOnTheMainThreadAfterTheReward) {
     StartWithSdkVideo();
@@ -172,13 +110,13 @@ TEST_P(FallbackTest, WithoutAnAdSdkVideoTheFallbackServesWithoutAReadinessCheck)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Load backup-unit"), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, FallbackTest,
-    ::testing::Values(FallbackCase{"completed", Behaviour(), true, false, 1},
-                      FallbackCase{"skipped", Behaviour(), false, true, 0},
-                      FallbackCase{"left_early", Behaviour(R"("closeAfterSeconds": 0.3)"), false,
-                                   false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, FallbackTest,
+                         ::testing::Values(FallbackCase{"completed", Behaviour(), true, false, 1},
+                                           FallbackCase{"skipped", Behaviour(), false, true, 0},
+                                           FallbackCase{"left_early",
+                                                        Behaviour(R"("closeAfterSeconds": 0.3)"),
+                                                        false, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct EmptyCase {
     const char* name;
@@ -194,8 +132,8 @@ TEST_P(BothEmptyTest, TheRequestIsRefusedAndNothingPays) {
     ads.Configure(Behaviour(R"("fillRate": 0)"), Behaviour(R"("fillRate": 0)"), c.useBackup);
     Start([this, &c] {
         return log.Contains(engine::log::Level::Info, "Rewarded ad failed to load.") &&
-               (!c.useBackup ||
-                log.ContainsFragment(engine::log::Level::Info, "Error loading Ad Unit backup-unit"));
+               (!c.useBackup || log.ContainsFragment(engine::log::Level::Info,
+                                                     "Error loading Ad Unit backup-unit"));
     });
     Settle();
     Request();
@@ -210,13 +148,14 @@ TEST_P(BothEmptyTest, TheRequestIsRefusedAndNothingPays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, BothEmptyTest,
-    ::testing::Values(EmptyCase{"fallback_empty", true, "Error showing Ad Unit backup-unit: NOT_READY",
-                                engine::log::Level::Info},
-                      EmptyCase{"fallback_not_allowed", false, "Rewarded ad is not ready yet.",
-                                engine::log::Level::Error}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sources, BothEmptyTest,
+                         ::testing::Values(EmptyCase{"fallback_empty", true,
+                                                     "Error showing Ad Unit backup-unit: NOT_READY",
+                                                     engine::log::Level::Info},
+                                           EmptyCase{"fallback_not_allowed", false,
+                                                     "Rewarded ad is not ready yet.",
+                                                     engine::log::Level::Error}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FailedLoadCase {
     const char* name;
@@ -224,7 +163,8 @@ struct FailedLoadCase {
     const char* line;
 };
 
-class FailedLoadTest : public AdsManagerTest, public ::testing::WithParamInterface<FailedLoadCase> {};
+class FailedLoadTest : public AdsManagerTest,
+                       public ::testing::WithParamInterface<FailedLoadCase> {};
 
 TEST_P(FailedLoadTest, NoOtherLoadIsMadeThatRun) {
     const FailedLoadCase& c = GetParam();
@@ -282,8 +222,8 @@ class RevenueTest : public AdsManagerTest, public ::testing::WithParamInterface<
 
 TEST_P(RevenueTest, IsMicroUnitsOverAMillionInSinglePrecision) {
     const int micros = GetParam();
-    ads.Configure(Behaviour(R"("revenueMicros": )" + std::to_string(micros) +
-                            R"(, "currency": "EUR")"));
+    ads.Configure(
+        Behaviour(R"("revenueMicros": )" + std::to_string(micros) + R"(, "currency": "EUR")"));
     RecordingAttribution attribution;
     std::vector<double> paid;
     events += game_events::adPaid.Connect(
@@ -298,8 +238,9 @@ TEST_P(RevenueTest, IsMicroUnitsOverAMillionInSinglePrecision) {
     EXPECT_EQ(record.currency, "EUR");
     EXPECT_EQ(record.source, AdRevenueRecord::kSourceAdSdk);
     EXPECT_EQ(record.adRevenueNetwork, "Partner Network");
-    EXPECT_TRUE(log.Contains(engine::log::Level::Info,
-                             fmt::format("Track Rewarded Ad Revenue: {} - Partner Network", expected)));
+    EXPECT_TRUE(
+        log.Contains(engine::log::Level::Info,
+                     fmt::format("Track Rewarded Ad Revenue: {} - Partner Network", expected)));
     ASSERT_EQ(paid.size(), 1u);
     EXPECT_EQ(paid[0], expected);
     AdsManager::instance->attribution = nullptr;

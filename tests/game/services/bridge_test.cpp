@@ -50,7 +50,8 @@ protected:
     RewardedVideoOverlay* ShowVideo() {
         Bridge* bridge = Bridge::Instance();
         EXPECT_NE(bridge, nullptr);
-        EXPECT_TRUE(adstest::RunUntilReal(engine, [bridge] { return bridge->IsRewardedAdReady(); }));
+        EXPECT_TRUE(
+            adstest::RunUntilReal(engine, [bridge] { return bridge->IsRewardedAdReady(); }));
         bridge->ShowRewardedAd([this] { ++rewards; });
         return bridge->rewardedVideo();
     }
@@ -123,7 +124,8 @@ TEST_F(BridgeTest, RewardComesOnlyAfterTheWholeVideoAndInALaterFrame) {
     engine.RunFrames(Frames(RewardedVideoOverlay::kCloseGrowSeconds) + 1);
     Tap(*video->btnClose);
     EXPECT_FALSE(video->isShowing());
-    adstest::RunUntilReal(engine, [] { return false; }, 0.1);
+    adstest::RunUntilReal(
+        engine, [] { return false; }, 0.1);
     EXPECT_EQ(rewards, 1) << "once";
 }
 
@@ -147,7 +149,8 @@ TEST_F(BridgeTest, ClosingBeforeTheEndGrantsNothing) {
             video->OnClickClose();
         }
         EXPECT_FALSE(video->isShowing());
-        adstest::RunUntilReal(engine, [] { return false; }, 0.1);
+        adstest::RunUntilReal(
+            engine, [] { return false; }, 0.1);
         EXPECT_EQ(rewards, 0);
     }
 }
@@ -160,7 +163,8 @@ TEST_F(BridgeTest, ARequestWhileAVideoIsUpIsDropped) {
     engine.RunFrames(Frames(video->length()) + 1);
     video->OnClickClose();
     ASSERT_TRUE(adstest::RunUntilReal(engine, [this] { return rewards > 0; }));
-    adstest::RunUntilReal(engine, [] { return false; }, 0.1);
+    adstest::RunUntilReal(
+        engine, [] { return false; }, 0.1);
     EXPECT_EQ(rewards, 1);
     EXPECT_EQ(second, 0);
 }
@@ -175,7 +179,8 @@ TEST_F(BridgeTest, AMissingOverlayTemplateShowsNothingAndSaysWhy) {
     for (const auto& root : roots) engine::ResourcePaths::AddRoot(root);
     EXPECT_TRUE(log.ContainsFragment(
         engine::log::Level::Error, "Cannot show a rewarded video: template \"UI/RewardedVideo\""));
-    adstest::RunUntilReal(engine, [] { return false; }, 0.2);
+    adstest::RunUntilReal(
+        engine, [] { return false; }, 0.2);
     EXPECT_EQ(rewards, 0);
 }
 

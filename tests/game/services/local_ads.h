@@ -1,28 +1,39 @@
 // Test set-up for the rewarded videos (in the test's own engine context):
-// a scratch resource root, searched first, holding the ad settings of the test (local networks with no
-// latency unless asked, a 1.2 s test clip as their video), then the build's
-// generated resources and the source resources. Worker threads are real, so
-// waiting is done on real time while frames run.
+// a scratch resource root, searched first, holding the ad settings of the test (local networks with
+// no latency unless asked, a 1.2 s test clip as their video), then the build's generated resources
+// and the source resources. Worker threads are real, so waiting is done on real time while frames
+// run.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/signal.h"
+#include "engine/render/camera.h"
 #include "engine/resources/asset_cache.h"
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
+#include "engine/tween/tween_manager.h"
+#include "engine/ui/event_system.h"
+#include "game/events/game_events.h"
+#include "game/game_types.h"
 #include "game/services/ads_manager.h"
+#include "game/services/attribution.h"
 #include "game/services/bridge.h"
 #include "game/services/local_ad_networks.h"
+#include "game/services/rewarded_video_overlay.h"
+#include "tests/support/test_support.h"
 
 namespace adstest {
 
@@ -63,14 +74,15 @@ public:
     }
 
     /// Writes the three settings assets; call before AdsManager wakes.
-    void Configure(const std::string& adSdk = Behaviour(), const std::string& backupAds = Behaviour(),
-                   bool useBackupAdsNetwork = true, bool showAdInspector = false) {
+    void Configure(const std::string& adSdk = Behaviour(),
+                   const std::string& backupAds = Behaviour(), bool useBackupAdsNetwork = true,
+                   bool showAdInspector = false) {
         Write("Settings/LocalAdNetworks.json",
               R"({"adSdk": )" + adSdk + R"(, "backupAds": )" + backupAds + "}");
         Write("Settings/AdSettings.json",
               std::string(R"({"androidRewardedAdUnitID": "sdk-unit", "useBackupAdsNetwork": )") +
-                  (useBackupAdsNetwork ? "true" : "false") +
-                  R"(, "showAdInspector": )" + (showAdInspector ? "true" : "false") + "}");
+                  (useBackupAdsNetwork ? "true" : "false") + R"(, "showAdInspector": )" +
+                  (showAdInspector ? "true" : "false") + "}");
         Write("Settings/BackupAdsSettings.json",
               R"({"androidGameID": "game-1", "androidRewardedAdUnitID": "backup-unit"})");
         engine::AssetCache::Clear();
@@ -99,19 +111,89 @@ bool RunUntilReal(engine::Engine& engine, Condition done, double seconds = 10.0)
 
 /// The local networks behind the registered AdsManager.
 inline LocalAdSdk* Sdk() {
-    return AdsManager::instance ? dynamic_cast<LocalAdSdk*>(AdsManager::instance->adSdk()) : nullptr;
+    return AdsManager::instance ? dynamic_cast<LocalAdSdk*>(AdsManager::instance->adSdk())
+                                : nullptr;
 }
 inline LocalBackupAdNetwork* Backup() {
-    return AdsManager::instance ? dynamic_cast<LocalBackupAdNetwork*>(AdsManager::instance->backupAds())
-                                : nullptr;
+    return AdsManager::instance
+               ? dynamic_cast<LocalBackupAdNetwork*>(AdsManager::instance->backupAds())
+               : nullptr;
 }
 
 /// Creates the AdsManager and waits until both networks have a video.
 inline bool WaitForBothVideos(engine::Engine& engine) {
     if (!AdsManager::Instance()) return false;
     return RunUntilReal(engine, [] {
-        return AdsManager::instance->IsRewardedAdReady() && Backup() && Backup()->HasVideo("backup-unit");
+        return AdsManager::instance->IsRewardedAdReady() && Backup() &&
+               Backup()->HasVideo("backup-unit");
     });
 }
+
+class RecordingAttribution : public AttributionService {
+public:
+    void TrackAdRevenue(const AdRevenueRecord& record) override { records.push_back(record); }
+    std::vector<AdRevenueRecord> records;
+};
+
+/// A scene with a camera and the UI systems, the local networks as set by
+/// `ads`, and a journal of the reward events and completions.
+class AdsTest : public engine::testing::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        engine::TweenManager::Of(engine);
+        engine::EventSystem::Of(engine);
+        engine::GameObject* cameraObject = Make("Main Camera");
+        cameraObject->SetTag("MainCamera");
+        cameraObject->AddComponent<engine::Camera>()->SetOrthographicSize(9.6f);
+        events += game_events::adRewarded.Connect(
+            [this](const game_events::AdEvent&) { journal.push_back("rewarded"); });
+        events += game_events::adClosed.Connect(
+            [this](const game_events::AdEvent&) { journal.push_back("closed"); });
+    }
+
+    /// Starts the AdsManager and waits for `ready`.
+    template <typename Condition>
+    AdsManager* Start(Condition ready) {
+        AdsManager* manager = AdsManager::Instance();
+        EXPECT_NE(manager, nullptr);
+        EXPECT_TRUE(RunUntilReal(engine, ready));
+        return manager;
+    }
+    AdsManager* StartWithSdkVideo() {
+        return Start([] { return AdsManager::instance->IsRewardedAdReady(); });
+    }
+
+    /// Asks the Bridge for a video; its onComplete records the thread it ran on.
+    void Request() {
+        Bridge::Instance()->ShowRewardedAd([this] {
+            journal.push_back("complete");
+            completeThreads.push_back(std::this_thread::get_id());
+        });
+    }
+    RewardedVideoOverlay* Overlay() const {
+        return AdsManager::instance ? AdsManager::instance->rewardedVideo() : nullptr;
+    }
+    /// Plays the video on display to its end, closes it, and lets the callbacks settle.
+    void WatchToEndAndClose() {
+        RewardedVideoOverlay* overlay = Overlay();
+        ASSERT_TRUE(overlay && overlay->isShowing());
+        ASSERT_TRUE(RunUntilReal(engine, [overlay] { return overlay->isRewardReady(); }));
+        overlay->OnClickClose();
+    }
+    void Settle(double seconds = 0.1) {
+        RunUntilReal(
+            engine, [] { return false; }, seconds);
+    }
+    int Count(const std::string& entry) const {
+        return static_cast<int>(std::count(journal.begin(), journal.end(), entry));
+    }
+
+    adstest::LocalAds ads;
+    engine::ConnectionList events;
+    std::vector<std::string> journal;
+    std::vector<std::thread::id> completeThreads;
+    engine::log::Capture log;
+};
 
 }  // namespace adstest
