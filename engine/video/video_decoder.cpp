@@ -5,12 +5,15 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/macros.h>
 #include <libswscale/swscale.h>
 }
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace engine {
 
@@ -31,6 +34,7 @@ struct VideoDecoder::State {
     SwsContext* scaler = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
+    std::vector<uint8_t> scratch;
     int stream = -1;
     int outWidth = 0;
     int outHeight = 0;
@@ -73,12 +77,21 @@ struct VideoDecoder::State {
             error = fmt::format("video \"{}\": cannot convert its pictures to RGBA", file);
             return false;
         }
+        // swscale's vector code may write past the end of a row whose length
+        // is not a multiple of its block, so it converts into a padded
+        // scratch picture and the rows are copied out from there.
+        const int rowBytes = width * 4;
+        const int stride = FFALIGN(rowBytes, 64);
+        scratch.resize(static_cast<size_t>(stride) * (height + 1) + 64);
+        uint8_t* planes[1] = {scratch.data()};
+        const int strides[1] = {stride};
+        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
         out.image.width = width;
         out.image.height = height;
-        out.image.rgba.resize(static_cast<size_t>(width) * height * 4);
-        uint8_t* planes[1] = {out.image.rgba.data()};
-        const int strides[1] = {width * 4};
-        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        out.image.rgba.resize(static_cast<size_t>(rowBytes) * height);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(out.image.rgba.data() + static_cast<size_t>(y) * rowBytes,
+                        scratch.data() + static_cast<size_t>(y) * stride, rowBytes);
         out.time = TimeOf(*frame);
         return true;
     }
