@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,7 @@ struct FallbackCase {
     bool skip;
     int completes;
 };
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
 
 class FallbackTest : public AdsManagerTest, public ::testing::WithParamInterface<FallbackCase> {};
 
@@ -124,6 +126,7 @@ struct EmptyCase {
     const char* line;
     engine::log::Level level;
 };
+void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
 
 class BothEmptyTest : public AdsManagerTest, public ::testing::WithParamInterface<EmptyCase> {};
 
@@ -162,6 +165,7 @@ struct FailedLoadCase {
     std::string behaviour;
     const char* line;
 };
+void PrintTo(const FailedLoadCase& c, std::ostream* os) { *os << c.name; }
 
 class FailedLoadTest : public AdsManagerTest,
                        public ::testing::WithParamInterface<FailedLoadCase> {};
