@@ -11,6 +11,7 @@
 #include "engine/resources/resources.h"
 #include "engine/resources/type_registry.h"
 #include "game/services/attribution.h"
+#include "game/services/bridge.h"
 #include "game/services/local_ad_networks.h"
 #include "game/services/rewarded_video_overlay.h"
 
@@ -228,7 +229,8 @@ void AdsManager::RewardedAdHandleAdPaidEvent(const AdValue& value,
         record.revenue = static_cast<double>(static_cast<float>(value.micros) / 1000000.0f);
         record.currency = value.currencyCode;
         record.adRevenueNetwork = response.adSourceName;
-        if (attribution) attribution->TrackAdRevenue(record);
+        if (Bridge::instance && Bridge::instance->attribution)
+            Bridge::instance->attribution->TrackAdRevenue(record);
         engine::log::Info(kLog, "Track Rewarded Ad Revenue: {} - {}", record.revenue,
                           record.adRevenueNetwork);
         game_events::adPaid.Emit(game_events::AdPaid{AdSource::AdSdk, record.revenue,

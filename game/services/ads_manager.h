@@ -30,7 +30,6 @@
 #include "game/services/singleton_services.h"
 #include "game/ui/callback.h"
 
-class AttributionService;
 class RewardedVideoOverlay;
 
 namespace engine {
@@ -59,8 +58,6 @@ public:
     Callback onRewardEarnedEvent;
     std::string backupAdsGameId;
     std::string backupAdsRewardedAdUnitId;
-    /// Where revenue records go; none yet (they are logged and raised as adPaid).
-    AttributionService* attribution = nullptr;
 
     ~AdsManager() override;
 

@@ -1,6 +1,7 @@
-// The attribution service as the ad code sees it: one ad-revenue record per
-// shown video. Until a real sink is attached, revenue is only logged and
-// raised as the adPaid game event.
+// The outside analytics and attribution services as the game sends to them
+// (through Bridge and AdsManager). Until real ones are attached to the
+// Bridge, analytics events wait in its queue, attribution events are
+// dropped, and ad revenue is only logged and raised as the adPaid event.
 #pragma once
 
 #include <string>
@@ -19,5 +20,14 @@ struct AdRevenueRecord {
 class AttributionService {
 public:
     virtual ~AttributionService() = default;
+    virtual void TrackEvent(std::string_view eventToken) = 0;
     virtual void TrackAdRevenue(const AdRevenueRecord& record) = 0;
+};
+
+class AnalyticsService {
+public:
+    virtual ~AnalyticsService() = default;
+    /// True once the service can take events.
+    virtual bool IsReady() const = 0;
+    virtual void LogEvent(std::string_view eventName) = 0;
 };

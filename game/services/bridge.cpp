@@ -11,6 +11,7 @@
 #include "engine/resources/resources.h"
 #include "engine/resources/type_registry.h"
 #include "game/services/ads_manager.h"
+#include "game/services/attribution.h"
 #include "game/services/rewarded_video_overlay.h"
 #include "game/services/service_settings.h"
 
@@ -38,7 +39,30 @@ void Bridge::Awake() {
         engine().AddSystem<BridgeFrameStep>(BridgeFrameStep::kSystemOrder);
 }
 
-void Bridge::RunMainThreadQueue() { ExecuteOnMainThread.Drain(); }
+void Bridge::RunMainThreadQueue() {
+    ExecuteOnMainThread.Drain();
+    LogEventAnalyticsOnMainThread.DrainWhile([this] { return IsAnalyticsReady(); });
+}
+
+// --- Analytics and attribution ---
+
+bool Bridge::IsAnalyticsReady() const { return analytics && analytics->IsReady(); }
+
+void Bridge::SendEventToAnalytics(std::string eventName) {
+    engine::Ref<Bridge> self(this);
+    LogEventAnalyticsOnMainThread.Post([self, eventName = std::move(eventName)] {
+        if (!self || !self->analytics) return;
+        self->analytics->LogEvent(eventName);
+        engine::log::Info("services", "{}", eventName);
+    });
+}
+
+void Bridge::SendEventToAttribution(std::string eventToken) {
+    engine::Ref<Bridge> self(this);
+    ExecuteOnMainThread.Post([self, eventToken = std::move(eventToken)] {
+        if (self && self->attribution) self->attribution->TrackEvent(eventToken);
+    });
+}
 
 // --- Rewarded video ---
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/core/log.h"
@@ -28,6 +29,8 @@ template <typename T>
 class ComponentType;
 }
 
+class AnalyticsService;
+class AttributionService;
 class RewardedVideoOverlay;
 struct ServiceSettings;
 
@@ -38,6 +41,11 @@ public:
 
     /// Work for the main thread, run at the start of the next frame.
     MainThreadQueue ExecuteOnMainThread;
+    /// Analytics sends, run (in order) only while the analytics service is ready.
+    MainThreadQueue LogEventAnalyticsOnMainThread;
+    /// The outside services events go to; none until they are attached.
+    AnalyticsService* analytics = nullptr;
+    AttributionService* attribution = nullptr;
 
     /// No template fields.
     static void Reflect(engine::ComponentType<Bridge>& type);
@@ -47,6 +55,12 @@ public:
     /// frame once the reward has been earned, and never when the video is
     /// skipped, cannot be shown, or another one is already on display.
     void ShowRewardedAd(Callback onComplete);
+    /// True when an analytics service is attached and ready.
+    bool IsAnalyticsReady() const;
+    /// Queues one analytics event; it is sent (and logged) once analytics is ready.
+    void SendEventToAnalytics(std::string eventName);
+    /// Tracks one attribution event in the next per-frame step.
+    void SendEventToAttribution(std::string eventToken);
     /// True when the ad SDK has finished initialising.
     bool IsAdsReady() const;
     /// True when the ad SDK has a video ready (the fallback network is not asked).
@@ -61,7 +75,8 @@ public:
     /// Opens the privacy-policy page (ServiceSettings::privacyPolicyUrl).
     void PrivacyPolicy();
 
-    /// The per-frame step: runs every action of ExecuteOnMainThread.
+    /// The per-frame step: runs every action of ExecuteOnMainThread, then the
+    /// analytics sends while analytics is ready.
     void RunMainThreadQueue();
 
     /// Registers the first Bridge (a later one destroys its object) and makes

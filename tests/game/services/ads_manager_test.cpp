@@ -232,7 +232,8 @@ TEST_P(RevenueTest, IsMicroUnitsOverAMillionInSinglePrecision) {
     std::vector<double> paid;
     events += game_events::adPaid.Connect(
         [&paid](const game_events::AdPaid& e) { paid.push_back(e.revenue); });
-    StartWithSdkVideo()->attribution = &attribution;
+    Bridge::Instance()->attribution = &attribution;
+    StartWithSdkVideo();
     Request();
     WatchToEndAndClose();
     ASSERT_TRUE(RunUntilReal(engine, [&attribution] { return !attribution.records.empty(); }));
@@ -247,7 +248,7 @@ TEST_P(RevenueTest, IsMicroUnitsOverAMillionInSinglePrecision) {
                      fmt::format("Track Rewarded Ad Revenue: {} - Partner Network", expected)));
     ASSERT_EQ(paid.size(), 1u);
     EXPECT_EQ(paid[0], expected);
-    AdsManager::instance->attribution = nullptr;
+    Bridge::instance->attribution = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Micros, RevenueTest, ::testing::Values(12500, 1, 1234567, 2000000000));

@@ -22,6 +22,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "game/game_types.h"
+#include "game/services/attribution.h"
 #include "game/services/rewarded_video_overlay.h"
 #include "tests/game/services/local_ads.h"
 #include "tests/support/test_support.h"
@@ -182,6 +183,40 @@ TEST_F(BridgeTest, AMissingOverlayTemplateShowsNothingAndSaysWhy) {
     adstest::RunUntilReal(
         engine, [] { return false; }, 0.2);
     EXPECT_EQ(rewards, 0);
+}
+
+class RecordingAnalytics : public AnalyticsService {
+public:
+    bool IsReady() const override { return ready; }
+    void LogEvent(std::string_view name) override { events.emplace_back(name); }
+    bool ready = false;
+    std::vector<std::string> events;
+};
+
+TEST_F(BridgeTest, AnalyticsWaitsForReadinessWhileAttributionGoesOutInTheNextStep) {
+    Bridge* bridge = Bridge::Instance();
+    RecordingAnalytics analytics;
+    adstest::RecordingAttribution attribution;
+    bridge->analytics = &analytics;
+    bridge->attribution = &attribution;
+    bridge->SendEventToAnalytics("LevelLoaded_01");
+    bridge->SendEventToAttribution("abc123");
+    bridge->SendEventToAnalytics("Hint_01");
+    EXPECT_TRUE(attribution.events.empty()) << "not from inside the call";
+    engine.Frame();
+    EXPECT_EQ(attribution.events, std::vector<std::string>{"abc123"});
+    engine.RunFrames(5);
+    EXPECT_TRUE(analytics.events.empty()) << "kept while analytics is not ready";
+    EXPECT_FALSE(bridge->IsAnalyticsReady());
+
+    analytics.ready = true;
+    bridge->SendEventToAnalytics("LevelLoaded_02");
+    engine.Frame();
+    EXPECT_EQ(analytics.events,
+              (std::vector<std::string>{"LevelLoaded_01", "Hint_01", "LevelLoaded_02"}));
+    EXPECT_TRUE(log.Contains(engine::log::Level::Info, "Hint_01"));
+    bridge->analytics = nullptr;
+    bridge->attribution = nullptr;
 }
 
 TEST_F(BridgeTest, StorePageAndPrivacyPolicyOpenTheirSettings) {

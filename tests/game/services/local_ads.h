@@ -131,7 +131,9 @@ inline bool WaitForBothVideos(engine::Engine& engine) {
 
 class RecordingAttribution : public AttributionService {
 public:
+    void TrackEvent(std::string_view token) override { events.emplace_back(token); }
     void TrackAdRevenue(const AdRevenueRecord& record) override { records.push_back(record); }
+    std::vector<std::string> events;
     std::vector<AdRevenueRecord> records;
 };
 
