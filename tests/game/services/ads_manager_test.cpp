@@ -205,6 +205,18 @@ TEST_P(InspectorTest, OpensRightAfterTheFirstLoadAndAddsTheDeveloperDevice) {
     EXPECT_EQ(config.testDeviceIds, expected);
 
     const auto calls = Sdk()->journal().entries();
+    const std::vector<std::string> startUp = {
+        "Consent PartnerNetworkAdapter consent=true",
+        "Consent PartnerNetworkAdapter doNotSell=true",
+        "InitializeAdapter PartnerNetworkAdapter",
+        "Consent BackupAdsAdapter gdpr.consent=true",
+        "Consent BackupAdsAdapter privacy.consent=true",
+        "SetiOSAppPauseOnBackground true",
+        inspector ? "SetRequestConfiguration 2 devices" : "SetRequestConfiguration 1 devices",
+        "Initialize",
+        "LoadRewardedAd sdk-unit"};
+    ASSERT_GE(calls.size(), startUp.size());
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + startUp.size()), startUp);
     const auto load = std::find(calls.begin(), calls.end(), "LoadRewardedAd sdk-unit");
     ASSERT_NE(load, calls.end());
     if (inspector) {
