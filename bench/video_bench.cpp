@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/video/video_decoder.h"
+#include "engine/video/video_player.h"
 #include "game/services/main_thread_queue.h"
 
 namespace {
@@ -36,6 +39,27 @@ void BM_DecodeFrame(benchmark::State& state) {
 }
 // The overlay shows the video at its own 540x960; the panel at a quarter of that.
 BENCHMARK(BM_DecodeFrame)->Args({540, 960})->Args({270, 480})->Unit(benchmark::kMicrosecond);
+
+// The main thread's share of playing: one game frame of a scene holding a
+// looping player at the overlay size, with a decoded picture ready (the
+// wait for it is not timed). Decoding itself runs on the player's thread.
+void BM_PlayerFrameOnMainThread(benchmark::State& state) {
+    engine::Engine engine;
+    auto* player = engine.scene().CreateObject("Video")->AddComponent<engine::VideoPlayer>();
+    player->isLooping = true;
+    if (!player->OpenFile(kHouseVideo)) {
+        state.SkipWithError("cannot open the house video");
+        return;
+    }
+    player->Play();
+    for (auto _ : state) {
+        state.PauseTiming();
+        player->WaitForFrame(1.0);
+        state.ResumeTiming();
+        engine.Frame();
+    }
+}
+BENCHMARK(BM_PlayerFrameOnMainThread)->Unit(benchmark::kMicrosecond);
 
 // The per-frame step of AdsManager and of the ad SDK's executor with
 // nothing queued: two drains of an empty queue.
