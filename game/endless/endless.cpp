@@ -87,11 +87,11 @@ void Endless::DestroyDinoGame() {
 
 void Endless::ResetPanelLose() {
     if (containerLose) {
-        engine::Tweens().KillTweensOf(*containerLose);
+        engine::KillTweensOf(*containerLose);
         containerLose->transform().SetLocalScale({0.0f, 0.0f, 0.0f});
     }
     if (panelLoseBG) {
-        engine::Tweens().KillTweensOf(*panelLoseBG);
+        engine::KillTweensOf(*panelLoseBG);
         panelLoseBG->SetColor({1.0f, 1.0f, 1.0f, 0.0f});
     }
     if (panelLose) panelLose->SetActive(false);

@@ -1,7 +1,8 @@
 // The real runner template ("Endless/DinoGame") in a bare scene: a main
 // camera like the game's (9.6 units above and below the centre), physics,
 // input and an in-memory preference store. The runner is started as the
-// endless screen starts it, waiting for its first tap.
+// endless screen starts it, waiting for its first tap. Each test runs in a
+// fresh engine context, so nothing set here outlives it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,9 +19,9 @@
 #include "engine/platform/input.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/camera.h"
-#include "engine/resources/asset_cache.h"
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
+#include "engine/tween/tween_manager.h"
 #include "engine/ui/event_system.h"
 #include "game/endless/dino_game_controller.h"
 #include "game/endless/object_pool_manager.h"
@@ -42,12 +43,12 @@ inline std::filesystem::path SourceResources() {
 class RunnerTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
-        savedRoots = engine::ResourcePaths::Roots();
         engine::ResourcePaths::ClearRoots();
         engine::ResourcePaths::AddRoot(SourceResources());
         engine::prefs::Install(store.get());
         engine::log::SetLevel(engine::log::Level::Off);  // sprites are not built here
         RegisterGameTypes();
+        engine::TweenManager::Of(engine);
         engine::Physics2D::Of(engine);
         engine::Input::Of(engine);
         engine::EventSystem::Of(engine);
@@ -59,11 +60,6 @@ protected:
     void TearDown() override {
         EngineTest::TearDown();
         engine::log::SetLevel(engine::log::Level::Info);
-        engine::prefs::Install(nullptr);
-        engine::AssetCache::Clear();
-        engine::Resources::ClearCache();
-        engine::ResourcePaths::ClearRoots();
-        for (const auto& root : savedRoots) engine::ResourcePaths::AddRoot(root);
     }
 
     /// A runner from the game's template, started and waiting for its first tap.
@@ -90,7 +86,6 @@ protected:
     engine::Vec3 PlayerPosition() const { return game->player->transform().position(); }
 
     std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::InMemory();
-    std::vector<std::filesystem::path> savedRoots;
     engine::GameObject* runnerObject = nullptr;
     DinoGameController* game = nullptr;
 };
