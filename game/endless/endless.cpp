@@ -13,6 +13,7 @@
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/endless/dino_game_controller.h"
+#include "game/events/game_events.h"
 #include "game/scene_links.h"
 
 using scene_links::Ui;
@@ -24,7 +25,8 @@ void Endless::Reflect(engine::ComponentType<Endless>& type) {
         .Field("runnerParent", &Endless::runnerParent)
         .Field("panelLose", &Endless::panelLose)
         .Field("panelLoseBG", &Endless::panelLoseBG)
-        .Field("containerLose", &Endless::containerLose);
+        .Field("containerLose", &Endless::containerLose)
+        .Field("tapToStart", &Endless::tapToStart);
 }
 
 void Endless::Awake() {
@@ -36,6 +38,9 @@ void Endless::Awake() {
                                               {"Replay", [self] {
                                                    if (self) self->OnClickReplay();
                                                }}});
+    game_events::runStarted.Connect(*this, [this](const game_events::RunStarted&) {
+        if (tapToStart) tapToStart->SetActive(false);
+    });
 }
 
 void Endless::OnOpen() {
@@ -75,6 +80,7 @@ void Endless::LoadDinoGame() {
         return;
     }
     dinoGameController = engine::Ref<DinoGameController>(controller);
+    if (tapToStart) tapToStart->SetActive(true);
     controller->StartGame();
 }
 

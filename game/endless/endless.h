@@ -39,9 +39,11 @@ public:
     engine::Ref<engine::GameObject> panelLose;
     engine::Ref<engine::UiImage> panelLoseBG;
     engine::Ref<engine::GameObject> containerLose;
+    /// The cue shown while a new runner waits for its first tap (may be absent).
+    engine::Ref<engine::GameObject> tapToStart;
 
     /// Template fields: those of BaseUI, scoreText, hiScoreText, runnerParent,
-    /// panelLose, panelLoseBG, containerLose.
+    /// panelLose, panelLoseBG, containerLose, tapToStart.
     static void Reflect(engine::ComponentType<Endless>& type);
     std::string_view typeName() const override { return "Endless"; }
 
@@ -62,7 +64,7 @@ public:
     /// Destroys the runner, if any, and forgets it.
     void DestroyDinoGame();
 
-    /// Binds the Back and Replay buttons.
+    /// Binds the Back and Replay buttons; the tap cue hides when a run starts.
     void Awake() override;
 
 private:

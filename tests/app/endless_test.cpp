@@ -117,6 +117,7 @@ TEST_F(EndlessTest, AFreshRunnerShowsZerosAndAScriptedRunSurvivesThenLosesKeepin
     ASSERT_TRUE(RunUntil([&] { return OnEndless(); }, 2.0f));
     EXPECT_EQ(endless()->scoreText->text(), "0000");
     EXPECT_EQ(endless()->hiScoreText->text(), "0000");
+    EXPECT_TRUE(endless()->tapToStart->activeSelf());
 
     // Repeatable obstacles for the scripted player.
     runner()->spawnerObstacle->Seed(3);
@@ -125,6 +126,7 @@ TEST_F(EndlessTest, AFreshRunnerShowsZerosAndAScriptedRunSurvivesThenLosesKeepin
     RunUntil([] { return false; }, 0.5f);
     Tap();
     ASSERT_TRUE(runner()->isStarted);
+    EXPECT_FALSE(endless()->tapToStart->activeSelf());
     Play(15.0f);
     ASSERT_GT(runner()->GameSpeed(), 0.0f) << "lost at " << runner()->score;
     EXPECT_FALSE(Events("runner_jumped").empty());
