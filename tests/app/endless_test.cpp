@@ -177,5 +177,25 @@ TEST_F(EndlessTest, ButtonsNeverJumpOrStartAndComingBackMakesANewWaitingRunner) 
     EXPECT_GT(runner()->score, 0.0f);
 }
 
+TEST_F(EndlessTest, LeavingInTheMiddleOfARunOrAfterItsEndLeavesNothingBehind) {
+    StoreProgress(150, true);
+    Start();
+    for (float runFor : {1.2f, 6.0f}) {  // running, then after the game over
+        SCOPED_TRACE(runFor);
+        ASSERT_TRUE(RunUntil([&] { return OnEndless(); }, 3.0f));
+        RunUntil([] { return false; }, 0.5f);
+        Tap();
+        RunUntil([] { return false; }, runFor);
+        engine::Ref<DinoGameController> left(runner());
+        endless()->OnClickBack();
+        ASSERT_TRUE(RunUntil([&] { return Shown(mainMenu()); }, 3.0f));
+        EXPECT_FALSE(left);
+        EXPECT_FALSE(Shown(endless()));
+        EXPECT_TRUE(UIController::instance->coinGroup->activeSelf());
+        mainMenu()->OnClickPlay();
+    }
+    EXPECT_TRUE(Events("log_error").empty()) << Events("log_error").front().dump();
+}
+
 }  // namespace
 }  // namespace apptest
