@@ -103,6 +103,16 @@ TEST_F(RunnerTest, GameOverStoresAHigherBestLeavesAHigherOneAndReplayRunsAtOnce)
     EXPECT_FLOAT_EQ(store->GetFloat(DinoGameController::HiscoreKey, 0), 500.0f);
 }
 
+TEST_F(RunnerTest, ASecondRunnerDestroysItselfAndTheFirstStaysTheInstance) {
+    DinoGameController& first = StartRunner();
+    engine::Ref<engine::GameObject> second(
+        engine::Resources::Instantiate(*engine::Resources::Load("Endless/DinoGame"), scene()));
+    EXPECT_FALSE(second);
+    EXPECT_EQ(DinoGameController::Instance.get(), &first);
+    scene().DestroyImmediate(first.gameObject());
+    EXPECT_FALSE(DinoGameController::Instance);
+}
+
 TEST_F(RunnerTest, ScoresShowTheirFloorWithAtLeastFourDigits) {
     const struct {
         float score;
