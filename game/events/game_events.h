@@ -18,6 +18,11 @@
 //   hintShown        Level, when its hint line is shown
 //   adLoaded, adShown, adRewarded, adClosed, adFailed, adPaid
 //                    AdsManager, on the main thread, for either ad source
+//   runStarted       DinoGameController, when a runner run begins to move
+//                    (the first tap after opening, or Replay)
+//   runnerJumped     Player, when the runner leaves the ground on a tap
+//   runOver          DinoGameController, at a game over, with the run's score
+//   bestScoreChanged DinoGameController, when a higher best score is stored
 //
 // Adding an event (a hazard, the endless runner, ads): declare its struct
 // and signal here, raise it where the game decides, document it above.
@@ -110,6 +115,24 @@ struct AdPaid {
     std::string_view network;  ///< The ad source that served the video.
 };
 
+struct RunStarted {
+    bool replay;  ///< Started by Replay (true) or by the first tap after opening.
+};
+
+struct RunnerJumped {
+    float score;  ///< The run's score at the jump.
+};
+
+struct RunOver {
+    float score;  ///< Distance of the run.
+    float best;   ///< The stored best score after the run.
+};
+
+struct BestScoreChanged {
+    float best;      ///< The new stored best score.
+    float previous;  ///< The best score it replaced.
+};
+
 inline engine::Signal<const LevelLoaded&> levelLoaded;
 inline engine::Signal<const LevelUnloaded&> levelUnloaded;
 inline engine::Signal<const PathReleased&> pathReleased;
@@ -128,5 +151,9 @@ inline engine::Signal<const AdEvent&> adRewarded;
 inline engine::Signal<const AdEvent&> adClosed;
 inline engine::Signal<const AdEvent&> adFailed;
 inline engine::Signal<const AdPaid&> adPaid;
+inline engine::Signal<const RunStarted&> runStarted;
+inline engine::Signal<const RunnerJumped&> runnerJumped;
+inline engine::Signal<const RunOver&> runOver;
+inline engine::Signal<const BestScoreChanged&> bestScoreChanged;
 
 }  // namespace game_events
