@@ -208,7 +208,8 @@ void AdsManager::ShowRewardedAd(Callback completeEvent) {
 }
 
 void AdsManager::GrantReward(AdSource source) {
-    Announce(game_events::adRewarded, source, {});
+    Announce(game_events::adRewarded, source,
+             source == AdSource::AdSdk ? rewardedAdUnitId : backupAdsRewardedAdUnitId);
     if (onRewardEarnedEvent) onRewardEarnedEvent();
 }
 
