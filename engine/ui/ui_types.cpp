@@ -4,8 +4,10 @@
 #include "engine/resources/type_registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/page_scroll.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_list.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 
@@ -21,6 +23,10 @@ void RegisterUiTypes() {
     registry.Register<Text>("Text");
     registry.Register<Button>("Button");
     registry.Register<RectMask>("RectMask");
+    registry.Register<ScrollCellView>("ScrollCellView");
+    registry.Register<RecyclingScrollList>("RecyclingScrollList");
+    registry.Register<PageIndicator>("PageIndicator");
+    registry.Register<PageScroll>("PageScroll");
 }
 
 GameObject* CreateUiObject(Scene& scene, std::string name, Transform* parent) {
