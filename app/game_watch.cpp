@@ -13,6 +13,7 @@
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_play.h"
+#include "game/progress/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 namespace {

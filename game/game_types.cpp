@@ -8,6 +8,7 @@
 #include "game/audio/audio_game_types.h"
 #include "game/level_play/level_play_types.h"
 #include "game/services/services_types.h"
+#include "game/progress/progress_types.h"
 #include "game/ui/screens_types.h"
 #include "game/ui/ui_game_types.h"
 
@@ -19,6 +20,7 @@ void RegisterGameTypes() {
     engine::RegisterUiTypes();
     RegisterAudioGameTypes();
     RegisterUiGameTypes();
+    RegisterProgressTypes();
     RegisterLevelPlayTypes();
     RegisterScreensTypes();
     RegisterServicesTypes();

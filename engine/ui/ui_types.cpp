@@ -10,6 +10,7 @@
 #include "engine/ui/scroll_list.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "engine/ui/ui_line.h"
 
 namespace engine {
 
@@ -27,6 +28,7 @@ void RegisterUiTypes() {
     registry.Register<RecyclingScrollList>("RecyclingScrollList");
     registry.Register<PageIndicator>("PageIndicator");
     registry.Register<PageScroll>("PageScroll");
+    registry.Register<UiLine>("UiLine");
 }
 
 GameObject* CreateUiObject(Scene& scene, std::string name, Transform* parent) {

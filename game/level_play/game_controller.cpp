@@ -17,6 +17,8 @@
 #include "game/level_play/level.h"
 #include "game/level_play/scene_links.h"
 #include "game/progress/local_storage.h"
+#include "game/progress/store_controller.h"
+#include "game/progress/store_popup.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_play.h"
 #include "game/ui/task_util.h"
@@ -366,6 +368,8 @@ void GameController::ReloadAfterLose(const engine::Ref<Level>& decided) {
 void GameController::OnCoinChanged(int value, bool inFlyView) {
     LocalStorage::SetNumberOfCoin(LocalStorage::NumberOfCoin() + value);
     if (!inFlyView) OnUpdateCoinText();
+    if (UIController* ui = Ui(); ui && ui->storePopup && ui->storePopup->storeController)
+        ui->storePopup->storeController->UpdateBtnUnlockRandomStatus();
 }
 
 void GameController::OnUpdateCoinText() {

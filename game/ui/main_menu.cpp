@@ -16,6 +16,7 @@
 #include "game/ui/base_popup.h"
 #include "game/ui/game_play.h"
 #include "game/ui/task_util.h"
+#include "game/progress/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "game/level_play/game_controller.h"
 #include "game/progress/fly_view_manager.h"
 #include "game/progress/local_storage.h"
+#include "game/progress/store_popup.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_play.h"

@@ -40,6 +40,7 @@ class BaseUI;
 class BasePopup;
 class FlyViewManager;
 class GamePlay;
+class StorePopup;
 
 class UIController : public engine::Component {
 public:
@@ -78,8 +79,10 @@ public:
     engine::Ref<BaseUI> mainMenu, selectLevel, win, endless;
     /// The gameplay screen.
     engine::Ref<GamePlay> gamePlay;
+    /// The store of skins.
+    engine::Ref<StorePopup> storePopup;
     /// Popups; typed by their base until their own classes exist.
-    engine::Ref<BasePopup> storePopup, spinPopup, ratePopup, giftPopup;
+    engine::Ref<BasePopup> spinPopup, ratePopup, giftPopup;
     /// The animator of flying coins.
     engine::Ref<FlyViewManager> flyViewManager;
 

@@ -38,6 +38,7 @@
 #include "game/level_play/level.h"
 #include "game/level_play/level_play_types.h"
 #include "game/progress/local_storage.h"
+#include "game/progress/store_popup.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
@@ -155,9 +156,9 @@ protected:
             engine::Ref<GameObject>(Make("MenuContainer", &menuObject->transform()));
         ui->mainMenu = engine::Ref<BaseUI>(mainMenu);
 
-        storePopup = Make("StorePopup")->AddComponent<BasePopup>();
+        storePopup = Make("StorePopup")->AddComponent<StorePopup>();
         giftPopup = Make("GiftPopup")->AddComponent<BasePopup>();
-        ui->storePopup = engine::Ref<BasePopup>(storePopup);
+        ui->storePopup = engine::Ref<StorePopup>(storePopup);
         ui->giftPopup = engine::Ref<BasePopup>(giftPopup);
     }
 
@@ -229,7 +230,7 @@ protected:
     GamePlay* gamePlay = nullptr;
     BaseUI* mainMenu = nullptr;
     engine::Text* coinText = nullptr;
-    BasePopup* storePopup = nullptr;
+    StorePopup* storePopup = nullptr;
     BasePopup* giftPopup = nullptr;
     GameController* controller = nullptr;
 };
