@@ -45,8 +45,8 @@ void UiLine::Draw(const UiDrawContext& ctx) {
         quad.right = (length + width) * 0.5f;
         quad.bottom = -width * 0.5f;
         quad.top = width * 0.5f;
-        quad.color = Color{at.r * tintColor.r, at.g * tintColor.g, at.b * tintColor.b,
-                           at.a * tintColor.a};
+        quad.color =
+            Color{at.r * tintColor.r, at.g * tintColor.g, at.b * tintColor.b, at.a * tintColor.a};
         ctx.DrawQuad(quad);
     }
 }

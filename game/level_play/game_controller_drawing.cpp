@@ -15,8 +15,8 @@
 #include "game/level_play/level.h"
 #include "game/level_play/line_data.h"
 #include "game/level_play/scene_links.h"
-#include "game/progress/store_popup.h"
 #include "game/level_play/tutorial.h"
+#include "game/progress/store_popup.h"
 #include "game/ui/base_popup.h"
 
 using levelplay::GameScreen;

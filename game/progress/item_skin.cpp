@@ -1,6 +1,7 @@
 #include "game/progress/item_skin.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/render/sprite.h"
 #include "engine/resources/template.h"
 #include "engine/resources/type_registry.h"
@@ -38,7 +39,7 @@ std::string_view ItemSkinTypeName(ItemSkinType type) {
 
 void ItemSkin::Reflect(engine::ComponentType<ItemSkin>& type) {
     type.Field("key", &ItemSkin::key)
-        .Field("type", &ItemSkin::type)
+        .Field("skinType", &ItemSkin::type)
         .Field("unlockType", &ItemSkin::unlockType)
         .Field("skinImage", &ItemSkin::skinImage)
         .Field("avt", &ItemSkin::avt)
@@ -53,7 +54,9 @@ void ItemSkin::Reflect(engine::ComponentType<ItemSkin>& type) {
         .Field("lineSkinData", &ItemSkin::lineSkinData);
 }
 
-bool ItemSkin::IsUnlock() const { return LocalStorage::GetFlag(Suffixed(key, kUnlockSuffix), false); }
+bool ItemSkin::IsUnlock() const {
+    return LocalStorage::GetFlag(Suffixed(key, kUnlockSuffix), false);
+}
 void ItemSkin::SetIsUnlock(bool value) {
     LocalStorage::SetFlag(Suffixed(key, kUnlockSuffix), value);
 }

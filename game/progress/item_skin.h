@@ -57,7 +57,8 @@ struct SwingShopValue {
     engine::Vec3 localPosition{};
 
     static void Reflect(engine::RecordType<SwingShopValue>& t) {
-        t.Field("scale", &SwingShopValue::scale).Field("localPosition", &SwingShopValue::localPosition);
+        t.Field("scale", &SwingShopValue::scale)
+            .Field("localPosition", &SwingShopValue::localPosition);
     }
 };
 
@@ -84,7 +85,8 @@ public:
     /// Line skin: the path's look.
     std::shared_ptr<LineData> lineSkinData;
 
-    /// Template fields: every field above.
+    /// Template fields: every field above ("type" is written "skinType": templates use "type" for
+    /// the component).
     static void Reflect(engine::ComponentType<ItemSkin>& type);
     std::string_view typeName() const override { return "ItemSkin"; }
 

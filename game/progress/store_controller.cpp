@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/resources/type_registry.h"
 #include "engine/ui/button.h"
@@ -91,6 +92,8 @@ void StoreController::Awake() {
 // --- Start-up and refresh ---
 
 void StoreController::StartUp() {
+    for (const engine::Ref<Tab>& tab : listTab)
+        if (tab && tab->storePage) tab->storePage->EnsureSetUp();
     if (!StorePopup::IsInitializedDefaultSkin()) {
         SetItemSkinDefault();
         StorePopup::SetIsInitializedDefaultSkin(true);
@@ -130,8 +133,7 @@ void StoreController::AddListItemIncluded() {
 void StoreController::UpdateListItemInUse() {
     listItemInUse.clear();
     for (const engine::Ref<Tab>& tab : listTab)
-        if (tab && tab->storePage)
-            listItemInUse.emplace_back(tab->storePage->CurrentItemInUse());
+        if (tab && tab->storePage) listItemInUse.emplace_back(tab->storePage->CurrentItemInUse());
 }
 
 void StoreController::UpdateUI() {

@@ -16,7 +16,7 @@
 // --- Page ---
 
 void Page::Reflect(engine::ComponentType<Page>& type) {
-    type.Field("type", &Page::type).Field("listItem", &Page::listItem);
+    type.Field("pageType", &Page::type).Field("listItem", &Page::listItem);
 }
 
 void Page::AddListItem() {
@@ -72,7 +72,11 @@ void StorePage::Reflect(engine::ComponentType<StorePage>& type) {
         .Field("listItemSkin", &StorePage::listItemSkin);
 }
 
-void StorePage::Awake() {
+void StorePage::Awake() { EnsureSetUp(); }
+
+void StorePage::EnsureSetUp() {
+    if (setUp_) return;
+    setUp_ = true;
     if (listPage.empty()) SetupStorePage();
     if (!pageScroll) return;
     engine::Ref<StorePage> self(this);

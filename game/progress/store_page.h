@@ -48,6 +48,7 @@ public:
     /// The page's cells, in hierarchy order.
     std::vector<engine::Ref<ItemSkin>> listItem;
 
+    /// Template fields: pageType (the field `type`; "type" names the component), listItem.
     static void Reflect(engine::ComponentType<Page>& type);
     std::string_view typeName() const override { return "Page"; }
 
@@ -111,6 +112,12 @@ public:
     /// Derives the lists and every cell's key, type, name and picture from the hierarchy.
     void SetupStorePage();
 
-    /// Derives the lists when the template left them empty; binds the page scroll.
+    /// Once: derives the lists when the template left them empty and binds
+    /// the page scroll. The store calls it at start-up, since a page inside
+    /// the hidden panel does not wake before the store first opens.
+    void EnsureSetUp();
     void Awake() override;
+
+private:
+    bool setUp_ = false;
 };

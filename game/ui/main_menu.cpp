@@ -12,11 +12,11 @@
 #include "game/audio/sound_controller.h"
 #include "game/level_play/game_controller.h"
 #include "game/progress/local_storage.h"
+#include "game/progress/store_popup.h"
 #include "game/services/bridge.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/game_play.h"
 #include "game/ui/task_util.h"
-#include "game/progress/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 namespace {
@@ -260,7 +260,7 @@ void MainMenu::OnClickSpin() {
 
 void MainMenu::OnClickStore() {
     if (CoinsFlying()) return;
-    if (UIController* ui = Ui(); ui && ui->storePopup) ui->storePopup->OnOpen();
+    if (UIController* ui = Ui(); ui && ui->storePopup) ui->storePopup->OnOpen(true);
 }
 
 void MainMenu::OnClickCoinRewardVideo(int amount) {

@@ -81,8 +81,8 @@ const IntProperty kInts[] = {
      0},
     {"NumberOfCoinKey", LocalStorage::NumberOfCoin, LocalStorage::SetNumberOfCoin, 0},
     {"NumberOfHintKey", LocalStorage::NumberOfHint, LocalStorage::SetNumberOfHint, 0},
-    {"UnlockRandomTimes", StoreController::UnlockRandomTimes,
-     StoreController::SetUnlockRandomTimes, 1},
+    {"UnlockRandomTimes", StoreController::UnlockRandomTimes, StoreController::SetUnlockRandomTimes,
+     1},
     {"CROSS_ADS_TOTAL", CrossAdsKeys::CrossAdsTotal, CrossAdsKeys::SetCrossAdsTotal, 0},
 };
 
