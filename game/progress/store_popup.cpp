@@ -106,88 +106,85 @@ void StorePopup::OnOpen(bool openOnMainMenu) {
     for (const engine::Ref<engine::UiImage>& deco : listDecoBG)
         if (deco) engine::TweenFade(*deco, 1.0f, kShowResultSeconds).SetEase(engine::Ease::OutExpo);
     ShowResult();
-    {
-        if (fxLine && fxLine->isPlaying()) fxLine->Stop(true);
-    }
+    if (fxLine && fxLine->isPlaying()) fxLine->Stop(true);
+}
 
-    void StorePopup::OnClose() {
-        for (const engine::Ref<engine::UiImage>& deco : listDecoBG)
-            if (deco)
-                engine::TweenFade(*deco, 0.0f, kDecoCloseSeconds).SetEase(engine::Ease::InExpo);
-        HideResult();
-        const bool onMainMenu = isOpenOnMainMenu;
-        BasePopup::OnClose([onMainMenu] {
-            if (!onMainMenu) SetCoinGroupShown(false);
-            UIController* ui = UIController::instance.get();
-            GameController* gc = GameController::instance.get();
-            if (!ui || !gc || !ui->gamePlay || !gc->currentLevel) return;
-            if (ui->currentUI.get() == static_cast<BaseUI*>(ui->gamePlay.get()))
-                gc->currentLevel->ReloadSwingItem();
-        });
-    }
-
-    void StorePopup::OnClickClose() {
+void StorePopup::OnClose() {
+    for (const engine::Ref<engine::UiImage>& deco : listDecoBG)
+        if (deco) engine::TweenFade(*deco, 0.0f, kDecoCloseSeconds).SetEase(engine::Ease::InExpo);
+    HideResult();
+    const bool onMainMenu = isOpenOnMainMenu;
+    BasePopup::OnClose([onMainMenu] {
+        if (!onMainMenu) SetCoinGroupShown(false);
         UIController* ui = UIController::instance.get();
-        if ((ui && ui->isFlyingCoin) || isRandomItem) return;
-        OnClose();
-    }
+        GameController* gc = GameController::instance.get();
+        if (!ui || !gc || !ui->gamePlay || !gc->currentLevel) return;
+        if (ui->currentUI.get() == static_cast<BaseUI*>(ui->gamePlay.get()))
+            gc->currentLevel->ReloadSwingItem();
+    });
+}
 
-    void StorePopup::OnBeginDrag() {
-        if (SoundController* sound = SoundController::instance.get())
-            sound->PlayAudioClip(sound->scrollPage);
-    }
+void StorePopup::OnClickClose() {
+    UIController* ui = UIController::instance.get();
+    if ((ui && ui->isFlyingCoin) || isRandomItem) return;
+    OnClose();
+}
 
-    // --- Preview ---
+void StorePopup::OnBeginDrag() {
+    if (SoundController* sound = SoundController::instance.get())
+        sound->PlayAudioClip(sound->scrollPage);
+}
 
-    void StorePopup::ShowResult() {
-        if (line) {
-            line->SetColor(engine::Color{1.0f, 1.0f, 1.0f, 0.0f});
-            engine::TweenFade(*line, 1.0f, kShowResultSeconds).SetEase(engine::Ease::OutExpo);
-        }
-        for (engine::UiImage* image : {swing.get(), mc.get()}) {
-            if (!image) continue;
-            image->SetAlpha(0.0f);
-            engine::TweenFade(*image, 1.0f, kShowResultSeconds).SetEase(engine::Ease::OutExpo);
-        }
-    }
+// --- Preview ---
 
-    void StorePopup::HideResult() {
-        if (line) engine::TweenFade(*line, 0.0f, kHideResultSeconds).SetEase(engine::Ease::InExpo);
-        for (engine::UiImage* image : {swing.get(), mc.get()})
-            if (image)
-                engine::TweenFade(*image, 0.0f, kHideResultSeconds).SetEase(engine::Ease::InExpo);
+void StorePopup::ShowResult() {
+    if (line) {
+        line->SetColor(engine::Color{1.0f, 1.0f, 1.0f, 0.0f});
+        engine::TweenFade(*line, 1.0f, kShowResultSeconds).SetEase(engine::Ease::OutExpo);
     }
+    for (engine::UiImage* image : {swing.get(), mc.get()}) {
+        if (!image) continue;
+        image->SetAlpha(0.0f);
+        engine::TweenFade(*image, 1.0f, kShowResultSeconds).SetEase(engine::Ease::OutExpo);
+    }
+}
 
-    void StorePopup::UpdateLineData(const LineData& lineData) {
-        if (line) line->colorGradient = lineData.colorGradient;
-        // The whole object made for the previous effect goes, also when the
-        // effect itself sat on one of its children.
-        if (fxLineRoot_) scene().DestroyImmediate(fxLineRoot_.get());
-        fxLineRoot_.Reset();
-        fxLine.Reset();
-        if (!lineData.particle || !line) return;
-        std::string error;
-        engine::GameObject* fx =
-            engine::Resources::Instantiate(*lineData.particle, scene(), &line->transform(), error);
-        if (!fx) {
-            engine::log::Error("store", "Cannot create the preview effect \"{}\": {}",
-                               lineData.particle->name(), error);
-            return;
-        }
-        fxLineRoot_ = engine::Ref<engine::GameObject>(fx);
-        engine::ParticleSystem* particles =
-            fx->GetComponentInChildren<engine::ParticleSystem>(true);
-        if (!particles) return;
-        fxLine = engine::Ref<engine::ParticleSystem>(particles);
-        particles->Stop(true);
-    }
+void StorePopup::HideResult() {
+    if (line) engine::TweenFade(*line, 0.0f, kHideResultSeconds).SetEase(engine::Ease::InExpo);
+    for (engine::UiImage* image : {swing.get(), mc.get()})
+        if (image)
+            engine::TweenFade(*image, 0.0f, kHideResultSeconds).SetEase(engine::Ease::InExpo);
+}
 
-    void StorePopup::UpdateSwingData(const SwingShopValue& swingShopValue,
-                                     const std::shared_ptr<engine::Sprite>& sprite) {
-        if (!swing) return;
-        swing->SetSprite(sprite);
-        swing->SetNativeSize();
-        const float s = swingShopValue.scale;
-        swing->transform().SetLocalScale(engine::Vec3{s, s, s});
-        swing->transform().SetLocalPosition(swingShopValue.localPosition);
+void StorePopup::UpdateLineData(const LineData& lineData) {
+    if (line) line->colorGradient = lineData.colorGradient;
+    // The whole object made for the previous effect goes, also when the
+    // effect itself sat on one of its children.
+    if (fxLineRoot_) scene().DestroyImmediate(fxLineRoot_.get());
+    fxLineRoot_.Reset();
+    fxLine.Reset();
+    if (!lineData.particle || !line) return;
+    std::string error;
+    engine::GameObject* fx =
+        engine::Resources::Instantiate(*lineData.particle, scene(), &line->transform(), error);
+    if (!fx) {
+        engine::log::Error("store", "Cannot create the preview effect \"{}\": {}",
+                           lineData.particle->name(), error);
+        return;
     }
+    fxLineRoot_ = engine::Ref<engine::GameObject>(fx);
+    engine::ParticleSystem* particles = fx->GetComponentInChildren<engine::ParticleSystem>(true);
+    if (!particles) return;
+    fxLine = engine::Ref<engine::ParticleSystem>(particles);
+    particles->Stop(true);
+}
+
+void StorePopup::UpdateSwingData(const SwingShopValue& swingShopValue,
+                                 const std::shared_ptr<engine::Sprite>& sprite) {
+    if (!swing) return;
+    swing->SetSprite(sprite);
+    swing->SetNativeSize();
+    const float s = swingShopValue.scale;
+    swing->transform().SetLocalScale(engine::Vec3{s, s, s});
+    swing->transform().SetLocalPosition(swingShopValue.localPosition);
+}
