@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 
 #include "engine/ui/button.h"
@@ -24,6 +26,7 @@ class StoreTest : public screenstest::ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
+        ui->coinGroup = engine::Ref<engine::GameObject>(Make("CoinGroup"));
         popup = AddScreen<StorePopup>("UI/Store");
         ASSERT_NE(popup, nullptr);
         ui->storePopup = engine::Ref<StorePopup>(popup);
