@@ -197,6 +197,8 @@ void UIController::CheckRatePopup() {
     const bool due = std::find(std::begin(kRateFollowingLevels), std::end(kRateFollowingLevels),
                                level) != std::end(kRateFollowingLevels);
     if (!due || LocalStorage::IsRated() || LocalStorage::RateLevel() >= level - 1) return;
+    // The prompt is spent only when it is shown: a scene without the popup keeps it.
+    if (!ratePopup) return;
     LocalStorage::SetRateLevel(level - 1);
-    if (ratePopup) ratePopup->OnOpen();
+    ratePopup->OnOpen();
 }

@@ -115,7 +115,8 @@ public:
     /// in listLevelShowGift above the last level that brought it (stored at once).
     void CheckGiftPopup();
     /// Opens the rate popup after a first win of level 5, 15 or 50 unless
-    /// the player has rated (the level is stored in LocalStorage::RateLevel).
+    /// the player has rated; the level is stored in LocalStorage::RateLevel
+    /// only when the popup opens (a scene without one keeps the prompt).
     void CheckRatePopup();
     /// Raises the UI object `object` by (1 - r) x `offset` on displays whose
     /// rounded aspect r is below 0.56; nothing otherwise.
