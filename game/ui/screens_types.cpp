@@ -2,10 +2,15 @@
 
 #include "engine/resources/type_registry.h"
 #include "game/ui/main_menu.h"
+#include "game/ui/select_level.h"
 #include "game/ui/win.h"
 
 void RegisterScreensTypes() {
     auto& registry = engine::TypeRegistry::Instance();
     registry.Register<Win>("Win");
     registry.Register<MainMenu>("MainMenu");
+    registry.Register<SelectLevel>("SelectLevel");
+    registry.Register<CellUI>("CellUI");
+    registry.Register<RowCellView>("RowCellView");
+    registry.Register<CrossAdsCellView>("CrossAdsCellView");
 }
