@@ -19,6 +19,7 @@
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/ui/main_menu.h"
+#include "game/ui/gift_rate_popups.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/win.h"
 
@@ -91,6 +92,13 @@ protected:
     /// Waits for the win screen, then takes Next (the coins, then the next level).
     bool TakeNextOnWinScreen(float seconds = 10.0f) {
         if (!RunUntil([&] { return Shown(win()); }, seconds)) return false;
+        // A rate prompt over the win screen (after levels 5, 15, 50) is closed
+        // first, as a player does, once its close button takes taps.
+        if (auto* rate = dynamic_cast<RatePopup*>(UIController::instance->ratePopup.get());
+            rate && rate->isActive) {
+            if (!RunUntil([&] { return rate->allowClose; }, 2.0f)) return false;
+            rate->OnClickClose();
+        }
         win()->OnClickNextLevel();
         return true;
     }
