@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/signal.h"
 
 namespace engine {
 class Engine;
@@ -66,8 +67,11 @@ struct VerifyTiming {
 
 class LevelVerifier {
 public:
-    LevelVerifier(engine::Engine& engine, GameWatch& watch, StrokePlayer& strokes)
-        : engine_(engine), watch_(watch), strokes_(strokes) {}
+    /// Follows the game's level, path and outcome signals while it lives.
+    LevelVerifier(engine::Engine& engine, GameWatch& watch, StrokePlayer& strokes);
+    ~LevelVerifier();
+    LevelVerifier(const LevelVerifier&) = delete;
+    LevelVerifier& operator=(const LevelVerifier&) = delete;
 
     std::vector<LevelReport> Run(const VerifySettings& settings);
     const VerifyTiming& timing() const { return timing_; }
@@ -93,6 +97,12 @@ private:
     VerifyTiming timing_;
     GameWatch& watch_;
     StrokePlayer& strokes_;
+    engine::ConnectionList connections_;
+    /// The attempt in progress, filled in by the signals.
+    Attempt attempt_;
+    double releasedAt_ = 0.0;
+    /// Between a path's release and the decision.
+    bool running_ = false;
 };
 
 /// The table: level, result, decision time, path length / ink, what a straight stroke did.

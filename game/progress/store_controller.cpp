@@ -9,6 +9,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/audio/sound_controller.h"
+#include "game/events/game_events.h"
 #include "game/level_play/game_controller.h"
 #include "game/progress/local_storage.h"
 #include "game/progress/store_page.h"
@@ -87,6 +88,9 @@ void StoreController::Awake() {
         }
     }
     if (frameRandom) frameRandom->SetActive(false);
+    // Every change of the balance refreshes the random-unlock button.
+    game_events::coinsChanged.Connect(*this,
+                                      [this](const auto&) { UpdateBtnUnlockRandomStatus(); });
 }
 
 // --- Start-up and refresh ---
