@@ -96,6 +96,7 @@ ScrollCellView* RecyclingScrollList::GetCellView(
             Ref<ScrollCellView> view = pool.views.back();
             pool.views.pop_back();
             if (!view) continue;
+            // A view released in this same refresh is still active: it is reused as it is.
             view->gameObject()->SetActive(true);
             return view.get();
         }
@@ -125,7 +126,8 @@ ScrollCellView* RecyclingScrollList::GetCellView(
 }
 
 void RecyclingScrollList::Recycle(ScrollCellView& view) {
-    view.gameObject()->SetActive(false);
+    // Deactivated only if no entry takes it in the same refresh (DeactivatePooled),
+    // so a steady scroll hands rows over without switching objects off and on.
     view.OnRecycled();
     view.dataIndex = -1;
     view.cellIndex = -1;
@@ -144,6 +146,12 @@ void RecyclingScrollList::RecycleAll() {
     active_.clear();
     firstShown_ = 0;
     lastShown_ = -1;
+}
+
+void RecyclingScrollList::DeactivatePooled() {
+    for (Pool& pool : pools_)
+        for (const Ref<ScrollCellView>& view : pool.views)
+            if (view && view->gameObject()->activeSelf()) view->gameObject()->SetActive(false);
 }
 
 // --- Position ---
@@ -186,6 +194,7 @@ void RecyclingScrollList::RefreshVisible() {
     IScrollListDataSource* source = dataSourceOwner_ ? dataSource_ : nullptr;
     if (!source || sizes_.empty()) {
         RecycleAll();
+        DeactivatePooled();
         return;
     }
     const int count = static_cast<int>(sizes_.size());
@@ -202,7 +211,10 @@ void RecyclingScrollList::RefreshVisible() {
                1;
     first = std::max(0, first - lookAhead);
     last = std::min(count - 1, std::max(last, first) + lookAhead);
-    if (first == firstShown_ && last == lastShown_) return;
+    if (first == firstShown_ && last == lastShown_) {
+        DeactivatePooled();  // views a reload released and nobody took
+        return;
+    }
 
     // Views that left the range go back to their pools first, so the new entries reuse them.
     for (Ref<ScrollCellView>& view : active_) {
@@ -224,6 +236,7 @@ void RecyclingScrollList::RefreshVisible() {
     }
     firstShown_ = first;
     lastShown_ = last;
+    DeactivatePooled();
 }
 
 // --- Dragging and flinging ---

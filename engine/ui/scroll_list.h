@@ -50,7 +50,8 @@ public:
     static void Reflect(ComponentType<ScrollCellView>& type);
     std::string_view typeName() const override { return "ScrollCellView"; }
 
-    /// Called when the list takes the view back into its pool (it is then inactive).
+    /// Called when the list takes the view back into its pool (it is switched
+    /// off by the end of the refresh unless another entry takes it at once).
     virtual void OnRecycled() {}
 };
 
@@ -117,6 +118,12 @@ public:
     void JumpToDataIndex(int dataIndex, float scrollerOffset = 0.0f, float cellOffset = 0.0f,
                          bool useSpacing = true);
 
+    /// Sets the content moving at `velocity` canvas units per second (positive:
+    /// further down the list), as a release of a drag at that speed does.
+    void Fling(float velocity) {
+        if (!dragging_) velocity_ = velocity;
+    }
+
     float scrollPosition() const { return scrollPosition_; }
     /// Moves the content (kept within the ends) and updates the views.
     void SetScrollPosition(float position);
@@ -151,6 +158,8 @@ private:
     float PointerY(const PointerEventData& event) const;
     void Recycle(ScrollCellView& view);
     void RecycleAll();
+    /// Switches off the pooled views that are still active.
+    void DeactivatePooled();
     void RefreshVisible();
     void PlaceContent();
     void PlaceCell(ScrollCellView& view, int dataIndex);

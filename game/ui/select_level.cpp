@@ -51,7 +51,13 @@ void CellUI::Awake() {
     });
 }
 
-void CellUI::SetData(int idCell) {
+LevelProgress LevelProgress::Stored() {
+    return {LocalStorage::CurrentLevelID(), LocalStorage::IsPassedAllLevel()};
+}
+
+void CellUI::SetData(int idCell) { SetData(idCell, LevelProgress::Stored()); }
+
+void CellUI::SetData(int idCell, const LevelProgress& progress) {
     const bool shown = idCell <= LocalStorage::TotalLevel();
     if (container) container->SetActive(shown);
     if (!shown) return;
@@ -66,8 +72,8 @@ void CellUI::SetData(int idCell) {
     transform().SetLocalScale(engine::Vec3{1.0f, 1.0f, 1.0f});
     pulsing_ = false;
 
-    const int current = LocalStorage::CurrentLevelID();
-    const bool passed = idCell < current || (idCell == current && LocalStorage::IsPassedAllLevel());
+    const int current = progress.currentLevel;
+    const bool passed = idCell < current || (idCell == current && progress.passedAll);
     const bool playing = idCell == current && !passed;
     if (bgImage) bgImage->SetSprite(passed ? spritePass : playing ? spritePlaying : spriteLock);
     if (textLevelID)
@@ -104,10 +110,15 @@ void RowCellView::Reflect(engine::ComponentType<RowCellView>& type) {
     type.Field("listCell", &RowCellView::listCell);
 }
 
-void RowCellView::SetData(const std::vector<std::shared_ptr<Data>>&, int startingIndex) {
+void RowCellView::SetData(const std::vector<std::shared_ptr<Data>>& data, int startingIndex) {
+    SetData(data, startingIndex, LevelProgress::Stored());
+}
+
+void RowCellView::SetData(const std::vector<std::shared_ptr<Data>>&, int startingIndex,
+                          const LevelProgress& progress) {
     const int count = static_cast<int>(listCell.size());
     for (int i = 0; i < count; ++i)
-        if (listCell[i]) listCell[i]->SetData(count * startingIndex + i + 1);
+        if (listCell[i]) listCell[i]->SetData(count * startingIndex + i + 1, progress);
 }
 
 void CrossAdsCellView::Reflect(engine::ComponentType<CrossAdsCellView>& type) {
@@ -162,6 +173,7 @@ void SelectLevel::Start() {
 }
 
 void SelectLevel::LoadData() {
+    progress_ = LevelProgress::Stored();
     data.clear();
     const int perRow = numberOfCellsPerRow > 0 ? numberOfCellsPerRow : 1;
     const int total = LocalStorage::TotalLevel();
@@ -193,7 +205,7 @@ engine::ScrollCellView* SelectLevel::GetCellView(engine::RecyclingScrollList& li
         std::snprintf(name, sizeof name, "Cell %d to %d", cellIndex * perRow,
                       cellIndex * perRow + perRow - 1);
         row->gameObject()->SetName(name);
-        row->SetData(data, cellIndex);
+        row->SetData(data, cellIndex, progress_);
         return row;
     }
     auto* footer = list.GetCellView<CrossAdsCellView>(footerTemplate);
@@ -207,6 +219,7 @@ void SelectLevel::OnOpen() {
     UIController* ui = Ui();
     if (ui && ui->coinGroup) ui->coinGroup->SetActive(false);
     BaseUI::OnOpen();
+    progress_ = LevelProgress::Stored();
     if (scroller) {
         scroller->ReloadData(0.0f);
         scroller->JumpToDataIndex(CurrentRow(), 0.5f, 0.5f);

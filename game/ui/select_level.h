@@ -32,6 +32,13 @@ struct Data {
 };
 /// One row of level cells.
 struct RowData : Data {};
+/// The stored progress the looks of the cells follow.
+struct LevelProgress {
+    int currentLevel = 1;
+    bool passedAll = false;
+    /// Read from LocalStorage now.
+    static LevelProgress Stored();
+};
 /// The footer under the last row.
 struct FooterData : Data {};
 
@@ -62,6 +69,8 @@ public:
 
     /// Shows level `idCell` in its look (or nothing past the last level).
     void SetData(int idCell);
+    /// The same with the progress already read (a list reads it once per opening).
+    void SetData(int idCell, const LevelProgress& progress);
     /// Plays the cell's level under the fade.
     void OnClick();
     /// True while the cell pulses as the current level.
@@ -83,6 +92,9 @@ public:
 
     /// Row `startingIndex` shows levels cells x startingIndex + 1 onwards.
     void SetData(const std::vector<std::shared_ptr<Data>>& data, int startingIndex);
+    /// The same with the progress already read.
+    void SetData(const std::vector<std::shared_ptr<Data>>& data, int startingIndex,
+                 const LevelProgress& progress);
 };
 
 /// The footer row, holding the cross-promotion panel.
@@ -144,4 +156,8 @@ public:
     void Awake() override;
     /// Lays the list out once, unseen.
     void Start() override;
+
+private:
+    /// The progress read at the last reload: looks cannot change while the screen is open.
+    LevelProgress progress_;
 };
