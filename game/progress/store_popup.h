@@ -6,7 +6,7 @@
 // level's character when the character skin changed meanwhile.
 //
 // The popup's object stays active while hidden (only its background and
-// panel show and hide), so the store starts in the scene's first frame and
+// panel show and hide); the store starts when it wakes with the scene and
 // applies the saved skins before any level loads.
 #pragma once
 
@@ -89,9 +89,10 @@ public:
     /// Runs the store's start-up once (the first call does it).
     void EnsureStarted();
 
-    /// Finds the store controller, binds the close button and the page scrolls' drags.
+    /// Finds the store controller, binds the close button and the page
+    /// scrolls' drags, and runs the store's start-up.
     void Awake() override;
-    /// The store's start-up.
+    /// The start-up, if the controller was set only after waking.
     void Start() override;
 
 private:

@@ -191,6 +191,29 @@ TEST_F(StoreTest, TheMainMenuAndTheInGameFormsDifferOnlyInTheCoinCounter) {
     }
 }
 
+TEST_F(StoreTest, TheMainMenuOpensTheMainMenuFormAndTheGameplayScreenTheInGameForm) {
+    menu->OnClickStore();
+    EXPECT_TRUE(popup->isActive);
+    EXPECT_TRUE(popup->isOpenOnMainMenu);
+    popup->OnClose();
+    RunSeconds(0.3f);
+    ASSERT_NE(Load(1), nullptr);
+    gamePlay->OnOpen();
+    gamePlay->OnClickStore();
+    EXPECT_TRUE(popup->isActive);
+    EXPECT_FALSE(popup->isOpenOnMainMenu);
+}
+
+TEST_F(StoreTest, AStorePageWithOnePageShowsNoDots) {
+    Characters().listPage[1]->gameObject()->SetActive(false);
+    Characters().listPage[2]->gameObject()->SetActive(false);
+    popup->OnOpen(true);
+    EXPECT_EQ(Characters().pageScroll->pageCount(), 1);
+    EXPECT_FALSE(Characters().pageScroll->pagination->activeSelf());
+    store->OnClickTab(store->listTab[1].get());
+    EXPECT_TRUE(Lines().pageScroll->pagination->activeSelf());
+}
+
 TEST_F(StoreTest, OpeningShowsTheFirstTabOnThePageOfItsSkinInUse) {
     Cell(Characters(), 7).OnUnlock();
     Cell(Characters(), 7).OnInUse(false);  // on the video page
