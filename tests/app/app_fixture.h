@@ -18,8 +18,8 @@
 #include "engine/core/engine.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
-#include "game/ui/main_menu.h"
 #include "game/ui/gift_rate_popups.h"
+#include "game/ui/main_menu.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/win.h"
 
