@@ -41,7 +41,6 @@ void SetSkinFlags(const char* key, bool unlock, bool inUse) {
 class ProgressTest : public ::testing::Test {
 protected:
     void SetUp() override { engine::prefs::Install(store.get()); }
-    void TearDown() override { engine::prefs::Install(nullptr); }
 
     std::unique_ptr<PreferenceStore> store = PreferenceStore::InMemory();
 };
@@ -187,7 +186,6 @@ TEST_F(ProgressTest, CrossAdsEntriesAreKeyedByPlainDecimalIndex) {
 class PersistentProgressTest : public ::testing::Test {
 protected:
     void SetUp() override { engine::prefs::Install(store.get()); }
-    void TearDown() override { engine::prefs::Install(nullptr); }
 
     prefs_test::TempDir dir;
     std::unique_ptr<PreferenceStore> store = PreferenceStore::Open(dir.path());
