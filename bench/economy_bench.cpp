@@ -21,7 +21,9 @@
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_2d.h"
 #include "engine/physics/physics_settings.h"
+#include "engine/platform/input.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/camera.h"
 #include "engine/render/offscreen_renderer.h"
@@ -29,6 +31,7 @@
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/scroll_list.h"
 #include "game/game_types.h"
 #include "game/progress/local_storage.h"
@@ -71,6 +74,9 @@ struct MainScene {
         LocalStorage::SetCurrentLevelID(75);
         engine::Screen::SetSize(kWidth, kHeight);
         engine::TweenManager::Of(engine);
+        engine::Input::Of(engine);
+        engine::Physics2D::Of(engine);
+        engine::EventSystem::Of(engine);  // with the UI and render systems
         engine::Audio::Of(engine).UseBackend(engine::AudioBackendKind::Null);
         engine::RenderSystem::Of(engine).SetRenderer(std::move(renderer));
         std::string error;

@@ -68,7 +68,7 @@ void CellUI::SetData(int idCell, const LevelProgress& progress) {
         textLevelID->SetText(digits);
     }
     // A recycled cell may have been the pulsing one.
-    engine::Tweens().KillTweensOf(*gameObject());
+    engine::KillTweensOf(*gameObject());
     transform().SetLocalScale(engine::Vec3{1.0f, 1.0f, 1.0f});
     pulsing_ = false;
 
