@@ -20,6 +20,7 @@
 #include "game/level_play/level.h"
 #include "game/ui/gift_rate_popups.h"
 #include "game/ui/main_menu.h"
+#include "game/ui/select_level.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/win.h"
 
@@ -85,6 +86,17 @@ protected:
         return UIController::instance
                    ? engine::RefCast<MainMenu>(UIController::instance->mainMenu).get()
                    : nullptr;
+    }
+    SelectLevel* selectLevel() {
+        return UIController::instance
+                   ? engine::RefCast<SelectLevel>(UIController::instance->selectLevel).get()
+                   : nullptr;
+    }
+    /// Takes level select's Back and waits for the main menu.
+    void LeaveLevelSelect() {
+        ASSERT_NE(selectLevel(), nullptr);
+        selectLevel()->OnClickBack();
+        ASSERT_TRUE(RunUntil([&] { return Shown(mainMenu()); }, 3.0f));
     }
     static bool Shown(BaseUI* screen) {
         return screen && screen->container && screen->container->activeInHierarchy();
