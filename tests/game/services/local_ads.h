@@ -98,12 +98,19 @@ private:
 
 /// Runs frames, with a short real sleep between them so the networks'
 /// threads get on, until `done` holds; false after `seconds` of real time.
+/// Frames of `frameSeconds` game time (0: the game's clock stands still, so
+/// only the queues move; negative: the engine's usual frame).
 template <typename Condition>
-bool RunUntilReal(engine::Engine& engine, Condition done, double seconds = 10.0) {
+bool RunUntilReal(engine::Engine& engine, Condition done, double seconds = 10.0,
+                  float frameSeconds = -1.0f) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
-        engine.Frame();
+        if (frameSeconds < 0.0f) {
+            engine.Frame();
+        } else {
+            engine.Frame(frameSeconds);
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
@@ -120,13 +127,17 @@ inline LocalBackupAdNetwork* Backup() {
                : nullptr;
 }
 
-/// Creates the AdsManager and waits until both networks have a video.
+/// Creates the AdsManager and waits until both networks have a video,
+/// without moving the game's clock (the scene's timers stay where they are).
 inline bool WaitForBothVideos(engine::Engine& engine) {
     if (!AdsManager::Instance()) return false;
-    return RunUntilReal(engine, [] {
-        return AdsManager::instance->IsRewardedAdReady() && Backup() &&
-               Backup()->HasVideo("backup-unit");
-    });
+    return RunUntilReal(
+        engine,
+        [] {
+            return AdsManager::instance->IsRewardedAdReady() && Backup() &&
+                   Backup()->HasVideo("backup-unit");
+        },
+        10.0, 0.0f);
 }
 
 class RecordingAttribution : public AttributionService {
