@@ -16,6 +16,8 @@
 //   coinsChanged, hintsChanged  GameController.OnCoinChanged / OnHintChanged
 //   itemCollected    ItemCollect, when the character takes it
 //   hintShown        Level, when its hint line is shown
+//   hazardChanged    a hazard (game/hazards), when its lethal part turns on or off
+//   cannonFired      Cannon, when its bullet is pushed off
 //
 // Adding an event (a hazard, the endless runner, ads): declare its struct
 // and signal here, raise it where the game decides, document it above.
@@ -35,6 +37,10 @@ class Level;
 class BaseUI;
 class BasePopup;
 class ItemCollect;
+class Cannon;
+namespace engine {
+class GameObject;
+}
 
 namespace game_events {
 
@@ -92,6 +98,17 @@ struct HintShown {
     Level& level;
 };
 
+struct HazardChanged {
+    engine::GameObject& hazard;  ///< The object whose component decided.
+    std::string_view kind;       ///< That component's type name ("TrapFire119", "SlotCollider").
+    bool lethal;                 ///< True when the lethal part was just switched on.
+};
+
+struct CannonFired {
+    Cannon& cannon;
+    float forceX, forceY;  ///< The force added to the bullet, newtons.
+};
+
 inline engine::Signal<const LevelLoaded&> levelLoaded;
 inline engine::Signal<const LevelUnloaded&> levelUnloaded;
 inline engine::Signal<const PathReleased&> pathReleased;
@@ -104,5 +121,7 @@ inline engine::Signal<const CounterChanged&> coinsChanged;
 inline engine::Signal<const CounterChanged&> hintsChanged;
 inline engine::Signal<const ItemCollected&> itemCollected;
 inline engine::Signal<const HintShown&> hintShown;
+inline engine::Signal<const HazardChanged&> hazardChanged;
+inline engine::Signal<const CannonFired&> cannonFired;
 
 }  // namespace game_events

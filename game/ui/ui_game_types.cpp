@@ -10,7 +10,6 @@
 #include "game/ui/game_play.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/particle_mask.h"
-#include "game/ui/responsive_view.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/win.h"
 
@@ -22,7 +21,6 @@ void RegisterUiGameTypes() {
     registry.Register<BaseUI>("BaseUI");
     registry.Register<BasePopup>("BasePopup");
     registry.Register<BaseButton>("BaseButton");
-    registry.Register<ResponsiveView>("ResponsiveView");
     registry.Register<ParticleMask>("ParticleMask");
     registry.Register<DemoScreen>("DemoScreen");
     registry.Register<DemoPopup>("DemoPopup");
