@@ -66,7 +66,7 @@ engine::Task BoxMove46::Cycle() {
 // --- ObjMovement ---
 
 void ObjMovement::Reflect(engine::ComponentType<ObjMovement>& type) {
-    type.Field("type", &ObjMovement::type_)
+    type.Field("moveType", &ObjMovement::type_)
         .Field("range", &ObjMovement::range_)
         .Field("changeDirection", &ObjMovement::changeDirection_)
         .Field("speed", &ObjMovement::speed_);

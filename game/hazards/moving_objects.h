@@ -72,7 +72,8 @@ class ObjMovement : public engine::Component {
 public:
     enum class MoveType : int32_t { Horizontal = 0, Vertical = 1 };
 
-    /// Template fields: type, range, changeDirection, speed.
+    /// Template fields: moveType (the type; "type" names the component in a template),
+    /// range, changeDirection, speed.
     static void Reflect(engine::ComponentType<ObjMovement>& type);
     std::string_view typeName() const override { return "ObjMovement"; }
     void Start() override;
