@@ -138,7 +138,8 @@ bool GameApp::StartChosenLevel() {
     if (options_.level <= 0) return true;
     Step();  // the scene starts as it always does
     if (!StartLevelOnStage(options_.level)) {
-        std::fprintf(stderr, "inkway: cannot start level %d (no such level, or no GameController)\n",
+        std::fprintf(stderr,
+                     "inkway: cannot start level %d (no such level, or no GameController)\n",
                      options_.level);
         return false;
     }
@@ -191,7 +192,7 @@ int GameApp::RunVerify() {
     }
     VerifySettings settings;
     settings.from = options_.verifyFrom;
-    settings.to = options_.verifyTo > 0 ? options_.verifyTo : LastLevelNumber();
+    settings.to = options_.verifyTo;
     std::string error;
     if (!LoadVerifyExemptions(settings, error))
         std::fprintf(stderr, "inkway: %s (no level is exempt)\n", error.c_str());
@@ -223,8 +224,8 @@ int GameApp::RunLevelSheet() {
     const int to = options_.verifyTo > 0 ? options_.verifyTo : LastLevelNumber();
     const LevelSheetResult result = WriteLevelSheet(*engine_, *watch_, *strokes_, target,
                                                     options_.levelSheet, options_.verifyFrom, to);
-    std::printf("wrote %d pictures of levels %d to %d into %s", result.written,
-                options_.verifyFrom, to, options_.levelSheet.string().c_str());
+    std::printf("wrote %d pictures of levels %d to %d into %s", result.written, options_.verifyFrom,
+                to, options_.levelSheet.string().c_str());
     if (result.undecided > 0) std::printf(" (%d hint runs undecided)", result.undecided);
     std::printf("\n");
     if (!result.error.empty()) {

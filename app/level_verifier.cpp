@@ -204,7 +204,8 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
 
 std::vector<LevelReport> LevelVerifier::Run(const VerifySettings& settings) {
     std::vector<LevelReport> reports;
-    for (int n = settings.from; n <= settings.to; ++n) reports.push_back(Check(n, settings));
+    const int to = settings.to > 0 ? settings.to : LastLevelNumber();
+    for (int n = settings.from; n <= to; ++n) reports.push_back(Check(n, settings));
     if (GameController::instance) GameController::instance->DestroyLevel();
     return reports;
 }

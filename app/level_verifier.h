@@ -23,7 +23,8 @@ class StrokePlayer;
 
 struct VerifySettings {
     int from = 1;
-    int to = 1;
+    /// Last level checked; 0: the last level that exists.
+    int to = 0;
     /// Game seconds an attempt may take after its stroke before it counts as undecided.
     float timeLimit = 20.0f;
     /// Game seconds a level is left alone.
