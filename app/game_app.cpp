@@ -29,6 +29,7 @@
 #include "engine/tween/tween_manager.h"
 #include "game/game_types.h"
 #include "game/level_play/game_controller.h"
+#include "game/progress/local_storage.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 
@@ -68,6 +69,8 @@ bool GameApp::Setup() {
     prefs_ = keepProgressInMemory ? engine::PreferenceStore::InMemory()
                                   : engine::PreferenceStore::Open(options_.dataDir);
     engine::prefs::Install(prefs_.get());
+    // A first start goes straight into the stored level.
+    if (options_.level > 0) LocalStorage::SetCurrentLevelID(options_.level);
 
     RegisterGameTypes();
     engine::LoadPhysicsSettings("Settings/physics");
@@ -136,7 +139,10 @@ bool GameApp::BuildFirstScene() {
 
 bool GameApp::StartChosenLevel() {
     if (options_.level <= 0) return true;
-    Step();  // the scene starts as it always does
+    Step();  // the scene starts as it always does, normally into the stored level
+    if (GameController::instance && GameController::instance->currentLevelID == options_.level &&
+        GameController::instance->currentLevel)
+        return true;
     if (!StartLevelOnStage(options_.level)) {
         std::fprintf(stderr,
                      "inkway: cannot start level %d (no such level, or no GameController)\n",
