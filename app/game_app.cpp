@@ -16,6 +16,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_2d.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/platform/input.h"
 #include "engine/platform/pointer_script.h"
@@ -27,6 +28,8 @@
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_system.h"
 #include "game/game_types.h"
 #include "game/level_play/game_controller.h"
 #include "game/progress/local_storage.h"
@@ -36,13 +39,6 @@
 namespace {
 
 std::atomic<bool> g_stop{false};
-
-/// Adds `root` unless it is searched already (tests start the game many times).
-void AddRootOnce(const std::filesystem::path& root) {
-    const auto roots = engine::ResourcePaths::Roots();
-    if (std::find(roots.begin(), roots.end(), root) == roots.end())
-        engine::ResourcePaths::AddRoot(root);
-}
 
 }  // namespace
 
@@ -59,8 +55,8 @@ GameApp::~GameApp() {
 bool GameApp::Setup() {
     engine::log::SetLevel(options_.logLevel);
     // Generated assets (sprites, sounds) first, then the source tree.
-    AddRootOnce(INKWAY_BUILD_RESOURCES);
-    AddRootOnce(INKWAY_SOURCE_RESOURCES);
+    engine::ResourcePaths::AddRoot(INKWAY_BUILD_RESOURCES);
+    engine::ResourcePaths::AddRoot(INKWAY_SOURCE_RESOURCES);
 
     // Verifying, picturing or starting a chosen level plays levels out of
     // order; none of them may touch the player's progress.
@@ -76,10 +72,15 @@ bool GameApp::Setup() {
     engine::LoadPhysicsSettings("Settings/physics");
 
     engine_ = std::make_unique<engine::Engine>();
-    // Systems exist before the first scene wakes, so no system is added
-    // in the middle of a phase.
-    engine::TweenManager::Of(*engine_);
+    // Every system the game's scenes run, made before the first scene wakes
+    // so that none is added in the middle of a phase. Each runs at the place
+    // in the frame its kSystemOrder gives.
     engine::Input::Of(*engine_);
+    engine::Physics2D::Of(*engine_);
+    engine::TweenManager::Of(*engine_);
+    engine::Audio::Of(*engine_);
+    engine::UiSystem::Of(*engine_);
+    engine::EventSystem::Of(*engine_);
     engine::RenderSystem::Of(*engine_);
     engine::Screen::SetSize(options_.width, options_.height);
 

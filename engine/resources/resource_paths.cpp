@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "engine/core/context.h"
+
 namespace engine {
 namespace {
 
@@ -13,10 +15,7 @@ struct State {
     bool envAdded = false;
 };
 
-State& GetState() {
-    static State s;
-    return s;
-}
+State& GetState() { return Context::Current().Get<State>(); }
 
 void AddEnvRootLocked(State& s) {
     if (s.envAdded) return;

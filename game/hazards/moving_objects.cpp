@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/resources/type_registry.h"
@@ -81,11 +82,13 @@ void ObjMovement::Move(MoveType t) {
     const bool horizontal = t == MoveType::Horizontal;
     if (!horizontal && t != MoveType::Vertical) return;
     if (!(speed_ > 0.0f) || range_ == 0.0f) return;
+    engine::TweenManager* tweens = engine::SystemOf<engine::TweenManager>(engine(), "TweenManager");
+    if (!tweens) return;
     engine::Transform& moved = transform();
     const float end = (horizontal ? rootPosition_.x : rootPosition_.y) + range_;
     engine::Ref<engine::GameObject> self(gameObject());
-    engine::Tweens()
-        .To<float>(
+    tweens
+        ->To<float>(
             [&moved, horizontal] { return horizontal ? moved.position().x : moved.position().y; },
             [&moved, horizontal](float v) {
                 engine::Vec3 p = moved.position();
@@ -97,9 +100,9 @@ void ObjMovement::Move(MoveType t) {
         .SetLoops(-1, engine::LoopType::Yoyo)
         .SetTarget(engine::Ref<engine::Object>(gameObject()))
         .OnStepComplete([this, horizontal] { Turn(horizontal); })
-        .OnUpdate([self] {
+        .OnUpdate([self, tweens] {
             // Frozen where it is once the attempt is decided.
-            if (self && hazards::AttemptDecided()) engine::Tweens().KillTweensOf(*self);
+            if (self && hazards::AttemptDecided()) tweens->KillTweensOf(*self);
         });
 }
 

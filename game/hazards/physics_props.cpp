@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
@@ -18,10 +19,11 @@ void IgnoreCollision::Start() {
     // Own colliders first, then the active children's, in hierarchy order.
     std::vector<engine::Collider2D*> colliders =
         gameObject()->GetComponentsInChildren<engine::Collider2D>(false);
-    engine::Physics2D& physics = engine::Physics2D::Of(engine());
+    engine::Physics2D* physics = engine::SystemOf<engine::Physics2D>(engine(), "Physics2D");
+    if (!physics) return;
     for (size_t i = 0; i < colliders.size(); ++i)
         for (size_t j = i + 1; j < colliders.size(); ++j)
-            physics.IgnoreCollision(*colliders[i], *colliders[j]);
+            physics->IgnoreCollision(*colliders[i], *colliders[j]);
 }
 
 void IgnoreCollision::OnCollisionEnter2D(const engine::Collision2D& collision) {
@@ -30,7 +32,8 @@ void IgnoreCollision::OnCollisionEnter2D(const engine::Collision2D& collision) {
     if (collision.thisCollider->gameObject() != gameObject()) return;
     // This contact has begun and is delivered to both sides; the pair is
     // filtered from the next step on.
-    engine::Physics2D::Of(engine()).IgnoreCollision(*collision.thisCollider, *collision.collider);
+    if (auto* physics = engine::SystemOf<engine::Physics2D>(engine(), "Physics2D"))
+        physics->IgnoreCollision(*collision.thisCollider, *collision.collider);
 }
 
 // --- Balance ---

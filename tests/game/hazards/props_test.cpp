@@ -124,15 +124,7 @@ TEST_F(HazardsTest, IgnoreCollisionDeliversTheFirstTouchThenLetsTheCharacterThro
     EXPECT_NEAR(collider("Left")->transform().position().x, leftStart.x, 1e-3f);
 }
 
-class ScreenPropsTest : public HazardsTest {
-protected:
-    void TearDown() override {
-        engine::Screen::ResetToDefault();
-        HazardsTest::TearDown();
-    }
-};
-
-TEST_F(ScreenPropsTest, GroundSinksAndCameraWidensOnlyOnTallerDisplays) {
+TEST_F(HazardsTest, GroundSinksAndCameraWidensOnlyOnTallerDisplays) {
     struct Case {
         int width, height;
         float groundY;      ///< A ground authored at y -4.
