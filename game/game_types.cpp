@@ -6,6 +6,7 @@
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
 #include "game/audio/audio_game_types.h"
+#include "game/endless/endless_types.h"
 #include "game/hazards/hazards_types.h"
 #include "game/level_play/level_play_types.h"
 #include "game/progress/progress_types.h"
@@ -24,4 +25,5 @@ void RegisterGameTypes() {
     RegisterLevelPlayTypes();
     RegisterHazardsTypes();
     RegisterServicesTypes();
+    RegisterEndlessTypes();
 }

@@ -18,6 +18,11 @@
 //   hintShown        Level, when its hint line is shown
 //   hazardChanged    a hazard (game/hazards), when its lethal part turns on or off
 //   cannonFired      Cannon, when its bullet is pushed off
+//   runStarted       DinoGameController, when a runner run begins to move
+//                    (the first tap after opening, or Replay)
+//   runnerJumped     Player, when the runner leaves the ground on a tap
+//   runOver          DinoGameController, at a game over, with the run's score
+//   bestScoreChanged DinoGameController, when a higher best score is stored
 //
 // Adding an event (a hazard, the endless runner, ads): declare its struct
 // and signal here, raise it where the game decides, document it above.
@@ -109,6 +114,24 @@ struct CannonFired {
     float forceX, forceY;  ///< The force added to the bullet, newtons.
 };
 
+struct RunStarted {
+    bool replay;  ///< Started by Replay (true) or by the first tap after opening.
+};
+
+struct RunnerJumped {
+    float score;  ///< The run's score at the jump.
+};
+
+struct RunOver {
+    float score;  ///< Distance of the run.
+    float best;   ///< The stored best score after the run.
+};
+
+struct BestScoreChanged {
+    float best;      ///< The new stored best score.
+    float previous;  ///< The best score it replaced.
+};
+
 inline engine::Signal<const LevelLoaded&> levelLoaded;
 inline engine::Signal<const LevelUnloaded&> levelUnloaded;
 inline engine::Signal<const PathReleased&> pathReleased;
@@ -123,5 +146,9 @@ inline engine::Signal<const ItemCollected&> itemCollected;
 inline engine::Signal<const HintShown&> hintShown;
 inline engine::Signal<const HazardChanged&> hazardChanged;
 inline engine::Signal<const CannonFired&> cannonFired;
+inline engine::Signal<const RunStarted&> runStarted;
+inline engine::Signal<const RunnerJumped&> runnerJumped;
+inline engine::Signal<const RunOver&> runOver;
+inline engine::Signal<const BestScoreChanged&> bestScoreChanged;
 
 }  // namespace game_events
