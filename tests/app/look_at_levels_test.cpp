@@ -9,11 +9,11 @@ namespace apptest {
 namespace {
 
 TEST_F(AppTest, LevelOptionStartsThatLevelOnTheGameplayScreenAndSavesNothing) {
-    options.level = 12;
+    options.level = 13;  // 12 opens the gift popup first
     Start();
     ASSERT_TRUE(level());
-    EXPECT_EQ(game().currentLevelID, 12);
-    EXPECT_EQ(level()->gameObject()->name(), "Level_12");
+    EXPECT_EQ(game().currentLevelID, 13);
+    EXPECT_EQ(level()->gameObject()->name(), "Level_13");
     ASSERT_TRUE(UIController::instance);
     EXPECT_EQ(UIController::instance->currentUI.get(),
               static_cast<BaseUI*>(UIController::instance->gamePlay.get()));
