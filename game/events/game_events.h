@@ -18,6 +18,8 @@
 //   hintShown        Level, when its hint line is shown
 //   adLoaded, adShown, adRewarded, adClosed, adFailed, adPaid
 //                    AdsManager, on the main thread, for either ad source
+//   hazardChanged    a hazard (game/hazards), when its lethal part turns on or off
+//   cannonFired      Cannon, when its bullet is pushed off
 //   runStarted       DinoGameController, when a runner run begins to move
 //                    (the first tap after opening, or Replay)
 //   runnerJumped     Player, when the runner leaves the ground on a tap
@@ -42,6 +44,10 @@ class Level;
 class BaseUI;
 class BasePopup;
 class ItemCollect;
+class Cannon;
+namespace engine {
+class GameObject;
+}
 
 namespace game_events {
 
@@ -115,6 +121,17 @@ struct AdPaid {
     std::string_view network;  ///< The ad source that served the video.
 };
 
+struct HazardChanged {
+    engine::GameObject& hazard;  ///< The object whose component decided.
+    std::string_view kind;       ///< That component's type name ("TrapFire119", "SlotCollider").
+    bool lethal;                 ///< True when the lethal part was just switched on.
+};
+
+struct CannonFired {
+    Cannon& cannon;
+    float forceX, forceY;  ///< The force added to the bullet, newtons.
+};
+
 struct RunStarted {
     bool replay;  ///< Started by Replay (true) or by the first tap after opening.
 };
@@ -151,6 +168,8 @@ inline engine::Signal<const AdEvent&> adRewarded;
 inline engine::Signal<const AdEvent&> adClosed;
 inline engine::Signal<const AdEvent&> adFailed;
 inline engine::Signal<const AdPaid&> adPaid;
+inline engine::Signal<const HazardChanged&> hazardChanged;
+inline engine::Signal<const CannonFired&> cannonFired;
 inline engine::Signal<const RunStarted&> runStarted;
 inline engine::Signal<const RunnerJumped&> runnerJumped;
 inline engine::Signal<const RunOver&> runOver;
