@@ -132,6 +132,7 @@ public:
 
     void Draw(const DrawContext& ctx) override;
     bool IsAnimating() const override { return state().IsAnimating(); }
+    bool IsAmbient() const override { return state().IsAmbient(); }
 };
 
 /// A skeleton on the UI canvas: the canvas draws it where it decides, with

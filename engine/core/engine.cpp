@@ -51,6 +51,11 @@ bool Engine::AnySystemBusy() const {
                        [](const SystemEntry& e) { return e.system->IsBusy(); });
 }
 
+bool Engine::AnySystemAmbient() const {
+    return std::any_of(systems_.begin(), systems_.end(),
+                       [](const SystemEntry& e) { return e.system->IsAmbient(); });
+}
+
 void Engine::Frame(float unscaledDelta) {
     inFrame_ = true;
     // Time.

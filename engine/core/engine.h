@@ -72,6 +72,8 @@ public:
     }
     /// True if any system reports work in progress (see System::IsBusy).
     bool AnySystemBusy() const;
+    /// True if any system reports an ambient animation (see System::IsAmbient).
+    bool AnySystemAmbient() const;
 
     /// Runs one frame of `unscaledDelta` real seconds (clamped to maximumDeltaTime).
     void Frame(float unscaledDelta);

@@ -147,6 +147,6 @@ bool Window::PumpEvents(Input& input) {
     return !quit_;
 }
 
-void Window::WaitForEvent(int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); }
+bool Window::WaitForEvent(int timeoutMs) { return SDL_WaitEventTimeout(nullptr, timeoutMs) == 1; }
 
 }  // namespace engine
