@@ -18,6 +18,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent, bool active
     o->activeSelf_ = active;
     objects_.push_back(std::move(owned));
     ++liveCount_;
+    ++createdCount_;
     if (parent) {
         o->transform_.parent_ = parent;
         parent->children_.push_back(&o->transform_);
