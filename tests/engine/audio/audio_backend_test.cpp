@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,26 @@ TEST_F(AudioDriverTest, DeviceDecodesEffectsWhenPlayedAndStreamsLongClips) {
     source->Stop();
     other->Stop();
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(AudioDriverTest, AMissingAlsaDeviceLeavesOnlyOurWarning) {
+    UseDriver("alsa");
+    // Whatever reaches the process's stderr while the device is tried.
+    std::FILE* captured = std::tmpfile();
+    ASSERT_NE(captured, nullptr);
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(::fileno(captured), 2);
+    const AudioBackendKind kind = Audio::Of(engine).UseBackend(AudioBackendKind::Device);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::rewind(captured);
+    std::string text;
+    for (int ch; (ch = std::fgetc(captured)) != EOF;) text.push_back(static_cast<char>(ch));
+    std::fclose(captured);
+    if (kind == AudioBackendKind::Device) GTEST_SKIP() << "this machine has an ALSA device";
+    EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
 }
 
 TEST_F(AudioDriverTest, DeviceThatCannotOpenFallsBackToNullWithAWarning) {
