@@ -181,7 +181,9 @@ void Scene::FlushDestroys() {
         objs.swap(destroyQueue_);
         for (auto& o : objs) DestroyImmediate(o.get());
     }
-    CompactObjects();
+    // Slots are emptied only by moving their contents to the dead lists, so
+    // a frame that destroyed nothing has nothing to compact.
+    if (!deadComponents_.empty() || !deadObjects_.empty()) CompactObjects();
     CompactUpdateList();
     deadComponents_.clear();
     deadObjects_.clear();
