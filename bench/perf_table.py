@@ -142,13 +142,21 @@ try:
     p = subprocess.run([game, "--software", "--size", "720x1280", "--data-dir", level3,
                         "--script", script(hint)], env=env, capture_output=True, text=True)
     m = re.search(r"frame work p50 ([\d.]+) ms, p95 ([\d.]+) ms", p.stdout + p.stderr)
-    q = subprocess.run([bare, "--software", "--size", "720x1280", "--frames", "300"], env=env,
-                       capture_output=True, text=True).stdout
-    n = re.search(r"p50 ([\d.]+) ms, p95 ([\d.]+) ms", q)
-    if m and n:
+    def bare_frame(extra_env):
+        q = subprocess.run([bare, "--software", "--size", "720x1280", "--frames", "300"],
+                           env=dict(env, **extra_env), capture_output=True, text=True).stdout
+        return re.search(r"p50 ([\d.]+) ms, p95 ([\d.]+) ms", q)
+
+    # SDL's own software present (through an accelerated texture), and the
+    # direct surface present the game's software window uses.
+    n = bare_frame({})
+    d = bare_frame({"SDL_FRAMEBUFFER_ACCELERATION": "0"})
+    if m and n and d:
         row("frame work, 720x1280 software window, character running",
-            f"p50 {m.group(1)}, p95 {m.group(2)} ms ({float(m.group(1)) / float(n.group(1)):.2f}x)",
-            f"bare clear+present p50 {n.group(1)}, p95 {n.group(2)} ms", "<= 1.25x")
+            f"p50 {m.group(1)}, p95 {m.group(2)} ms ({float(m.group(1)) / float(n.group(1)):.2f}x "
+            f"SDL's present, {float(m.group(1)) / float(d.group(1)):.1f}x the direct one)",
+            f"bare clear+present p50 {n.group(1)}, p95 {n.group(2)} ms; direct present "
+            f"p50 {d.group(1)} ms", "<= 1.25x")
 
     j = subprocess.run([verify_bench, "--benchmark_filter=ShippedLevel", "--benchmark_format=json",
                         "--benchmark_min_time=1"], capture_output=True, text=True).stdout
@@ -157,7 +165,8 @@ try:
         f"{bm['tick_over_box2d_step']:.2f}x", "the step itself", "<= 1.5x")
     row("heap allocations per frame, character running (shipped level 3)",
         f"{bm['allocs_per_frame_creating_nothing']:.3f} in frames creating no object "
-        f"({bm['frames_creating_nothing_that_allocate']:.0f} such frames allocate; "
+        f"({bm['frames_creating_nothing_that_allocate_per_run']:.1f} of "
+        f"{bm['frames_per_run']:.0f} frames per run allocate; "
         f"{bm['allocs_per_frame']:.2f} over all frames)", "-", "0 in every frame creating no object")
 finally:
     xvfb.terminate()

@@ -171,8 +171,9 @@ void BM_ShippedLevelAllocationsAndTick(benchmark::State& state) {
     };
     state.counters["allocs_per_frame"] = per(allocations, frames);
     state.counters["allocs_per_frame_creating_nothing"] = per(quietAllocations, quietFrames);
-    state.counters["frames_creating_nothing_that_allocate"] =
-        static_cast<double>(quietFramesAllocating);
+    state.counters["frames_creating_nothing_that_allocate_per_run"] =
+        per(quietFramesAllocating, static_cast<long long>(state.iterations()));
+    state.counters["frames_per_run"] = per(frames, static_cast<long long>(state.iterations()));
     state.counters["tick_over_box2d_step"] = boxSeconds > 0.0 ? frameSeconds / boxSeconds : 0.0;
 }
 BENCHMARK(BM_ShippedLevelAllocationsAndTick)->Arg(3)->Unit(benchmark::kMicrosecond);
