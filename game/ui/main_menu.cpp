@@ -12,6 +12,7 @@
 #include "game/audio/sound_controller.h"
 #include "game/level_play/game_controller.h"
 #include "game/progress/local_storage.h"
+#include "game/progress/store_popup.h"
 #include "game/scene_links.h"
 #include "game/services/bridge.h"
 #include "game/ui/base_popup.h"
@@ -236,11 +237,16 @@ void MainMenu::OnClickPlay() {
         if (!self) return;
         self->OnClose();
         UIController* ui = Ui();
-        if (LocalStorage::IsPassedAllLevel() && ui && ui->endless) {
-            ui->endless->OnOpen();  // the music stays as it is
+        if (LocalStorage::IsPassedAllLevel()) {
+            // The music stays as it is. A scene without an endless screen
+            // keeps the menu: there is no level after the last one to load.
+            if (ui && ui->endless) {
+                ui->endless->OnOpen();
+            } else {
+                self->OnOpen();
+            }
             return;
         }
-        // Every level passed but no endless screen yet: the last level plays.
         if (GameController* gc = scene_links::Controller())
             gc->LoadLevel(LocalStorage::CurrentLevelID());
         if (ui && ui->gamePlay) ui->gamePlay->OnOpen();
@@ -260,7 +266,7 @@ void MainMenu::OnClickSpin() {
 
 void MainMenu::OnClickStore() {
     if (CoinsFlying()) return;
-    if (UIController* ui = Ui(); ui && ui->storePopup) ui->storePopup->OnOpen();
+    if (UIController* ui = Ui(); ui && ui->storePopup) ui->storePopup->OnOpen(true);
 }
 
 void MainMenu::OnClickCoinRewardVideo(int amount) {
