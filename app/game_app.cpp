@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/game_watch.h"
+#include "app/level_sheet.h"
 #include "app/level_verifier.h"
 #include "app/stroke_player.h"
 #include "engine/audio/audio.h"
@@ -32,6 +33,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/game_types.h"
 #include "game/level_play/game_controller.h"
+#include "game/progress/local_storage.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 
@@ -82,10 +84,15 @@ bool GameApp::Setup() {
     engine::ResourcePaths::AddRoot(INKWAY_BUILD_RESOURCES);
     engine::ResourcePaths::AddRoot(INKWAY_SOURCE_RESOURCES);
 
-    // Verifying plays every level; it must not touch the player's progress.
-    prefs_ = options_.verifyLevels ? engine::PreferenceStore::InMemory()
-                                   : engine::PreferenceStore::Open(options_.dataDir);
+    // Verifying, picturing or starting a chosen level plays levels out of
+    // order; none of them may touch the player's progress.
+    const bool keepProgressInMemory =
+        options_.verifyLevels || !options_.levelSheet.empty() || options_.level > 0;
+    prefs_ = keepProgressInMemory ? engine::PreferenceStore::InMemory()
+                                  : engine::PreferenceStore::Open(options_.dataDir);
     engine::prefs::Install(prefs_.get());
+    // A first start goes straight into the stored level.
+    if (options_.level > 0) LocalStorage::SetCurrentLevelID(options_.level);
 
     RegisterGameTypes();
     engine::LoadPhysicsSettings("Settings/physics");
@@ -154,6 +161,21 @@ bool GameApp::BuildFirstScene() {
                      error.c_str());
         return false;
     }
+    return StartChosenLevel();
+}
+
+bool GameApp::StartChosenLevel() {
+    if (options_.level <= 0) return true;
+    Step();  // the scene starts as it always does, normally into the stored level
+    if (GameController::instance && GameController::instance->currentLevelID == options_.level &&
+        GameController::instance->currentLevel)
+        return true;
+    if (!StartLevelOnStage(options_.level)) {
+        std::fprintf(stderr,
+                     "inkway: cannot start level %d (no such level, or no GameController)\n",
+                     options_.level);
+        return false;
+    }
     return true;
 }
 
@@ -170,6 +192,7 @@ bool GameApp::Busy() const { return engine_->AnySystemBusy() || engine_->tasks()
 int GameApp::Run() {
     if (!Setup()) return 1;
     if (options_.verifyLevels) return RunVerify();
+    if (!options_.levelSheet.empty()) return RunLevelSheet();
     if (!options_.screenshot.empty()) return RunScreenshot();
     if (options_.headless) return RunHeadless();
     return RunWindow();
@@ -216,6 +239,32 @@ int GameApp::RunVerify() {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     for (const LevelReport& r : reports)
         if (!r.passed) return 1;
+    return 0;
+}
+
+int GameApp::RunLevelSheet() {
+    std::string error;
+    auto offscreen = engine::OffscreenRenderer::Create(options_.width, options_.height, error);
+    if (!offscreen) {
+        std::fprintf(stderr, "inkway: %s\n", error.c_str());
+        return 1;
+    }
+    engine::OffscreenRenderer& target = *offscreen;
+    engine::RenderSystem::Of(*engine_).SetRenderer(std::move(offscreen));
+    engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Null);
+    if (!BuildFirstScene()) return 1;
+    Step();  // the scene starts
+    const int to = options_.verifyTo > 0 ? options_.verifyTo : LastLevelNumber();
+    const LevelSheetResult result = WriteLevelSheet(*engine_, *watch_, *strokes_, target,
+                                                    options_.levelSheet, options_.verifyFrom, to);
+    std::printf("wrote %d pictures of levels %d to %d into %s", result.written, options_.verifyFrom,
+                to, options_.levelSheet.string().c_str());
+    if (result.undecided > 0) std::printf(" (%d hint runs undecided)", result.undecided);
+    std::printf("\n");
+    if (!result.error.empty()) {
+        std::fprintf(stderr, "inkway: %s\n", result.error.c_str());
+        return 1;
+    }
     return 0;
 }
 

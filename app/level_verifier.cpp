@@ -33,13 +33,24 @@ bool WinZoneCentre(const Level& level, engine::Vec2& centre) {
     return false;
 }
 
-void OpenGamePlay() {
+}  // namespace
+
+bool StartLevelOnStage(int level) {
+    GameController* game = GameController::instance.get();
+    if (!game || !engine::ResourcePaths::Resolve("Levels/Level_" + std::to_string(level), ".json"))
+        return false;
     UIController* ui = UIController::instance.get();
     if (ui && ui->gamePlay && ui->currentUI.get() != static_cast<BaseUI*>(ui->gamePlay.get()))
         ui->gamePlay->OnOpen();
+    game->LoadLevel(level);
+    return static_cast<bool>(game->currentLevel.get());
 }
 
-}  // namespace
+int LastLevelNumber() {
+    int n = 0;
+    while (engine::ResourcePaths::Resolve("Levels/Level_" + std::to_string(n + 1), ".json")) ++n;
+    return n;
+}
 
 bool LoadVerifyExemptions(VerifySettings& settings, std::string& error) {
     nlohmann::json doc;
@@ -100,12 +111,9 @@ void LevelVerifier::Frame() {
 }
 
 bool LevelVerifier::Load(int level) {
-    GameController* game = GameController::instance.get();
-    if (!game) return false;
-    OpenGamePlay();
-    game->LoadLevel(level);
+    if (!StartLevelOnStage(level)) return false;
     Frame();  // the level starts
-    return static_cast<bool>(game->currentLevel.get());
+    return true;
 }
 
 LevelVerifier::Attempt LevelVerifier::Play(const std::vector<engine::Vec2>& stroke, float seconds) {
@@ -196,7 +204,8 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
 
 std::vector<LevelReport> LevelVerifier::Run(const VerifySettings& settings) {
     std::vector<LevelReport> reports;
-    for (int n = settings.from; n <= settings.to; ++n) reports.push_back(Check(n, settings));
+    const int to = settings.to > 0 ? settings.to : LastLevelNumber();
+    for (int n = settings.from; n <= to; ++n) reports.push_back(Check(n, settings));
     if (GameController::instance) GameController::instance->DestroyLevel();
     return reports;
 }

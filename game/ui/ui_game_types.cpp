@@ -12,7 +12,6 @@
 #include "game/ui/main_menu.h"
 #include "game/ui/particle_mask.h"
 #include "game/ui/picker_wheel.h"
-#include "game/ui/responsive_view.h"
 #include "game/ui/reward_spin.h"
 #include "game/ui/select_level.h"
 #include "game/ui/spin_popup.h"
@@ -27,7 +26,6 @@ void RegisterUiGameTypes() {
     registry.Register<BaseUI>("BaseUI");
     registry.Register<BasePopup>("BasePopup");
     registry.Register<BaseButton>("BaseButton");
-    registry.Register<ResponsiveView>("ResponsiveView");
     registry.Register<ParticleMask>("ParticleMask");
     registry.Register<DemoScreen>("DemoScreen");
     registry.Register<DemoPopup>("DemoPopup");

@@ -206,7 +206,7 @@ TEST_F(AppTest, EveryLevelPassesTheVerifierWithEitherSkin) {
         const auto reports = LevelVerifier(engine(), app->watch(), app->strokes()).Run(settings);
         std::ostringstream table;
         PrintVerifyTable(reports, table);
-        ASSERT_EQ(reports.size(), 10u);
+        ASSERT_EQ(reports.size(), static_cast<size_t>(LastLevelNumber()));
         for (const LevelReport& r : reports) EXPECT_TRUE(r.passed) << table.str();
     }
 }
