@@ -34,6 +34,7 @@
 #include "game/game_types.h"
 #include "game/level_play/game_controller.h"
 #include "game/progress/local_storage.h"
+#include "game/services/services_manager.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 
@@ -91,6 +92,9 @@ bool GameApp::Setup() {
     prefs_ = keepProgressInMemory ? engine::PreferenceStore::InMemory()
                                   : engine::PreferenceStore::Open(options_.dataDir);
     engine::prefs::Install(prefs_.get());
+    // Events of runs that keep progress in memory stay in memory too.
+    ServicesEnvironment::Current().dataDir =
+        keepProgressInMemory ? std::filesystem::path() : options_.dataDir;
     // A first start goes straight into the stored level.
     if (options_.level > 0) LocalStorage::SetCurrentLevelID(options_.level);
 

@@ -13,6 +13,7 @@ packages=(
   librsvg2-bin fonts-dejavu-core xvfb xauth
   libvorbis-dev sox python3
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+  libcurl4-openssl-dev libcpp-httplib-dev
 )
 
 missing=()

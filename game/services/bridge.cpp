@@ -64,6 +64,22 @@ void Bridge::SendEventToAttribution(std::string eventToken) {
     });
 }
 
+std::string Bridge::LevelNumberText(int lv) { return (lv < 10 ? "0" : "") + std::to_string(lv); }
+
+void Bridge::SendEventLoadLevel(int lv) {
+    const std::string number = LevelNumberText(lv);
+    engine::log::Info("services", "Load Level {}", number);
+    SendEventToAnalytics("LevelLoaded_" + number);
+    const std::string_view token = AttributionService::MilestoneToken(lv);
+    if (!token.empty()) SendEventToAttribution(std::string(token));
+}
+
+void Bridge::SendEventShowHint(int lv) {
+    const std::string number = LevelNumberText(lv);
+    engine::log::Info("services", "Hint Level {}", number);
+    SendEventToAnalytics("Hint_" + number);
+}
+
 // --- Rewarded video ---
 
 void Bridge::ShowRewardedAd(Callback onComplete) {

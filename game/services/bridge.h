@@ -61,6 +61,13 @@ public:
     void SendEventToAnalytics(std::string eventName);
     /// Tracks one attribution event in the next per-frame step.
     void SendEventToAttribution(std::string eventToken);
+    /// A numbered level was loaded: logs "Load Level NN", sends "LevelLoaded_NN"
+    /// and, on a milestone level, its attribution token (NN: two digits at least).
+    void SendEventLoadLevel(int lv);
+    /// The hint of level `lv` was shown: logs "Hint Level NN", sends "Hint_NN".
+    void SendEventShowHint(int lv);
+    /// `lv` in decimal with a "0" in front below 10 ("07", "10", "150").
+    static std::string LevelNumberText(int lv);
     /// True when the ad SDK has finished initialising.
     bool IsAdsReady() const;
     /// True when the ad SDK has a video ready (the fallback network is not asked).

@@ -2,5 +2,8 @@
 
 void ServiceSettings::Reflect(engine::RecordType<ServiceSettings>& t) {
     t.Field("storePageUrl", &ServiceSettings::storePageUrl)
-        .Field("privacyPolicyUrl", &ServiceSettings::privacyPolicyUrl);
+        .Field("privacyPolicyUrl", &ServiceSettings::privacyPolicyUrl)
+        .Field("collectorUrl", &ServiceSettings::collectorUrl)
+        .Field("remoteConfigUrl", &ServiceSettings::remoteConfigUrl)
+        .Field("pushUrl", &ServiceSettings::pushUrl);
 }

@@ -16,8 +16,16 @@ struct ServiceSettings {
     std::string storePageUrl;
     /// The privacy-policy page (the main menu's button).
     std::string privacyPolicyUrl;
+    /// Where analytics and attribution events are posted; empty keeps them
+    /// in the outbox.
+    std::string collectorUrl;
+    /// Where the remote configuration is fetched from; empty: no fetch.
+    std::string remoteConfigUrl;
+    /// Where push messages are received from; empty: no messaging.
+    std::string pushUrl;
 
-    /// Record fields: storePageUrl, privacyPolicyUrl.
+    /// Record fields: storePageUrl, privacyPolicyUrl, collectorUrl,
+    /// remoteConfigUrl, pushUrl (the last three optional).
     static void Reflect(engine::RecordType<ServiceSettings>& t);
 };
 

@@ -6,6 +6,7 @@
 #include "game/services/bridge.h"
 #include "game/services/button_rewarded.h"
 #include "game/services/rewarded_video_overlay.h"
+#include "game/services/services_manager.h"
 
 void RegisterServicesTypes() {
     engine::RegisterVideoTypes();
@@ -14,4 +15,5 @@ void RegisterServicesTypes() {
     registry.Register<AdsManager>("AdsManager");
     registry.Register<ButtonRewarded>("ButtonRewarded");
     registry.Register<RewardedVideoOverlay>("RewardedVideoOverlay");
+    registry.Register<ServicesManager>("ServicesManager");
 }

@@ -1,0 +1,143 @@
+#include "engine/net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <mutex>
+
+namespace engine::http {
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Sink {
+    std::string* text = nullptr;
+    std::FILE* file = nullptr;
+    int64_t limit = 0;
+    int64_t received = 0;
+    bool tooLarge = false;
+};
+
+size_t Write(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    const size_t bytes = size * count;
+    sink->received += static_cast<int64_t>(bytes);
+    if (sink->received > sink->limit) {
+        sink->tooLarge = true;
+        return 0;  // ends the transfer
+    }
+    if (sink->text) sink->text->append(data, bytes);
+    if (sink->file && std::fwrite(data, 1, bytes, sink->file) != bytes) return 0;
+    return bytes;
+}
+
+size_t Header(char* data, size_t size, size_t count, void* user) {
+    auto* response = static_cast<Response*>(user);
+    std::string_view line(data, size * count);
+    constexpr std::string_view kName = "retry-after:";
+    if (line.size() > kName.size()) {
+        bool match = true;
+        for (size_t i = 0; i < kName.size() && match; ++i)
+            match = std::tolower(static_cast<unsigned char>(line[i])) == kName[i];
+        if (match) {
+            std::string_view value = line.substr(kName.size());
+            while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+            long seconds = -1;
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+            if (ec == std::errc()) response->retryAfterSeconds = seconds;
+        }
+    }
+    return size * count;
+}
+
+Response Perform(const Request& request, Sink& sink) {
+    Response response;
+    if (!IsWebAddress(request.url)) {
+        response.error = "not an http or https address: \"" + request.url + "\"";
+        return response;
+    }
+    GlobalInit();
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        response.error = "cannot start a transfer";
+        return response;
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Write);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response);
+    curl_slist* headers = nullptr;
+    if (request.method == "POST") {
+        headers = curl_slist_append(headers, ("Content-Type: " + request.contentType).c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body.size()));
+    }
+    CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    if (sink.tooLarge) {
+        response.error = "answer larger than " + std::to_string(request.maxBodyBytes) + " bytes";
+    } else if (code != CURLE_OK) {
+        response.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+        response.error = curl_easy_strerror(code);
+        if (code == CURLE_COULDNT_CONNECT) response.status = 0;
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return response;
+}
+
+}  // namespace
+
+bool IsWebAddress(std::string_view url) {
+    auto startsWith = [url](std::string_view prefix) {
+        if (url.size() < prefix.size()) return false;
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+Response Send(const Request& request) {
+    Response response;
+    Sink sink;
+    sink.text = &response.body;
+    sink.limit = request.maxBodyBytes;
+    Response result = Perform(request, sink);
+    result.body = std::move(response.body);
+    return result;
+}
+
+Response Download(const Request& request, const std::filesystem::path& file) {
+    Response response;
+    std::FILE* out = std::fopen(file.string().c_str(), "wb");
+    if (!out) {
+        response.error = "cannot write \"" + file.string() + "\"";
+        return response;
+    }
+    Sink sink;
+    sink.file = out;
+    sink.limit = request.maxBodyBytes;
+    response = Perform(request, sink);
+    if (std::fclose(out) != 0 && response.error.empty())
+        response.error = "cannot write \"" + file.string() + "\"";
+    if (response.error.empty() && (response.status < 200 || response.status >= 300))
+        response.error = "answer " + std::to_string(response.status);
+    return response;
+}
+
+}  // namespace engine::http

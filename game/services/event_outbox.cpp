@@ -1,0 +1,146 @@
+#include "game/services/event_outbox.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/net/http_client.h"
+
+EventOutbox::EventOutbox() = default;
+
+EventOutbox::~EventOutbox() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+bool EventOutbox::Open(const std::filesystem::path& dataDir, Options options, std::string& error) {
+    if (dataDir.empty()) {
+        error = "no data folder";
+        return false;
+    }
+    return Start(dataDir / kFileName, std::move(options), error);
+}
+
+bool EventOutbox::OpenInMemory(Options options, std::string& error) {
+    return Start(":memory:", std::move(options), error);
+}
+
+bool EventOutbox::Start(const std::filesystem::path& file, Options options, std::string& error) {
+    if (!queue_.Open(file, error)) return false;
+    options_ = std::move(options);
+    if (!options_.collectorUrl.empty() && !engine::http::IsWebAddress(options_.collectorUrl)) {
+        engine::log::Error("services",
+                           "Collector address \"{}\" is not http or https; events stay queued",
+                           options_.collectorUrl);
+        options_.collectorUrl.clear();
+    }
+    worker_ = std::thread([this] { Run(); });
+    return true;
+}
+
+bool EventOutbox::IsReady() const { return queue_.isOpen(); }
+
+void EventOutbox::LogEvent(std::string_view eventName) { Hand(kAnalytics, eventName); }
+
+void EventOutbox::TrackEvent(std::string_view eventToken) { Hand(kAttribution, eventToken); }
+
+void EventOutbox::TrackAdRevenue(const AdRevenueRecord& record) {
+    nlohmann::json body = {{"source", record.source},
+                           {"revenue", record.revenue},
+                           {"currency", record.currency},
+                           {"network", record.adRevenueNetwork}};
+    Hand(kAdRevenue, body.dump());
+}
+
+void EventOutbox::Hand(std::string_view kind, std::string_view name) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!worker_.joinable()) return;
+        handed_.push_back(engine::DurableQueue::Record{0, engine::DurableQueue::NewUid(),
+                                                       std::string(kind), std::string(name), now});
+        ++handedCount_;
+    }
+    wake_.notify_one();
+}
+
+void EventOutbox::Flush() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!worker_.joinable()) return;
+    const uint64_t target = handedCount_;
+    written_.wait(lock, [&] { return writtenCount_ >= target; });
+}
+
+int EventOutbox::deliveredBatches() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return deliveredBatches_;
+}
+
+void EventOutbox::Run() {
+    bool collectorFailed = false;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        if (handed_.empty() && !stop_) {
+            // Sleep until an event is handed; after a failed post also wake
+            // when the retry delay has passed.
+            if (collectorFailed)
+                wake_.wait_for(lock, options_.retryDelay);
+            else if (queue_.Count() == 0 || options_.collectorUrl.empty())
+                wake_.wait(lock, [&] { return stop_ || !handed_.empty(); });
+        }
+        std::vector<engine::DurableQueue::Record> batch;
+        batch.swap(handed_);
+        const bool stopping = stop_;
+        lock.unlock();
+        if (!batch.empty() && !queue_.AppendAll(batch))
+            engine::log::Error("services", "{} events could not be written to the outbox",
+                               batch.size());
+        lock.lock();
+        writtenCount_ += batch.size();
+        written_.notify_all();
+        if (stopping) return;
+        lock.unlock();
+        collectorFailed = false;
+        if (!options_.collectorUrl.empty()) {
+            while (queue_.Count() > 0) {
+                if (!PostBatch()) {
+                    collectorFailed = true;
+                    break;
+                }
+                std::lock_guard<std::mutex> relock(mutex_);
+                if (stop_ || !handed_.empty()) break;
+            }
+        }
+        lock.lock();
+    }
+}
+
+bool EventOutbox::PostBatch() {
+    std::vector<engine::DurableQueue::Record> records = queue_.Front(kBatchSize);
+    if (records.empty()) return true;
+    nlohmann::json events = nlohmann::json::array();
+    std::vector<int64_t> seqs;
+    for (const auto& r : records) {
+        events.push_back(
+            {{"id", r.uid}, {"kind", r.kind}, {"name", r.payload}, {"time", r.createdMs}});
+        seqs.push_back(r.seq);
+    }
+    engine::http::Request request;
+    request.url = options_.collectorUrl;
+    request.method = "POST";
+    request.body = nlohmann::json{{"events", events}}.dump();
+    request.timeoutMs = options_.timeoutMs;
+    request.connectTimeoutMs = options_.timeoutMs;
+    request.maxBodyBytes = 64 * 1024;
+    engine::http::Response response = engine::http::Send(request);
+    if (!response.ok()) return false;
+    if (!queue_.Remove(seqs)) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++deliveredBatches_;
+    return true;
+}

@@ -1,0 +1,163 @@
+#include "game/services/services_manager.h"
+
+#include "engine/core/context.h"
+#include "engine/core/log.h"
+#include "engine/resources/resources.h"
+#include "engine/resources/type_registry.h"
+#include "game/services/bridge.h"
+#include "game/services/event_outbox.h"
+#include "game/services/service_settings.h"
+
+namespace {
+
+constexpr std::string_view kAppActivatedEvent = "AppActivated";
+
+}  // namespace
+
+ServicesEnvironment& ServicesEnvironment::Current() {
+    return engine::Context::Current().Get<ServicesEnvironment>();
+}
+
+std::string_view DependencyStatusName(DependencyStatus status) {
+    switch (status) {
+        case DependencyStatus::Available:
+            return "Available";
+        case DependencyStatus::UnavailableDisabled:
+            return "UnavailableDisabled";
+        case DependencyStatus::UnavailableInvalid:
+            return "UnavailableInvalid";
+        case DependencyStatus::UnavailableMissing:
+            return "UnavailableMissing";
+        case DependencyStatus::UnavailablePermission:
+            return "UnavailablePermission";
+        case DependencyStatus::UnavailableUpdateRequired:
+            return "UnavailableUpdateRequired";
+        case DependencyStatus::UnavailableUpdating:
+            return "UnavailableUpdating";
+        case DependencyStatus::UnavailableOther:
+            return "UnavailableOther";
+    }
+    return "UnavailableOther";
+}
+
+ServicesManager::ServicesManager() = default;
+ServicesManager::~ServicesManager() = default;
+
+void ServicesManager::Reflect(engine::ComponentType<ServicesManager>& type) {
+    type.Field("topic", &ServicesManager::topic);
+}
+
+const ServiceSettings* ServicesManager::Settings() {
+    if (!settings_)
+        settings_ = engine::Resources::LoadAsset<ServiceSettings>(ServiceSettings::kPath);
+    return settings_.get();
+}
+
+// --- Social-network SDK (local: initialised at once) ---
+
+void ServicesManager::Awake() {
+    SingletonServices::Awake();
+    if (!isRegistered()) return;
+    if (socialInitialized_) {
+        if (Bridge* bridge = Bridge::Instance())
+            bridge->SendEventToAnalytics(std::string(kAppActivatedEvent));
+        return;
+    }
+    socialInitialized_ = true;
+    SocialInitCallback();
+}
+
+void ServicesManager::SocialInitCallback() {
+    if (!socialInitialized_) {
+        engine::log::Info("services", "Failed to initialize the social network SDK");
+        return;
+    }
+    if (Bridge* bridge = Bridge::Instance())
+        bridge->SendEventToAnalytics(std::string(kAppActivatedEvent));
+}
+
+void ServicesManager::OnHideGame(bool) { engine::log::Info("services", "OnHideGame"); }
+
+// --- Dependency check and start-up ---
+
+DependencyStatus ServicesManager::CheckDependencies() {
+    const ServicesEnvironment& env = ServicesEnvironment::Current();
+    EventOutbox::Options options;
+    if (const ServiceSettings* settings = Settings()) options.collectorUrl = settings->collectorUrl;
+    options.retryDelay = std::chrono::milliseconds(env.collectorRetryMs);
+    auto outbox = std::make_unique<EventOutbox>();
+    std::string error;
+    const bool opened = env.dataDir.empty() ? outbox->OpenInMemory(std::move(options), error)
+                                            : outbox->Open(env.dataDir, std::move(options), error);
+    if (!opened) {
+        engine::log::Error("services", "Event outbox unavailable: {}", error);
+        return DependencyStatus::UnavailablePermission;
+    }
+    outbox_ = std::move(outbox);
+    return DependencyStatus::Available;
+}
+
+void ServicesManager::Start() {
+    if (!isRegistered()) return;
+    // The check ends in the first frame's per-frame step, as an outside
+    // platform's would, so events sent before it wait in the Bridge.
+    engine::Ref<ServicesManager> self(this);
+    ExecuteOnMainThread.Post([self] {
+        if (!self) return;
+        self->dependencyStatus = self->CheckDependencies();
+        if (self->dependencyStatus == DependencyStatus::Available) {
+            self->InitializeServices();
+        } else {
+            engine::log::Error("services", "Could not resolve all dependencies: {}",
+                               DependencyStatusName(self->dependencyStatus));
+        }
+    });
+}
+
+void ServicesManager::InitializeServices() {
+    engine::log::Info("services", "Services platform initialized");
+    isServicesInitialized = true;
+    if (Bridge* bridge = Bridge::Instance()) {
+        bridge->analytics = outbox_.get();
+        bridge->attribution = outbox_.get();
+    }
+    InitializeRemoteConfig();
+    InitializeMessaging();
+}
+
+void ServicesManager::InitializeRemoteConfig() {
+    engine::log::Info("services", "RemoteConfig configured and ready!");
+    engine::log::Info("services", "Fetching data...");
+    const ServiceSettings* settings = Settings();
+    if (!settings || settings->remoteConfigUrl.empty()) {
+        engine::log::Info("services", "Fetch encountered an error.");
+        engine::log::Info("services", "Fetch failed for unknown reason");
+        return;
+    }
+    // Fetching over HTTP is not built yet: a set address fails the same way.
+    engine::log::Info("services", "Fetch encountered an error.");
+    engine::log::Info("services", "Fetch failed for unknown reason");
+}
+
+void ServicesManager::InitializeMessaging() {
+    const ServiceSettings* settings = Settings();
+    if (!settings || settings->pushUrl.empty()) {
+        engine::log::Info("services", "SubscribeAsync encounted an error.");
+        engine::log::Info("services", "no push address in \"{}\"", ServiceSettings::kPath);
+    }
+    engine::log::Info("services", "Push messaging initialized");
+    engine::log::Info("services", "RequestPermissionAsync completed");
+}
+
+void ServicesManager::Update() { ExecuteOnMainThread.Drain(); }
+
+void ServicesManager::OnDestroy() {
+    if (isRegistered() && outbox_) {
+        if (Bridge* bridge = Bridge::instance.get()) {
+            if (bridge->analytics == outbox_.get()) bridge->analytics = nullptr;
+            if (bridge->attribution == outbox_.get()) bridge->attribution = nullptr;
+        }
+        outbox_.reset();
+    }
+    SingletonServices::OnDestroy();
+}

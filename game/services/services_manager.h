@@ -1,0 +1,97 @@
+// ServicesManager: starts the outside services other than ads.
+//
+// A SingletonServices<ServicesManager> placed in the main scene. On waking it
+// starts the local social-network SDK, which is ready at once and reports the
+// app's activation as the analytics event "AppActivated". Its dependency
+// check, which ends in the first frame, opens the event outbox (EventOutbox):
+// analytics works offline, so the check passes whenever the outbox opens, and
+// the outbox then becomes the Bridge's analytics and attribution service.
+// When it cannot open (an unwritable data folder) the check reports
+// "UnavailablePermission" and analytics events stay queued in the Bridge.
+//
+// The remote configuration and push messaging start after the check; with
+// no address in "Settings/services" they end with their failure lines.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/log.h"
+#include "game/services/main_thread_queue.h"
+#include "game/services/singleton_services.h"
+
+namespace engine {
+template <typename T>
+class ComponentType;
+}
+
+class EventOutbox;
+struct ServiceSettings;
+
+/// Where the services keep their files, set by the app before the scene
+/// loads (a slot of the current engine::Context). An empty folder keeps the
+/// outbox in memory for the run (tests, level verification).
+struct ServicesEnvironment {
+    std::filesystem::path dataDir;
+    /// Wait after a failed post to the collector before the next try (ms).
+    int collectorRetryMs = 5000;
+
+    static ServicesEnvironment& Current();
+};
+
+/// Result of the service platform's dependency check.
+enum class DependencyStatus {
+    Available = 0,
+    UnavailableDisabled = 1,
+    UnavailableInvalid = 2,
+    UnavailableMissing = 3,
+    UnavailablePermission = 4,
+    UnavailableUpdateRequired = 5,
+    UnavailableUpdating = 6,
+    UnavailableOther = 7,
+};
+std::string_view DependencyStatusName(DependencyStatus status);
+
+class ServicesManager final : public SingletonServices<ServicesManager> {
+public:
+    static constexpr std::string_view kName = "ServicesManager";
+
+    DependencyStatus dependencyStatus = DependencyStatus::UnavailableOther;
+    bool isServicesInitialized = false;
+    MainThreadQueue ExecuteOnMainThread;
+    /// The push-messaging topic (the app's package identifier).
+    std::string topic;
+
+    ServicesManager();
+    ~ServicesManager() override;
+
+    /// Template field: topic.
+    static void Reflect(engine::ComponentType<ServicesManager>& type);
+    std::string_view typeName() const override { return "ServicesManager"; }
+
+    bool IsServicesInitialized() const { return isServicesInitialized; }
+    void InitializeServices();
+    void InitializeRemoteConfig();
+    void InitializeMessaging();
+    void SocialInitCallback();
+    void OnHideGame(bool isGameShown);
+
+    /// The outbox once the check passed; null before and when it failed.
+    EventOutbox* outbox() const { return outbox_.get(); }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    /// Opens the outbox; the status of the dependency check.
+    DependencyStatus CheckDependencies();
+    const ServiceSettings* Settings();
+
+    std::unique_ptr<EventOutbox> outbox_;
+    std::shared_ptr<ServiceSettings> settings_;
+    bool socialInitialized_ = false;
+};
