@@ -1,0 +1,61 @@
+// A real HTTP server on 127.0.0.1 with an ephemeral port for tests of the
+// outside services (cpp-httplib). It runs on its own thread and stops when
+// the object goes away, so no test leaves it running.
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace testhttp {
+
+class LocalServer {
+public:
+    LocalServer() = default;
+    ~LocalServer() { Stop(); }
+    LocalServer(const LocalServer&) = delete;
+    LocalServer& operator=(const LocalServer&) = delete;
+
+    /// The handlers are set on this before Start.
+    httplib::Server server;
+
+    /// Listens on `port` (0: any free port); false when it cannot bind.
+    bool Start(int wantedPort = 0) {
+        port_ = wantedPort == 0 ? server.bind_to_any_port("127.0.0.1")
+                                : (server.bind_to_port("127.0.0.1", wantedPort) ? wantedPort : -1);
+        if (port_ <= 0) return false;
+        thread_ = std::thread([this] { server.listen_after_bind(); });
+        // The socket is bound already, so connections wait in its backlog;
+        // this only shortens the first answer.
+        for (int i = 0; i < 200 && !server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    }
+    void Stop() {
+        server.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    int port() const { return port_; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+private:
+    int port_ = -1;
+    std::thread thread_;
+};
+
+/// Runs `condition` until it holds or `seconds` of real time pass.
+template <typename F>
+bool WaitFor(F condition, double seconds = 5.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+}  // namespace testhttp
