@@ -48,8 +48,10 @@ void ServicesManager::Reflect(engine::ComponentType<ServicesManager>& type) {
 }
 
 const ServiceSettings* ServicesManager::Settings() {
-    if (!settings_)
+    if (!settingsLoaded_) {
+        settingsLoaded_ = true;  // a missing asset is logged once
         settings_ = engine::Resources::LoadAsset<ServiceSettings>(ServiceSettings::kPath);
+    }
     return settings_.get();
 }
 

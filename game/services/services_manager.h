@@ -93,5 +93,6 @@ private:
 
     std::unique_ptr<EventOutbox> outbox_;
     std::shared_ptr<ServiceSettings> settings_;
+    bool settingsLoaded_ = false;
     bool socialInitialized_ = false;
 };
