@@ -53,6 +53,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     auto* verify =
         cli.add_flag("--verify-levels", out.verifyLevels,
                      "Play every level's hint headless, check it, print a table and exit");
+    cli.add_flag("--events", out.listEvents,
+                 "List the analytics events waiting in the data folder's outbox and exit");
     std::string levelSheet;
     auto* sheet = cli.add_option("--level-sheet", levelSheet,
                                  "Write a picture of each level at its start, with its hint line, "

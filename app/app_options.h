@@ -26,6 +26,8 @@ struct AppOptions {
     int level = 0;
     /// Write start and decision pictures of levels verifyFrom..verifyTo here and exit.
     std::filesystem::path levelSheet;
+    /// List the analytics events waiting in the data folder's outbox and exit.
+    bool listEvents = false;
 };
 
 /// Parses argv. Returns the exit code to leave with when the program should

@@ -1,6 +1,11 @@
 #include "game/services/event_outbox.h"
 
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "engine/core/log.h"
 #include "engine/net/http_client.h"
@@ -38,6 +43,26 @@ bool EventOutbox::Start(const std::filesystem::path& file, Options options, std:
         options_.collectorUrl.clear();
     }
     worker_ = std::thread([this] { Run(); });
+    return true;
+}
+
+bool EventOutbox::List(const std::filesystem::path& dataDir, std::ostream& out,
+                       std::string& error) {
+    const std::filesystem::path file = dataDir / kFileName;
+    if (!std::filesystem::exists(file)) {
+        out << "0 events waiting in " << file.string() << "\n";
+        return true;
+    }
+    engine::DurableQueue queue;
+    if (!queue.Open(file, error)) return false;
+    const auto records = queue.Front(std::numeric_limits<int>::max());
+    out << records.size() << " events waiting in " << file.string() << "\n";
+    for (const auto& r : records) {
+        const auto time =
+            std::chrono::system_clock::time_point(std::chrono::milliseconds(r.createdMs));
+        out << fmt::format("{} {} {:%Y-%m-%d %H:%M:%S} {}\n", r.uid, r.kind,
+                           std::chrono::floor<std::chrono::seconds>(time), r.payload);
+    }
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <iosfwd>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -59,6 +60,11 @@ public:
     void LogEvent(std::string_view eventName) override;
     void TrackEvent(std::string_view eventToken) override;
     void TrackAdRevenue(const AdRevenueRecord& record) override;
+
+    /// Writes the waiting events of `<dataDir>/events.sqlite3` to `out`, one
+    /// line each: "<id> <kind> <time UTC> <name>", after a count line. False
+    /// with `error` when the file cannot be read. A missing file lists none.
+    static bool List(const std::filesystem::path& dataDir, std::ostream& out, std::string& error);
 
     /// Blocks until every event handed so far is in the outbox (tools, tests).
     void Flush();
