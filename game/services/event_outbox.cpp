@@ -43,6 +43,7 @@ bool EventOutbox::Start(const std::filesystem::path& file, Options options, std:
         options_.collectorUrl.clear();
     }
     worker_ = std::thread([this] { Run(); });
+    ready_ = true;
     return true;
 }
 
@@ -66,7 +67,7 @@ bool EventOutbox::List(const std::filesystem::path& dataDir, std::ostream& out,
     return true;
 }
 
-bool EventOutbox::IsReady() const { return queue_.isOpen(); }
+bool EventOutbox::IsReady() const { return ready_.load(std::memory_order_relaxed); }
 
 void EventOutbox::LogEvent(std::string_view eventName) { Hand(kAnalytics, eventName); }
 
@@ -107,7 +108,10 @@ int EventOutbox::deliveredBatches() const {
 }
 
 void EventOutbox::Run() {
+    const bool posting = !options_.collectorUrl.empty();
     bool collectorFailed = false;
+    // Events of an earlier run may be waiting: try them at once.
+    bool outboxDrained = !posting;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         if (handed_.empty() && !stop_) {
@@ -115,7 +119,7 @@ void EventOutbox::Run() {
             // when the retry delay has passed.
             if (collectorFailed)
                 wake_.wait_for(lock, options_.retryDelay);
-            else if (queue_.Count() == 0 || options_.collectorUrl.empty())
+            else if (outboxDrained)
                 wake_.wait(lock, [&] { return stop_ || !handed_.empty(); });
         }
         std::vector<engine::DurableQueue::Record> batch;
@@ -129,25 +133,30 @@ void EventOutbox::Run() {
         writtenCount_ += batch.size();
         written_.notify_all();
         if (stopping) return;
+        if (!posting) continue;
         lock.unlock();
         collectorFailed = false;
-        if (!options_.collectorUrl.empty()) {
-            while (queue_.Count() > 0) {
-                if (!PostBatch()) {
-                    collectorFailed = true;
-                    break;
-                }
-                std::lock_guard<std::mutex> relock(mutex_);
-                if (stop_ || !handed_.empty()) break;
+        outboxDrained = false;
+        for (;;) {
+            const PostResult result = PostBatch();
+            if (result == PostResult::Failed) {
+                collectorFailed = true;
+                break;
             }
+            if (result == PostResult::Empty) {
+                outboxDrained = true;
+                break;
+            }
+            std::lock_guard<std::mutex> relock(mutex_);
+            if (stop_ || !handed_.empty()) break;
         }
         lock.lock();
     }
 }
 
-bool EventOutbox::PostBatch() {
+EventOutbox::PostResult EventOutbox::PostBatch() {
     std::vector<engine::DurableQueue::Record> records = queue_.Front(kBatchSize);
-    if (records.empty()) return true;
+    if (records.empty()) return PostResult::Empty;
     nlohmann::json events = nlohmann::json::array();
     std::vector<int64_t> seqs;
     for (const auto& r : records) {
@@ -163,9 +172,8 @@ bool EventOutbox::PostBatch() {
     request.connectTimeoutMs = options_.timeoutMs;
     request.maxBodyBytes = 64 * 1024;
     engine::http::Response response = engine::http::Send(request);
-    if (!response.ok()) return false;
-    if (!queue_.Remove(seqs)) return false;
+    if (!response.ok() || !queue_.Remove(seqs)) return PostResult::Failed;
     std::lock_guard<std::mutex> lock(mutex_);
     ++deliveredBatches_;
-    return true;
+    return PostResult::Sent;
 }

@@ -16,6 +16,7 @@
 // outbox at once, then tries the collector.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -77,8 +78,9 @@ private:
     bool Start(const std::filesystem::path& file, Options options, std::string& error);
     void Hand(std::string_view kind, std::string_view name);
     void Run();
-    /// Posts the oldest batch; true when it was accepted.
-    bool PostBatch();
+    enum class PostResult { Sent, Empty, Failed };
+    /// Posts the oldest batch, if any.
+    PostResult PostBatch();
 
     engine::DurableQueue queue_;
     Options options_;
@@ -88,5 +90,7 @@ private:
     uint64_t handedCount_ = 0, writtenCount_ = 0;
     int deliveredBatches_ = 0;
     bool stop_ = false;
+    /// Read by the game thread without waiting on the outbox's lock.
+    std::atomic<bool> ready_{false};
     std::thread worker_;
 };
