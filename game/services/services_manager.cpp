@@ -1,16 +1,23 @@
 #include "game/services/services_manager.h"
 
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include <chrono>
+
 #include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/type_registry.h"
 #include "game/services/bridge.h"
 #include "game/services/event_outbox.h"
+#include "game/services/remote_config.h"
 #include "game/services/service_settings.h"
 
 namespace {
 
 constexpr std::string_view kAppActivatedEvent = "AppActivated";
+constexpr std::string_view kCrossAdsKey = "ad_inhouse";
 
 }  // namespace
 
@@ -40,7 +47,7 @@ std::string_view DependencyStatusName(DependencyStatus status) {
     return "UnavailableOther";
 }
 
-ServicesManager::ServicesManager() = default;
+ServicesManager::ServicesManager() : remoteConfig_(std::make_unique<RemoteConfig>()) {}
 ServicesManager::~ServicesManager() = default;
 
 void ServicesManager::Reflect(engine::ComponentType<ServicesManager>& type) {
@@ -128,17 +135,84 @@ void ServicesManager::InitializeServices() {
 }
 
 void ServicesManager::InitializeRemoteConfig() {
+    remoteConfig_->SetDefaults({{std::string(kCrossAdsKey), ""}});
     engine::log::Info("services", "RemoteConfig configured and ready!");
+    FetchDataAsync();
+}
+
+void ServicesManager::FetchDataAsync() {
     engine::log::Info("services", "Fetching data...");
     const ServiceSettings* settings = Settings();
-    if (!settings || settings->remoteConfigUrl.empty()) {
-        engine::log::Info("services", "Fetch encountered an error.");
-        engine::log::Info("services", "Fetch failed for unknown reason");
+    const std::string url = settings ? settings->remoteConfigUrl : std::string();
+    if (url.empty()) {
+        // No address: the fetch fails at once, as one refused would.
+        FetchComplete(false);
         return;
     }
-    // Fetching over HTTP is not built yet: a set address fails the same way.
-    engine::log::Info("services", "Fetch encountered an error.");
-    engine::log::Info("services", "Fetch failed for unknown reason");
+    engine::Ref<ServicesManager> self(this);
+    MainThreadQueue* queue = &ExecuteOnMainThread;
+    // The queue outlives the worker: remoteConfig_ joins it first.
+    remoteConfig_->FetchAsync(url, ServicesEnvironment::Current().fetchTimeoutMs, [queue, self] {
+        queue->Post([self] {
+            if (self) self->FetchComplete(true);
+        });
+    });
+}
+
+namespace {
+
+std::string DateTimeText(std::chrono::system_clock::time_point time) {
+    return fmt::format("{:%Y-%m-%d %H:%M:%S}", std::chrono::floor<std::chrono::seconds>(time));
+}
+
+}  // namespace
+
+void ServicesManager::FetchComplete(bool fetched) {
+    const RemoteConfig::FetchInfo info =
+        fetched ? remoteConfig_->info()
+                : RemoteConfig::FetchInfo{RemoteConfig::FetchStatus::Failure,
+                                          RemoteConfig::FailureReason::Error,
+                                          {},
+                                          {},
+                                          "no address"};
+    if (info.status == RemoteConfig::FetchStatus::Failure)
+        engine::log::Info("services", "Fetch encountered an error.");
+    else if (info.status == RemoteConfig::FetchStatus::Success)
+        engine::log::Info("services", "Fetch completed successfully!");
+    switch (info.status) {
+        case RemoteConfig::FetchStatus::Success: {
+            engine::Ref<ServicesManager> self(this);
+            ExecuteOnMainThread.Post([self] {
+                if (self) self->ActivateFetched();
+            });
+            break;
+        }
+        case RemoteConfig::FetchStatus::Failure:
+            if (info.reason == RemoteConfig::FailureReason::Throttled)
+                engine::log::Info("services", "Fetch throttled until {}",
+                                  DateTimeText(info.throttledEndTime));
+            else if (info.reason == RemoteConfig::FailureReason::Error)
+                engine::log::Info("services", "Fetch failed for unknown reason");
+            break;
+        case RemoteConfig::FetchStatus::Pending:
+            engine::log::Info("services", "Latest Fetch call still pending.");
+            break;
+    }
+}
+
+void ServicesManager::ActivateFetched() {
+    if (remoteConfig_->Activate()) {
+        const std::string fetchTime = DateTimeText(remoteConfig_->info().fetchTime);
+        ExecuteOnMainThread.Post([fetchTime] {
+            engine::log::Info("services", "Remote data loaded and ready (last fetch time {}).",
+                              fetchTime);
+        });
+    }
+    for (const std::string& key : remoteConfig_->Keys()) {
+        const std::string value = remoteConfig_->GetString(key);
+        engine::log::Info("services", "key: {} - {}", key, value);
+        if (key == kCrossAdsKey && !value.empty()) crossAdsValue = value;
+    }
 }
 
 void ServicesManager::InitializeMessaging() {

@@ -9,8 +9,10 @@
 // When it cannot open (an unwritable data folder) the check reports
 // "UnavailablePermission" and analytics events stay queued in the Bridge.
 //
-// The remote configuration and push messaging start after the check; with
-// no address in "Settings/services" they end with their failure lines.
+// The remote configuration (RemoteConfig) is fetched once per run after the
+// check, from "remoteConfigUrl" of "Settings/services"; with no address the
+// fetch ends at once with its failure lines. Push messaging is not built
+// yet: subscribing ends with its failure lines.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +30,7 @@ class ComponentType;
 }
 
 class EventOutbox;
+class RemoteConfig;
 struct ServiceSettings;
 
 /// Where the services keep their files, set by the app before the scene
@@ -37,6 +40,8 @@ struct ServicesEnvironment {
     std::filesystem::path dataDir;
     /// Wait after a failed post to the collector before the next try (ms).
     int collectorRetryMs = 5000;
+    /// Longest wait for the remote configuration (ms).
+    long fetchTimeoutMs = 10000;
 
     static ServicesEnvironment& Current();
 };
@@ -74,9 +79,17 @@ public:
     bool IsServicesInitialized() const { return isServicesInitialized; }
     void InitializeServices();
     void InitializeRemoteConfig();
+    void FetchDataAsync();
+    /// The fetch ended (`fetched` false: it never started, no address).
+    void FetchComplete(bool fetched);
     void InitializeMessaging();
     void SocialInitCallback();
     void OnHideGame(bool isGameShown);
+
+    /// The non-empty "ad_inhouse" value of this run's fetch, for the
+    /// cross-promotion panel (not built yet); empty otherwise.
+    std::string crossAdsValue;
+    const RemoteConfig& remoteConfig() const { return *remoteConfig_; }
 
     /// The outbox once the check passed; null before and when it failed.
     EventOutbox* outbox() const { return outbox_.get(); }
@@ -90,8 +103,13 @@ private:
     /// Opens the outbox; the status of the dependency check.
     DependencyStatus CheckDependencies();
     const ServiceSettings* Settings();
+    /// Activates the fetched values and goes through the keys.
+    void ActivateFetched();
 
     std::unique_ptr<EventOutbox> outbox_;
+    // After ExecuteOnMainThread, so the fetch worker is joined before the
+    // queue it posts to goes away.
+    std::unique_ptr<RemoteConfig> remoteConfig_;
     std::shared_ptr<ServiceSettings> settings_;
     bool settingsLoaded_ = false;
     bool socialInitialized_ = false;

@@ -1,0 +1,171 @@
+// The remote configuration fetched by ServicesManager from a real server on
+// 127.0.0.1: what each real outcome logs, the keys of a good answer, and the
+// defaults that hold before and without a fetch.
+#include "game/services/remote_config.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/resources/resource_paths.h"
+#include "game/game_types.h"
+#include "game/services/bridge.h"
+#include "game/services/services_manager.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::log::Level;
+
+class RemoteConfigTest : public engine::testing::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        root = fs::temp_directory_path() /
+               ("inkway_remote_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(root / "Settings");
+        engine::ResourcePaths::AddRoot(root.string());
+        engine::ResourcePaths::AddRoot(INKWAY_SOURCE_RESOURCES);
+        ServicesEnvironment::Current().fetchTimeoutMs = 400;
+        server.server.Get("/config", [this](const httplib::Request&, httplib::Response& res) {
+            if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            res.status = status;
+            for (const auto& [name, value] : headers) res.set_header(name, value);
+            res.set_content(body, "application/json");
+        });
+        ASSERT_TRUE(server.Start());
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        fs::remove_all(root);
+    }
+
+    void UseAddress(const std::string& url) {
+        std::ofstream(root / "Settings" / "services.json")
+            << R"({"storePageUrl": "", "privacyPolicyUrl": "", "remoteConfigUrl": ")" << url
+            << R"("})";
+    }
+    /// Starts the services and runs frames (bounded) until `line` is logged.
+    bool RunUntilLogged(std::string_view fragment) {
+        ServicesManager::Instance();
+        Bridge::Instance();
+        return testhttp::WaitFor([&] {
+            engine.Frame();
+            return log.ContainsFragment(Level::Info, fragment);
+        });
+    }
+
+    fs::path root;
+    testhttp::LocalServer server;
+    int status = 200;
+    int delayMs = 0;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    engine::log::Capture log;
+};
+
+TEST_F(RemoteConfigTest, AGoodAnswerIsActivatedAndEveryKeyLoggedInTheServersOrder) {
+    body = R"({"zeta": "last?", "ad_inhouse": "1-A-B-First;2-C-D-Second", "n": 3})";
+    UseAddress(server.Url("/config"));
+    ASSERT_TRUE(RunUntilLogged("Remote data loaded and ready (last fetch time "));
+    EXPECT_TRUE(log.Contains(Level::Info, "Fetch completed successfully!"));
+    EXPECT_TRUE(log.Contains(Level::Info, "key: zeta - last?"));
+    EXPECT_TRUE(log.Contains(Level::Info, "key: ad_inhouse - 1-A-B-First;2-C-D-Second"));
+    EXPECT_TRUE(log.Contains(Level::Info, "key: n - 3"));
+    EXPECT_EQ(ServicesManager::instance->crossAdsValue, "1-A-B-First;2-C-D-Second");
+    EXPECT_EQ(ServicesManager::instance->remoteConfig().Keys(),
+              (std::vector<std::string>{"zeta", "ad_inhouse", "n"}));
+}
+
+TEST_F(RemoteConfigTest, FailedFetchesLogTheirOutcomeAndKeepTheDefaults) {
+    struct Case {
+        const char* what;
+        int status;
+        int delayMs;
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers;
+        bool refused;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"429 with Retry-After",
+         429,
+         0,
+         "",
+         {{"Retry-After", "120"}},
+         false,
+         "Fetch throttled until "},
+        {"500", 500, 0, "{}", {}, false, "Fetch failed for unknown reason"},
+        {"404", 404, 0, "", {}, false, "Fetch failed for unknown reason"},
+        {"slow answer", 200, 1500, "{}", {}, false, "Fetch failed for unknown reason"},
+        {"not an object", 200, 0, "[1,2]", {}, false, "Fetch failed for unknown reason"},
+        {"cut short",
+         200,
+         0,
+         R"({"ad_inhouse": "1-A)",
+         {},
+         false,
+         "Fetch failed for unknown reason"},
+        {"huge body",
+         200,
+         0,
+         std::string(2 << 20, ' '),
+         {},
+         false,
+         "Fetch failed for unknown reason"},
+        {"redirect elsewhere",
+         302,
+         0,
+         "",
+         {{"Location", "file:///etc/passwd"}},
+         false,
+         "Fetch failed for unknown reason"},
+        {"refused", 200, 0, "", {}, true, "Fetch failed for unknown reason"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        status = c.status;
+        delayMs = c.delayMs;
+        body = c.body;
+        headers = c.headers;
+        std::string url = server.Url("/config");
+        if (c.refused) server.Stop();
+        UseAddress(url);
+        {
+            engine::Engine run;  // one run per case: the fetch happens once per run
+            log.Clear();
+            ServicesManager::Instance();
+            Bridge::Instance();
+            EXPECT_TRUE(testhttp::WaitFor([&] {
+                run.Frame();
+                return log.ContainsFragment(Level::Info, c.line);
+            }));
+            EXPECT_TRUE(log.Contains(Level::Info, "Fetch encountered an error."));
+            EXPECT_FALSE(log.ContainsFragment(Level::Info, "key: "));
+            EXPECT_EQ(ServicesManager::instance->remoteConfig().GetString("ad_inhouse"), "");
+            EXPECT_EQ(ServicesManager::instance->crossAdsValue, "");
+            run.scene().DestroyAll();
+        }
+    }
+}
+
+TEST_F(RemoteConfigTest, TheDefaultHoldsWhileTheFetchIsPending) {
+    delayMs = 300;
+    body = R"({"ad_inhouse": "1-A-B-First"})";
+    UseAddress(server.Url("/config"));
+    ServicesManager* services = ServicesManager::Instance();
+    Bridge::Instance();
+    engine.Frame();
+    EXPECT_EQ(services->remoteConfig().info().status, RemoteConfig::FetchStatus::Pending);
+    EXPECT_EQ(services->remoteConfig().GetString("ad_inhouse"), "");
+    ASSERT_TRUE(RunUntilLogged("key: ad_inhouse - 1-A-B-First"));
+}
+
+}  // namespace
