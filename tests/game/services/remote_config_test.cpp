@@ -31,8 +31,9 @@ protected:
                ("inkway_remote_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root / "Settings");
-        engine::ResourcePaths::AddRoot(root.string());
         engine::ResourcePaths::AddRoot(INKWAY_SOURCE_RESOURCES);
+        // This test's settings come before the game's.
+        engine::ResourcePaths::PrependRoot(root.string());
         ServicesEnvironment::Current().fetchTimeoutMs = 400;
         server.server.Get("/config", [this](const httplib::Request&, httplib::Response& res) {
             if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
