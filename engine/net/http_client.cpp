@@ -56,6 +56,11 @@ size_t Header(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+    return cancel->load() ? 1 : 0;
+}
+
 Response Perform(const Request& request, Sink& sink) {
     Response response;
     if (!IsWebAddress(request.url)) {
@@ -78,6 +83,12 @@ Response Perform(const Request& request, Sink& sink) {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Header);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response);
+    if (request.cancel) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA,
+                         const_cast<std::atomic<bool>*>(request.cancel));
+    }
     curl_slist* headers = nullptr;
     if (request.method == "POST") {
         headers = curl_slist_append(headers, ("Content-Type: " + request.contentType).c_str());

@@ -3,6 +3,7 @@
 // followed, and an answer body past `maxBodyBytes` ends the transfer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,8 @@ struct Request {
     long timeoutMs = 10000;        ///< The whole transfer, connection included.
     long connectTimeoutMs = 3000;  ///< The connection alone.
     int64_t maxBodyBytes = 1 << 20;
+    /// When set and true, the transfer stops early (another thread sets it).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct Response {

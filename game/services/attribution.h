@@ -37,6 +37,8 @@ public:
     virtual ~AttributionService() = default;
     virtual void TrackEvent(std::string_view eventToken) = 0;
     virtual void TrackAdRevenue(const AdRevenueRecord& record) = 0;
+    /// The push device token, so messages can be matched to installs.
+    virtual void SetPushToken(std::string_view) {}
 };
 
 class AnalyticsService {

@@ -81,6 +81,8 @@ void EventOutbox::TrackAdRevenue(const AdRevenueRecord& record) {
     Hand(kAdRevenue, body.dump());
 }
 
+void EventOutbox::SetPushToken(std::string_view token) { Hand(kPushToken, token); }
+
 void EventOutbox::Hand(std::string_view kind, std::string_view name) {
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch())

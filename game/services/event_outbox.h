@@ -7,7 +7,7 @@
 // collector is down, the game is offline or closed: the next run sends it.
 //
 // Batch body (POST, application/json):
-//     {"events":[{"id":"<32 hex>","kind":"analytics"|"attribution"|"ad_revenue",
+//     {"events":[{"id":"<32 hex>","kind":"analytics"|"attribution"|"ad_revenue"|"push_token",
 //                 "name":"LevelLoaded_07","time":<ms since the epoch>}, ...]}
 // For "ad_revenue" the name is the revenue record as a JSON text.
 //
@@ -36,6 +36,7 @@ public:
     static constexpr std::string_view kAnalytics = "analytics";
     static constexpr std::string_view kAttribution = "attribution";
     static constexpr std::string_view kAdRevenue = "ad_revenue";
+    static constexpr std::string_view kPushToken = "push_token";
     /// Events per POST.
     static constexpr int kBatchSize = 100;
 
@@ -61,6 +62,7 @@ public:
     void LogEvent(std::string_view eventName) override;
     void TrackEvent(std::string_view eventToken) override;
     void TrackAdRevenue(const AdRevenueRecord& record) override;
+    void SetPushToken(std::string_view token) override;
 
     /// Writes the waiting events of `<dataDir>/events.sqlite3` to `out`, one
     /// line each: "<id> <kind> <time UTC> <name>", after a count line. False

@@ -11,6 +11,7 @@
 #include "engine/resources/type_registry.h"
 #include "game/services/bridge.h"
 #include "game/services/event_outbox.h"
+#include "game/services/push_messaging.h"
 #include "game/services/remote_config.h"
 #include "game/services/service_settings.h"
 
@@ -47,7 +48,8 @@ std::string_view DependencyStatusName(DependencyStatus status) {
     return "UnavailableOther";
 }
 
-ServicesManager::ServicesManager() : remoteConfig_(std::make_unique<RemoteConfig>()) {}
+ServicesManager::ServicesManager()
+    : remoteConfig_(std::make_unique<RemoteConfig>()), push_(std::make_unique<PushMessaging>()) {}
 ServicesManager::~ServicesManager() = default;
 
 void ServicesManager::Reflect(engine::ComponentType<ServicesManager>& type) {
@@ -217,12 +219,64 @@ void ServicesManager::ActivateFetched() {
 
 void ServicesManager::InitializeMessaging() {
     const ServiceSettings* settings = Settings();
-    if (!settings || settings->pushUrl.empty()) {
+    const std::string url = settings ? settings->pushUrl : std::string();
+    if (url.empty()) {
         engine::log::Info("services", "SubscribeAsync encounted an error.");
         engine::log::Info("services", "no push address in \"{}\"", ServiceSettings::kPath);
+        engine::log::Info("services", "Push messaging initialized");
+        engine::log::Info("services", "RequestPermissionAsync completed");
+        return;
     }
+    const ServicesEnvironment& env = ServicesEnvironment::Current();
+    PushMessaging::Options options;
+    options.url = url;
+    options.topic = topic;
+    options.pollTimeoutMs = env.pushPollTimeoutMs;
+    options.retryDelay = std::chrono::milliseconds(env.collectorRetryMs);
+    MainThreadQueue* queue = &ExecuteOnMainThread;
+    engine::Ref<ServicesManager> self(this);
+    PushMessaging::Callbacks callbacks;
+    callbacks.onToken = [queue, self](const std::string& token) {
+        engine::log::Info("services", "Received a push registration token");
+        queue->Post([self, token] {
+            if (!self) return;
+            if (Bridge* bridge = Bridge::instance.get())
+                if (bridge->attribution) bridge->attribution->SetPushToken(token);
+        });
+    };
+    callbacks.onSubscribed = [queue](bool subscribed, const std::string& error) {
+        queue->Post([subscribed, error] {
+            if (subscribed) {
+                engine::log::Info("services", "SubscribeAsync completed");
+            } else {
+                engine::log::Info("services", "SubscribeAsync encounted an error.");
+                engine::log::Info("services", "{}", error);
+            }
+        });
+    };
+    callbacks.onMessage = [](const PushMessage& message) { OnMessageReceived(message); };
+    push_->Start(std::move(options), PushMessaging::LoadOrMakeToken(env.dataDir),
+                 std::move(callbacks));
     engine::log::Info("services", "Push messaging initialized");
+    // On desktop showing notifications needs no permission.
     engine::log::Info("services", "RequestPermissionAsync completed");
+}
+
+void ServicesManager::OnMessageReceived(const PushMessage& message) {
+    engine::log::Info("services", "Received a new message");
+    if (message.hasNotification) {
+        engine::log::Info("services", "title: {}", message.title);
+        engine::log::Info("services", "body: {}", message.body);
+        if (message.hasAndroid)
+            engine::log::Info("services", "android channel_id: {}", message.channelId);
+    }
+    if (!message.from.empty()) engine::log::Info("services", "from: {}", message.from);
+    if (!message.link.empty()) engine::log::Info("services", "link: {}", message.link);
+    if (!message.data.empty()) {
+        engine::log::Info("services", "data:");
+        for (const auto& [key, value] : message.data)
+            engine::log::Info("services", " {}: {}", key, value);
+    }
 }
 
 void ServicesManager::Update() { ExecuteOnMainThread.Drain(); }

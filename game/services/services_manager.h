@@ -11,8 +11,9 @@
 //
 // The remote configuration (RemoteConfig) is fetched once per run after the
 // check, from "remoteConfigUrl" of "Settings/services"; with no address the
-// fetch ends at once with its failure lines. Push messaging is not built
-// yet: subscribing ends with its failure lines.
+// fetch ends at once with its failure lines. Push messages come from
+// "pushUrl" by long polling (PushMessaging); with no address subscribing
+// ends with its failure lines.
 #pragma once
 
 #include <filesystem>
@@ -31,6 +32,8 @@ class ComponentType;
 
 class EventOutbox;
 class RemoteConfig;
+class PushMessaging;
+struct PushMessage;
 struct ServiceSettings;
 
 /// Where the services keep their files, set by the app before the scene
@@ -42,6 +45,8 @@ struct ServicesEnvironment {
     int collectorRetryMs = 5000;
     /// Longest wait for the remote configuration (ms).
     long fetchTimeoutMs = 10000;
+    /// Longest wait for one long poll of the push server (ms).
+    long pushPollTimeoutMs = 30000;
 
     static ServicesEnvironment& Current();
 };
@@ -83,6 +88,8 @@ public:
     /// The fetch ended (`fetched` false: it never started, no address).
     void FetchComplete(bool fetched);
     void InitializeMessaging();
+    /// Logs a received message; safe on any thread.
+    static void OnMessageReceived(const PushMessage& message);
     void SocialInitCallback();
     void OnHideGame(bool isGameShown);
 
@@ -110,6 +117,7 @@ private:
     // After ExecuteOnMainThread, so the fetch worker is joined before the
     // queue it posts to goes away.
     std::unique_ptr<RemoteConfig> remoteConfig_;
+    std::unique_ptr<PushMessaging> push_;
     std::shared_ptr<ServiceSettings> settings_;
     bool settingsLoaded_ = false;
     bool socialInitialized_ = false;
