@@ -60,14 +60,6 @@ bool GameApp::Setup() {
     AddRootOnce(INKWAY_BUILD_RESOURCES);
     AddRootOnce(INKWAY_SOURCE_RESOURCES);
 
-    // Verifying plays every level; it must not touch the player's progress.
-    prefs_ = options_.verifyLevels ? engine::PreferenceStore::InMemory()
-                                   : engine::PreferenceStore::Open(options_.dataDir);
-    engine::prefs::Install(prefs_.get());
-
-    RegisterGameTypes();
-    engine::LoadPhysicsSettings("Settings/physics");
-
     engine_ = std::make_unique<engine::Engine>();
     // Systems exist before the first scene wakes, so no system is added
     // in the middle of a phase.
@@ -76,21 +68,29 @@ bool GameApp::Setup() {
     engine::RenderSystem::Of(*engine_);
     engine::Screen::SetSize(options_.width, options_.height);
 
+    // The watch and its trace come before the preference store, so what
+    // goes wrong while the save opens (a damaged file kept aside, a locked
+    // or read-only folder) is in the trace too.
     watch_ = &engine_->AddSystem<GameWatch>(GameWatch::kSystemOrder, *engine_);
+    if (!options_.trace.empty()) {
+        std::string error;
+        if (!trace_.Open(options_.trace, error)) {
+            std::fprintf(stderr, "inkway: %s\n", error.c_str());
+            return false;
+        }
+        watch_->SetSink([this](const nlohmann::json& event) { trace_.Write(event); });
+    }
     auto strokes = std::make_unique<StrokePlayer>();
     strokes_ = strokes.get();
     engine::Input::Of(*engine_).AddSource(std::move(strokes));
-    if (!options_.trace.empty()) {
-        trace_.open(options_.trace, std::ios::out | std::ios::trunc);
-        if (!trace_) {
-            std::fprintf(stderr, "inkway: cannot write the trace file %s\n",
-                         options_.trace.string().c_str());
-            return false;
-        }
-        watch_->SetSink([this](const nlohmann::json& event) {
-            trace_ << event.dump() << '\n' << std::flush;
-        });
-    }
+
+    // Verifying plays every level; it must not touch the player's progress.
+    prefs_ = options_.verifyLevels ? engine::PreferenceStore::InMemory()
+                                   : engine::PreferenceStore::Open(options_.dataDir);
+    engine::prefs::Install(prefs_.get());
+
+    RegisterGameTypes();
+    engine::LoadPhysicsSettings("Settings/physics");
     return true;
 }
 
@@ -142,10 +142,18 @@ bool GameApp::Busy() const { return engine_->AnySystemBusy() || engine_->tasks()
 
 int GameApp::Run() {
     if (!Setup()) return 1;
-    if (options_.verifyLevels) return RunVerify();
-    if (!options_.screenshot.empty()) return RunScreenshot();
-    if (options_.headless) return RunHeadless();
-    return RunWindow();
+    int code = options_.verifyLevels          ? RunVerify()
+               : !options_.screenshot.empty() ? RunScreenshot()
+               : options_.headless            ? RunHeadless()
+                                              : RunWindow();
+    // A trace that could not be written is a failed run, not a silent one.
+    watch_->FlushLog();
+    std::string error;
+    if (trace_.isOpen() && !trace_.Close(error)) {
+        std::fprintf(stderr, "inkway: %s\n", error.c_str());
+        if (code == 0) code = 1;
+    }
+    return code;
 }
 
 bool GameApp::StartHeadless() {
@@ -176,6 +184,11 @@ int GameApp::RunVerify() {
     VerifySettings settings;
     settings.from = options_.verifyFrom;
     settings.to = options_.verifyTo;
+    if (const int made = LevelsMade(); settings.to > made) {
+        std::fprintf(stderr, "inkway: --to %d is beyond the last level (%d)\n", settings.to, made);
+        return 1;
+    }
+    settings.stopRequested = [] { return g_stop.load(); };
     std::string error;
     if (!LoadVerifyExemptions(settings, error))
         std::fprintf(stderr, "inkway: %s (no level is exempt)\n", error.c_str());
@@ -187,6 +200,11 @@ int GameApp::RunVerify() {
     std::cout << fmt::format(
         "whole run: {:.3f} s\n",
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    if (verifier.stopped()) {
+        std::fprintf(stderr, "inkway: verification stopped by a signal after %zu level(s)\n",
+                     reports.size());
+        return 130;
+    }
     for (const LevelReport& r : reports)
         if (!r.passed) return 1;
     return 0;

@@ -3,11 +3,11 @@
 // of the three loops (window, headless, screenshot).
 #pragma once
 
-#include <fstream>
 #include <memory>
 #include <optional>
 
 #include "app/app_options.h"
+#include "app/trace_file.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/preference_store.h"
 
@@ -50,7 +50,7 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     GameWatch* watch_ = nullptr;       ///< Owned by the engine.
     StrokePlayer* strokes_ = nullptr;  ///< Owned by Input.
-    std::ofstream trace_;
+    TraceFile trace_;
 };
 
 /// Set by SIGINT/SIGTERM; loops stop at the end of the frame.

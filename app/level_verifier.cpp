@@ -15,6 +15,7 @@
 #include "game/level_play/character_collision.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
+#include "game/progress/local_storage.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 
@@ -77,9 +78,15 @@ void LevelVerifier::Frame() {
     }
 }
 
+bool LevelVerifier::StopRequested() {
+    if (!stopped_ && stopRequested_) stopped_ = stopRequested_();
+    return stopped_;
+}
+
 bool LevelVerifier::Load(int level) {
     GameController* game = GameController::instance.get();
-    if (!game) return false;
+    // The game plays a lower level in place of a missing one; here it is a failure.
+    if (!game || !GameController::LevelExists(level)) return false;
     OpenGamePlay();
     game->LoadLevel(level);
     Frame();  // the level starts; the watch reads its hint
@@ -91,10 +98,11 @@ LevelVerifier::Attempt LevelVerifier::Play(const std::vector<engine::Vec2>& stro
     GameController* game = GameController::instance.get();
     engine::Ref<Level> level = game ? game->currentLevel : engine::Ref<Level>();
     strokes_.Play(stroke);
-    while (strokes_.HasPending()) Frame();
+    while (strokes_.HasPending() && !StopRequested()) Frame();
     attempt.pathLength = level && level->doneDraw ? game->lengthLine : 0.0f;
     const double start = engine_.time().time;
-    while (level && !level->isWin && !level->isLose && engine_.time().time - start < seconds)
+    while (level && !level->isWin && !level->isLose && engine_.time().time - start < seconds &&
+           !StopRequested())
         Frame();
     if (!level) return attempt;
     if (level->isWin || level->isLose) {
@@ -182,9 +190,22 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
 
 std::vector<LevelReport> LevelVerifier::Run(const VerifySettings& settings) {
     std::vector<LevelReport> reports;
-    for (int n = settings.from; n <= settings.to; ++n) reports.push_back(Check(n, settings));
+    stopRequested_ = settings.stopRequested;
+    stopped_ = false;
+    // A wider counter, so a range ending at INT_MAX still ends.
+    for (long long n = settings.from; n <= settings.to && !StopRequested(); ++n) {
+        LevelReport report = Check(static_cast<int>(n), settings);
+        if (StopRequested()) break;  // an interrupted check proves nothing
+        reports.push_back(std::move(report));
+    }
     if (GameController::instance) GameController::instance->DestroyLevel();
     return reports;
+}
+
+int LevelsMade() {
+    int n = 0;
+    while (n < LocalStorage::TotalLevel() && GameController::LevelExists(n + 1)) ++n;
+    return n;
 }
 
 void PrintVerifyTable(const std::vector<LevelReport>& reports, std::ostream& out) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <set>
 #include <string>
@@ -33,7 +34,12 @@ struct VerifySettings {
     /// dropReach.
     float dropSpacing = 0.5f;
     float dropReach = 5.0f;
+    /// Polled between frames; when it returns true the run ends early (a signal).
+    std::function<bool()> stopRequested;
 };
+
+/// The number of levels made: Levels/Level_1 .. Level_N all exist.
+int LevelsMade();
 
 /// Reads the teaching levels from the resource "Settings/verify"
 /// ({"straightLineExempt": [1, 2]}); a missing or bad file is reported in `error`.
@@ -69,8 +75,11 @@ public:
     LevelVerifier(engine::Engine& engine, GameWatch& watch, StrokePlayer& strokes)
         : engine_(engine), watch_(watch), strokes_(strokes) {}
 
+    /// Checks settings.from .. settings.to in order; fewer reports when stopped.
     std::vector<LevelReport> Run(const VerifySettings& settings);
     const VerifyTiming& timing() const { return timing_; }
+    /// True when the last Run ended early because stopRequested said so.
+    bool stopped() const { return stopped_; }
 
 private:
     enum class Outcome { Undecided, Win, Lose };
@@ -88,9 +97,13 @@ private:
 
     /// One virtual frame, timed.
     void Frame();
+    /// Polls settings.stopRequested (once true, stays true).
+    bool StopRequested();
 
     engine::Engine& engine_;
     VerifyTiming timing_;
+    std::function<bool()> stopRequested_;
+    bool stopped_ = false;
     GameWatch& watch_;
     StrokePlayer& strokes_;
 };

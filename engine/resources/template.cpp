@@ -242,6 +242,8 @@ private:
             bool ok = true;
             if (key == "position") {
                 ok = FieldTraits<Vec3>::Parse(value, node.position, check_, error);
+                if (ok) error = GeometryProblem(node.position);
+                ok = ok && error.empty();
             } else if (key == "rotation") {
                 if (value.is_number())
                     ok = FieldTraits<float>::Parse(value, node.rotation.z, check_, error);
@@ -251,6 +253,8 @@ private:
                     return Fail(at, ExpectedButGot("z degrees or [x, y, z] degrees", value));
             } else if (key == "scale") {
                 ok = FieldTraits<Vec3>::Parse(value, node.scale, check_, error);
+                if (ok) error = GeometryProblem(node.scale);
+                ok = ok && error.empty();
             } else {
                 return Fail(at, fmt::format("unknown key \"{}\" (allowed: {})", key,
                                             KeyList(kTransformKeys)));
