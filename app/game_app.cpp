@@ -35,13 +35,6 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 
-/// Adds `root` unless it is searched already (tests start the game many times).
-void AddRootOnce(const std::filesystem::path& root) {
-    const auto roots = engine::ResourcePaths::Roots();
-    if (std::find(roots.begin(), roots.end(), root) == roots.end())
-        engine::ResourcePaths::AddRoot(root);
-}
-
 }  // namespace
 
 void RequestStopFromSignal() { g_stop = true; }
@@ -56,9 +49,15 @@ GameApp::~GameApp() {
 
 bool GameApp::Setup() {
     engine::log::SetLevel(options_.logLevel);
-    // Generated assets (sprites, sounds) first, then the source tree.
-    AddRootOnce(INKWAY_BUILD_RESOURCES);
-    AddRootOnce(INKWAY_SOURCE_RESOURCES);
+    // Installed: <prefix>/share/inkway/resources; in a build tree the
+    // generated assets and links to the source folders in <build>/resources.
+    if (!engine::ResourcePaths::AddRootBesideExecutable("inkway") &&
+        engine::ResourcePaths::Roots().empty()) {
+        std::fprintf(stderr,
+                     "inkway: no resources beside the executable (expected ../share/inkway/"
+                     "resources or ../resources); set INKWAY_RESOURCES to their folder\n");
+        return false;
+    }
 
     engine_ = std::make_unique<engine::Engine>();
     // Systems exist before the first scene wakes, so no system is added
