@@ -1,45 +1,79 @@
 #include "app/game_watch.h"
 
-#include "engine/anim/animation_state.h"
-#include "engine/anim/skeleton_component.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/render/line_renderer.h"
-#include "game/level_play/character_controller.h"
-#include "game/level_play/game_controller.h"
+#include "engine/resources/field_traits.h"
+#include "game/events/game_events.h"
 #include "game/level_play/hint.h"
 #include "game/level_play/level.h"
-#include "game/progress/local_storage.h"
-#include "game/ui/base_popup.h"
-#include "game/ui/base_ui.h"
-#include "game/ui/game_play.h"
-#include "game/ui/ui_controller.h"
-
-namespace {
-
-std::string HeadAnimation(const Level& level) {
-    if (!level.character || !level.character->headAnim) return "";
-    auto entry = level.character->headAnim->state().GetCurrent(0);
-    return entry ? entry->animationName() : "";
-}
-
-}  // namespace
-
-std::string LoseTypeOfAnimation(const std::string& animation) {
-    static const std::pair<const char*, const char*> kFamilies[] = {
-        {"lose_", "Normal"}, {"boom_", "Boom"}, {"zap_", "Electrocution"}};
-    for (auto [prefix, type] : kFamilies)
-        if (animation.rfind(prefix, 0) == 0) return type;
-    return "";
-}
+#include "game/level_play/lose_type.h"
 
 GameWatch::GameWatch(engine::Engine& engine) : engine_(engine) {
     logListener_ = engine::log::AddListener(&GameWatch::OnLogLine, this);
+    ConnectGameEvents();
 }
 
 GameWatch::~GameWatch() {
     engine::log::RemoveListener(logListener_);
     FlushLog();
+}
+
+void GameWatch::ConnectGameEvents() {
+    namespace ev = game_events;
+    connections_ += ev::levelLoaded.Connect([this](const ev::LevelLoaded& e) {
+        levelNumber_ = e.number;
+        CaptureHintRoute(e.level);
+        Emit({{"event", "level_loaded"}, {"level", e.number}, {"bonus", e.bonus}});
+    });
+    connections_ += ev::levelUnloaded.Connect([this](const ev::LevelUnloaded&) {
+        levelNumber_ = 0;
+        hintRoute_.clear();
+    });
+    connections_ += ev::pathReleased.Connect([this](const ev::PathReleased& e) {
+        Emit({{"event", "path_released"},
+              {"level", e.level},
+              {"points", e.points},
+              {"length", e.length},
+              {"ink", e.ink}});
+    });
+    connections_ += ev::outcomeDecided.Connect([this](const ev::OutcomeDecided& e) {
+        if (e.kind == ev::Outcome::Win) {
+            Emit({{"event", "outcome"}, {"kind", "win"}, {"level", e.level}});
+            return;
+        }
+        Emit({{"event", "outcome"},
+              {"kind", "lose"},
+              {"level", e.level},
+              {"loseType", e.loseType ? engine::EnumName(*e.loseType) : ""},
+              {"animation", e.animation}});
+    });
+    auto screen = [this](const char* event) {
+        return [this, event](const ev::ScreenChanged& e) {
+            Emit({{"event", event}, {"screen", e.name}});
+        };
+    };
+    connections_ += ev::screenShown.Connect(screen("screen_opened"));
+    connections_ += ev::screenHidden.Connect(screen("screen_closed"));
+    auto popup = [this](const char* event) {
+        return [this, event](const ev::PopupChanged& e) {
+            Emit({{"event", event}, {"popup", e.name}});
+        };
+    };
+    connections_ += ev::popupOpened.Connect(popup("popup_opened"));
+    connections_ += ev::popupClosed.Connect(popup("popup_closed"));
+    connections_ += ev::coinsChanged.Connect([this](const ev::CounterChanged& e) {
+        Emit({{"event", "coins_changed"}, {"coins", e.total}, {"delta", e.delta}});
+    });
+    connections_ += ev::hintsChanged.Connect([this](const ev::CounterChanged& e) {
+        Emit({{"event", "hints_changed"}, {"hints", e.total}, {"delta", e.delta}});
+    });
+    connections_ += ev::itemCollected.Connect([this](const ev::ItemCollected& e) {
+        Emit({{"event", "item_collected"}, {"level", levelNumber_}, {"item", e.name}});
+    });
+    connections_ += ev::hintShown.Connect([this](const ev::HintShown&) {
+        Emit({{"event", "hint_shown"}, {"level", levelNumber_}});
+    });
 }
 
 void GameWatch::OnLogLine(const engine::log::Entry& entry, void* user) {
@@ -66,12 +100,7 @@ void GameWatch::FlushLog() {
     for (auto& line : lines) Emit(std::move(line));
 }
 
-void GameWatch::LateUpdate() {
-    FlushLog();
-    WatchLevel();
-    WatchScreens();
-    WatchCounters();
-}
+void GameWatch::LateUpdate() { FlushLog(); }
 
 void GameWatch::CaptureHintRoute(Level& level) {
     hintRoute_.clear();
@@ -85,83 +114,4 @@ void GameWatch::CaptureHintRoute(Level& level) {
         if (!line->useWorldSpace()) p = line->transform().TransformPoint(p);
         hintRoute_.push_back(p.xy());
     }
-}
-
-void GameWatch::WatchLevel() {
-    GameController* game = GameController::instance.get();
-    Level* level = game ? game->currentLevel.get() : nullptr;
-    if (level != level_.get()) {
-        level_ = engine::Ref<Level>(level);
-        doneDraw_ = isWin_ = isLose_ = false;
-        hintRoute_.clear();
-        levelNumber_ = 0;
-        if (level) {
-            levelNumber_ = game->currentLevelID;
-            CaptureHintRoute(*level);
-            Emit({{"event", "level_loaded"},
-                  {"level", levelNumber_},
-                  {"bonus", level->isLevelBonus}});
-        }
-    }
-    if (!level) return;
-    if (level->doneDraw && !doneDraw_) {
-        doneDraw_ = true;
-        Emit({{"event", "path_released"},
-              {"level", levelNumber_},
-              {"points", game->pointsList.size()},
-              {"length", game->lengthLine},
-              {"ink", game->lengthLineLimit}});
-    }
-    if (level->isWin && !isWin_) {
-        isWin_ = true;
-        Emit({{"event", "outcome"}, {"kind", "win"}, {"level", levelNumber_}});
-    }
-    if (level->isLose && !isLose_) {
-        isLose_ = true;
-        const std::string animation = HeadAnimation(*level);
-        Emit({{"event", "outcome"},
-              {"kind", "lose"},
-              {"level", levelNumber_},
-              {"loseType", LoseTypeOfAnimation(animation)},
-              {"animation", animation}});
-    }
-}
-
-void GameWatch::WatchScreens() {
-    UIController* ui = UIController::instance.get();
-    if (!ui) return;
-    auto screen = [&](const char* name, BaseUI* s) {
-        const bool shown = s && s->container && s->container->activeInHierarchy();
-        bool& was = shown_[name];
-        if (shown != was)
-            Emit({{"event", shown ? "screen_opened" : "screen_closed"}, {"screen", name}});
-        was = shown;
-    };
-    auto popup = [&](const char* name, BasePopup* p) {
-        const bool shown = p && p->isActive;
-        bool& was = shown_[name];
-        if (shown != was)
-            Emit({{"event", shown ? "popup_opened" : "popup_closed"}, {"popup", name}});
-        was = shown;
-    };
-    screen("GamePlay", ui->gamePlay.get());
-    screen("MainMenu", ui->mainMenu.get());
-    screen("SelectLevel", ui->selectLevel.get());
-    screen("Win", ui->win.get());
-    screen("Endless", ui->endless.get());
-    popup("Store", ui->storePopup.get());
-    popup("Spin", ui->spinPopup.get());
-    popup("Rate", ui->ratePopup.get());
-    popup("Gift", ui->giftPopup.get());
-}
-
-void GameWatch::WatchCounters() {
-    const int coins = LocalStorage::NumberOfCoin();
-    const int hints = LocalStorage::NumberOfHint();
-    if (coins_ >= 0 && coins != coins_)
-        Emit({{"event", "coins_changed"}, {"coins", coins}, {"delta", coins - coins_}});
-    if (hints_ >= 0 && hints != hints_)
-        Emit({{"event", "hints_changed"}, {"hints", hints}, {"delta", hints - hints_}});
-    coins_ = coins;
-    hints_ = hints;
 }

@@ -1,17 +1,17 @@
-// GameWatch: the app's observer of the game, run once per frame after the
-// game's own late updates. The game code has no hooks for the events a test
-// or a bug report needs, so the watch compares what it can read each frame
-// (the level on stage and its outcome flags, the drawn path, the screens,
-// the stored coins and hints) with the last frame and reports each change as
-// one JSON event. Error lines of the log become events too.
+// GameWatch: the app's observer of the game. It connects to the game's
+// signals (game/events/game_events.h) and turns each into one JSON trace
+// event, written the moment the game raises it, so two changes within one
+// frame are two events and every screen or popup is traced by its object
+// name. It reads no game state to find out what happened. Error lines of the
+// log become events too; they may come from the logging thread, so they are
+// queued and written once per frame.
 //
 // It also keeps the hint route of the level on stage, read when the level
-// appears and before it can animate its hint: the character's position,
-// then the hint line's points, in world units.
+// is loaded, before it can animate its hint: the character's position, then
+// the hint line's points, in world units.
 #pragma once
 
 #include <functional>
-#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -20,6 +20,7 @@
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/signal.h"
 #include "engine/core/system.h"
 
 namespace engine {
@@ -29,7 +30,7 @@ class Level;
 
 class GameWatch final : public engine::System {
 public:
-    /// After every other system's late update.
+    /// After every other system's late update (the log lines of the frame).
     static constexpr int kSystemOrder = 1000;
     /// Receives each event: an object with "event", "time" (game seconds) and its fields.
     using Sink = std::function<void(const nlohmann::json&)>;
@@ -51,9 +52,7 @@ public:
 
 private:
     void Emit(nlohmann::json event);
-    void WatchLevel();
-    void WatchScreens();
-    void WatchCounters();
+    void ConnectGameEvents();
     void CaptureHintRoute(Level& level);
     static void OnLogLine(const engine::log::Entry& entry, void* user);
 
@@ -63,14 +62,7 @@ private:
     std::mutex logMutex_;
     std::vector<nlohmann::json> pendingLog_;
 
-    engine::Ref<Level> level_;
+    engine::ConnectionList connections_;
     int levelNumber_ = 0;
-    bool doneDraw_ = false, isWin_ = false, isLose_ = false;
     std::vector<engine::Vec2> hintRoute_;
-    std::map<std::string, bool> shown_;
-    int coins_ = -1, hints_ = -1;
 };
-
-/// The lose animation family of a head animation name ("boom_soot" -> "Boom"):
-/// "lose_" Normal, "boom_" Boom, "zap_" Electrocution; "" when it is none of them.
-std::string LoseTypeOfAnimation(const std::string& animation);

@@ -12,6 +12,7 @@
 #include "engine/physics/collider_2d.h"
 #include "engine/resources/json_text.h"
 #include "engine/resources/resource_paths.h"
+#include "game/events/game_events.h"
 #include "game/level_play/character_collision.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
@@ -61,10 +62,31 @@ bool LoadVerifyExemptions(VerifySettings& settings, std::string& error) {
     return true;
 }
 
+LevelVerifier::LevelVerifier(engine::Engine& engine, GameWatch& watch, StrokePlayer& strokes)
+    : engine_(engine), watch_(watch), strokes_(strokes) {
+    namespace ev = game_events;
+    // A character runs (or falls) from the release of its path to the decision.
+    connections_ += ev::levelLoaded.Connect([this](const ev::LevelLoaded&) {
+        running_ = false;
+        attempt_ = Attempt{};
+    });
+    connections_ += ev::pathReleased.Connect([this](const ev::PathReleased& e) {
+        running_ = true;
+        attempt_.pathLength = e.length;
+        releasedAt_ = engine_.time().time;
+    });
+    connections_ += ev::outcomeDecided.Connect([this](const ev::OutcomeDecided& e) {
+        running_ = false;
+        attempt_.outcome = e.kind == ev::Outcome::Win ? Outcome::Win : Outcome::Lose;
+        attempt_.decisionTime = engine_.time().time - releasedAt_;
+        attempt_.loseType = e.loseType ? engine::EnumName(*e.loseType) : "";
+    });
+}
+
+LevelVerifier::~LevelVerifier() = default;
+
 void LevelVerifier::Frame() {
-    GameController* game = GameController::instance.get();
-    Level* level = game ? game->currentLevel.get() : nullptr;
-    const bool running = level && level->doneDraw && !level->isWin && !level->isLose;
+    const bool running = running_;
     const auto start = std::chrono::steady_clock::now();
     engine_.Frame();
     const double seconds =
@@ -89,28 +111,21 @@ bool LevelVerifier::Load(int level) {
     if (!game || !GameController::LevelExists(level)) return false;
     OpenGamePlay();
     game->LoadLevel(level);
-    Frame();  // the level starts; the watch reads its hint
+    Frame();  // the level starts
     return static_cast<bool>(game->currentLevel.get());
 }
 
 LevelVerifier::Attempt LevelVerifier::Play(const std::vector<engine::Vec2>& stroke, float seconds) {
-    Attempt attempt;
-    GameController* game = GameController::instance.get();
-    engine::Ref<Level> level = game ? game->currentLevel : engine::Ref<Level>();
+    attempt_ = Attempt{};
+    // Without a released path the decision time counts from the start of the wait.
+    releasedAt_ = engine_.time().time;
     strokes_.Play(stroke);
     while (strokes_.HasPending() && !StopRequested()) Frame();
-    attempt.pathLength = level && level->doneDraw ? game->lengthLine : 0.0f;
     const double start = engine_.time().time;
-    while (level && !level->isWin && !level->isLose && engine_.time().time - start < seconds &&
+    while (attempt_.outcome == Outcome::Undecided && engine_.time().time - start < seconds &&
            !StopRequested())
         Frame();
-    if (!level) return attempt;
-    if (level->isWin || level->isLose) {
-        attempt.outcome = level->isWin ? Outcome::Win : Outcome::Lose;
-        attempt.decisionTime = engine_.time().time - start;
-        Frame();  // the watch reads the lose animation
-    }
-    return attempt;
+    return attempt_;
 }
 
 LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {

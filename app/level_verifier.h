@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/signal.h"
 
 namespace engine {
 class Engine;
@@ -72,8 +73,11 @@ struct VerifyTiming {
 
 class LevelVerifier {
 public:
-    LevelVerifier(engine::Engine& engine, GameWatch& watch, StrokePlayer& strokes)
-        : engine_(engine), watch_(watch), strokes_(strokes) {}
+    /// Follows the game's level, path and outcome signals while it lives.
+    LevelVerifier(engine::Engine& engine, GameWatch& watch, StrokePlayer& strokes);
+    ~LevelVerifier();
+    LevelVerifier(const LevelVerifier&) = delete;
+    LevelVerifier& operator=(const LevelVerifier&) = delete;
 
     /// Checks settings.from .. settings.to in order; fewer reports when stopped.
     std::vector<LevelReport> Run(const VerifySettings& settings);
@@ -106,6 +110,12 @@ private:
     bool stopped_ = false;
     GameWatch& watch_;
     StrokePlayer& strokes_;
+    engine::ConnectionList connections_;
+    /// The attempt in progress, filled in by the signals.
+    Attempt attempt_;
+    double releasedAt_ = 0.0;
+    /// Between a path's release and the decision.
+    bool running_ = false;
 };
 
 /// The table: level, result, decision time, path length / ink, what a straight stroke did.

@@ -7,8 +7,8 @@
 #include "engine/ui/ui_types.h"
 #include "game/audio/audio_game_types.h"
 #include "game/level_play/level_play_types.h"
+#include "game/progress/progress_types.h"
 #include "game/services/services_types.h"
-#include "game/ui/screens_types.h"
 #include "game/ui/ui_game_types.h"
 
 void RegisterGameTypes() {
@@ -17,9 +17,9 @@ void RegisterGameTypes() {
     engine::RegisterAudioTypes();
     engine::RegisterAnimTypes();
     engine::RegisterUiTypes();
+    RegisterProgressTypes();
     RegisterAudioGameTypes();
     RegisterUiGameTypes();
     RegisterLevelPlayTypes();
-    RegisterScreensTypes();
     RegisterServicesTypes();
 }

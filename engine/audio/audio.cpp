@@ -40,9 +40,22 @@ AudioBackendKind Audio::UseBackend(AudioBackendKind wanted) {
         }
         log::Warning("audio", "No sound: {}; playing on the null backend", error);
     }
+    if (wanted == AudioBackendKind::Recording) {
+        recorded_.clear();
+        backend_ = audio_detail::MakeRecordingBackend(recorded_);
+        kind_ = AudioBackendKind::Recording;
+        return kind_;
+    }
     backend_ = audio_detail::MakeNullBackend();
     kind_ = AudioBackendKind::Null;
     return kind_;
+}
+
+std::vector<std::string> Audio::RecordedClips() const {
+    std::vector<std::string> names;
+    names.reserve(recorded_.size());
+    for (const AudioPlayRecord& r : recorded_) names.push_back(r.clip);
+    return names;
 }
 
 void Audio::StopAll() {

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,8 +41,16 @@ namespace audio_detail {
 class AudioBackend;
 }
 
-/// Where the Audio system sends sound.
-enum class AudioBackendKind { Null, Device };
+/// Where the Audio system sends sound. Recording sounds nothing but keeps
+/// every voice started, for tests that check which sounds the game asked for.
+enum class AudioBackendKind { Null, Device, Recording };
+
+/// One voice started on the recording backend.
+struct AudioPlayRecord {
+    std::string clip;
+    bool loop = false;
+    float volume = 0.0f;
+};
 
 /// One sounding voice, as Audio::Voices reports it.
 struct AudioVoiceInfo {
@@ -76,6 +85,11 @@ public:
     AudioBackendKind UseBackend(AudioBackendKind wanted);
     /// The backend in use.
     AudioBackendKind backend() const { return kind_; }
+    /// Every voice started since the recording backend was chosen, oldest first.
+    const std::vector<AudioPlayRecord>& recorded() const { return recorded_; }
+    /// Names of the recorded clips, oldest first.
+    std::vector<std::string> RecordedClips() const;
+    void ClearRecorded() { recorded_.clear(); }
 
     /// The voices of `source` that are sounding, its own clip first.
     std::vector<AudioVoiceInfo> Voices(const AudioSource& source) const;
@@ -87,7 +101,7 @@ public:
     /// True while any voice sounds.
     /// Only the null backend needs frames to move its clocks; a device mixes
     /// on its own thread, so a window may sleep while music plays.
-    bool IsBusy() const override { return kind_ == AudioBackendKind::Null && !voices_.empty(); }
+    bool IsBusy() const override { return kind_ != AudioBackendKind::Device && !voices_.empty(); }
 
 private:
     friend class AudioSource;
@@ -118,6 +132,7 @@ private:
     AudioBackendKind kind_ = AudioBackendKind::Null;
     std::unique_ptr<audio_detail::AudioBackend> backend_;
     std::vector<Voice> voices_;
+    std::vector<AudioPlayRecord> recorded_;
 };
 
 }  // namespace engine

@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
 class AudioClip;
+struct AudioPlayRecord;
 
 namespace audio_detail {
 
@@ -27,6 +29,9 @@ public:
 
 /// A backend that sounds nothing (headless runs, tests, no device).
 std::unique_ptr<AudioBackend> MakeNullBackend();
+/// A backend that sounds nothing and appends every started voice to `log`
+/// (owned by the caller, which outlives the backend).
+std::unique_ptr<AudioBackend> MakeRecordingBackend(std::vector<AudioPlayRecord>& log);
 /// A backend on the system's audio device through SDL_mixer; null with
 /// `error` when the device cannot open.
 std::unique_ptr<AudioBackend> MakeDeviceBackend(std::string& error);

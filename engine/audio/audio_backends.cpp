@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/mixer_device.h"
@@ -17,6 +18,20 @@ public:
     int Start(const AudioClip&, bool, float) override { return 0; }
     void SetVolume(int, float) override {}
     void Stop(int) override {}
+};
+
+class RecordingBackend final : public AudioBackend {
+public:
+    explicit RecordingBackend(std::vector<AudioPlayRecord>& log) : log_(log) {}
+    int Start(const AudioClip& clip, bool loop, float volume) override {
+        log_.push_back({clip.name(), loop, volume});
+        return static_cast<int>(log_.size());
+    }
+    void SetVolume(int, float) override {}
+    void Stop(int) override {}
+
+private:
+    std::vector<AudioPlayRecord>& log_;
 };
 
 int MixerVolume(float volume) {
@@ -75,6 +90,10 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioBackend> MakeNullBackend() { return std::make_unique<NullBackend>(); }
+
+std::unique_ptr<AudioBackend> MakeRecordingBackend(std::vector<AudioPlayRecord>& log) {
+    return std::make_unique<RecordingBackend>(log);
+}
 
 std::unique_ptr<AudioBackend> MakeDeviceBackend(std::string& error) {
     if (!MixerDevice::Instance().OpenPlayback(error)) return nullptr;

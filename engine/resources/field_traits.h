@@ -110,6 +110,14 @@ struct EnumNames {
     static const std::vector<std::pair<const char*, E>>& Table();  // specialise
 };
 
+/// The table name of `value` ("" when the table does not list it).
+template <typename E>
+const char* EnumName(E value) {
+    for (const auto& [name, v] : EnumNames<E>::Table())
+        if (v == value) return name;
+    return "";
+}
+
 /// Registered name of a component type (or its C++ name if unregistered), for messages.
 std::string RegisteredTypeName(const std::type_info& type);
 

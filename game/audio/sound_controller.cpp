@@ -10,17 +10,6 @@
 
 engine::Ref<SoundController> SoundController::instance;
 
-namespace {
-
-// Length of every music fade: one second down, one second up.
-constexpr float kMusicFadeSeconds = 2.0f;
-// How long ducking takes to reach silence, and the restore to reach full volume.
-constexpr float kDuckSeconds = 1.0f;
-// Hold before the music comes back under a win or lose popup.
-constexpr float kPopupDuckDelay = 3.0f;
-
-}  // namespace
-
 void SoundController::Reflect(engine::ComponentType<SoundController>& type) {
     type.Field("backgroundAudioSource", &SoundController::backgroundAudioSource)
         .Field("audioSource", &SoundController::audioSource)

@@ -42,6 +42,13 @@ public:
     /// The registered controller (empty before the first wakes and after it is destroyed).
     static engine::Ref<SoundController> instance;
 
+    /// Length of every music fade: half down, then half up with the new clip.
+    static constexpr float kMusicFadeSeconds = 2.0f;
+    /// How long ducking takes to reach silence, and the restore to reach full volume.
+    static constexpr float kDuckSeconds = 1.0f;
+    /// Hold before the music comes back under a win or lose popup.
+    static constexpr float kPopupDuckDelay = 3.0f;
+
     /// Plays the music.
     engine::Ref<engine::AudioSource> backgroundAudioSource;
     /// Plays effects, several at once.

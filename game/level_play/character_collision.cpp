@@ -10,7 +10,10 @@
 #include "game/level_play/character_controller.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
-#include "game/level_play/scene_links.h"
+#include "game/scene_links.h"
+
+using scene_links::Controller;
+using scene_links::CurrentLevel;
 
 namespace {
 
@@ -18,13 +21,12 @@ constexpr std::string_view kMissingTrap = "Please Add Trap(Script)";
 
 /// The level on stage when it exists and is still undecided.
 Level* OpenLevel() {
-    GameController* gc = GameController::instance.get();
-    Level* level = gc ? gc->currentLevel.get() : nullptr;
+    Level* level = CurrentLevel();
     return level && !level->isWin && !level->isLose ? level : nullptr;
 }
 
 void Lose() {
-    if (GameController::instance) GameController::instance->DOLose();
+    if (GameController* game = Controller()) game->DOLose();
 }
 
 }  // namespace
@@ -40,7 +42,7 @@ void CharacterCollision::OnCollisionEnter2D(const engine::Collision2D& collision
     if (other->CompareTag(level_tags::kBoxDetect)) {
         character.isDetected = true;
         character.ShowFxSmoke(transform(), point);
-        if (SoundController* sound = levelplay::Sound()) sound->PlayAudioClip(sound->detectSound);
+        if (SoundController* sound = scene_links::Sound()) sound->PlayAudioClip(sound->detectSound);
         const bool boxContainWin =
             other->layer() == engine::Layers::NameToLayer(level_tags::kBoxContainWinLayer);
         character.Collision(boxContainWin, LoseType::Normal);
@@ -78,7 +80,7 @@ void CharacterCollision::OnTriggerEnter2D(engine::Collider2D& other) {
     if (!level) return;
     if (object->CompareTag(level_tags::kBoxWin)) {
         level->StopCharacter();
-        GameController::instance->CheckWin();
+        if (GameController* game = Controller()) game->CheckWin();
     } else if (object->CompareTag(level_tags::kBoxLose)) {
         if (level->character) level->character->UnLinked();
         Lose();

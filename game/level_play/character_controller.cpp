@@ -17,7 +17,10 @@
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/level_play/swing_item.h"
+#include "game/scene_links.h"
 #include "game/ui/task_util.h"
+
+using scene_links::Controller;
 
 namespace {
 
@@ -86,7 +89,7 @@ void CharacterController::FadeCharater(float endValue, float duration) {
 void CharacterController::UnLinked() {
     DestroyBody(fixedLeft);
     DestroyBody(fixedRight);
-    GameController* gc = GameController::instance.get();
+    GameController* gc = Controller();
     if (!gc) return;
     gc->ClearLine();
     if (gc->currentLevel && gc->currentLevel->currentSwingItem)
@@ -98,24 +101,25 @@ void CharacterController::Drop() {
     UnLinked();
     balances = FindBalances();
     DisableBalance();
-    GameController* gc = GameController::instance.get();
+    GameController* gc = Controller();
     if (gc && gc->currentLevel) gc->currentLevel->StopCharacter();
 }
 
 void CharacterController::Collision(bool boxContainWin, LoseType loseType) {
     if (!isDrop) Drop();
     if (!boxContainWin) {
-        SetAnimLose(loseType);
-        if (GameController::instance) GameController::instance->DOLose();
+        std::string animation = SetAnimLose(loseType);
+        if (GameController* game = Controller()) game->DOLose(loseType, std::move(animation));
         return;
     }
     // Around a win zone the falling character may still win; the lose comes later.
     engine::Ref<CharacterController> self(this);
     TaskUtil::Delay(kContainWinAnimDelay, [self, loseType] {
         if (!self) return;
-        self->SetAnimLose(loseType);
-        TaskUtil::Delay(kContainWinLoseDelay, [self] {
-            if (self && GameController::instance) GameController::instance->DOLose();
+        std::string animation = self->SetAnimLose(loseType);
+        TaskUtil::Delay(kContainWinLoseDelay, [self, loseType, animation = std::move(animation)] {
+            GameController* game = Controller();
+            if (self && game) game->DOLose(loseType, animation);
         });
     });
 }
@@ -132,16 +136,18 @@ const std::vector<std::string>& CharacterController::AnimList(LoseType loseType)
     return randomHeadAnimLose;
 }
 
-void CharacterController::SetAnimLose(LoseType loseType) {
+std::string CharacterController::SetAnimLose(LoseType loseType) {
     const std::vector<std::string>& names = AnimList(loseType);
-    if (!headAnim) return;
+    if (!headAnim) return "";
     if (names.empty()) {
         engine::log::Error("level", "{}: no head animation for lose type {}", gameObject()->name(),
                            static_cast<int>(loseType));
-        return;
+        return "";
     }
     std::uniform_int_distribution<size_t> pick(0, names.size() - 1);
-    headAnim->state().SetAnimation(0, names[pick(Random())], true);
+    const std::string& name = names[pick(Random())];
+    headAnim->state().SetAnimation(0, name, true);
+    return name;
 }
 
 void CharacterController::EnableBalance() {

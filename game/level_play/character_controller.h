@@ -71,8 +71,9 @@ public:
     void Drop();
     /// A hazard caught the character: drops it and loses (after 2 s around a win zone).
     void Collision(bool boxContainWin, LoseType loseType);
-    /// Plays a random head animation of `loseType`'s list, looping, on track 0.
-    void SetAnimLose(LoseType loseType);
+    /// Plays a random head animation of `loseType`'s list, looping, on track 0;
+    /// returns its name ("" when none could be played).
+    std::string SetAnimLose(LoseType loseType);
     /// Enables every balance component of the rig.
     void EnableBalance();
     /// Disables every balance component of the rig.

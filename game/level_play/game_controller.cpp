@@ -13,11 +13,12 @@
 #include "engine/resources/resources.h"
 #include "engine/ui/text.h"
 #include "game/audio/sound_controller.h"
+#include "game/events/game_events.h"
 #include "game/level_play/character_controller.h"
 #include "game/level_play/item_collect.h"
 #include "game/level_play/level.h"
-#include "game/level_play/scene_links.h"
 #include "game/progress/local_storage.h"
+#include "game/scene_links.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_play.h"
 #include "game/ui/task_util.h"
@@ -25,19 +26,12 @@
 
 engine::Ref<GameController> GameController::instance;
 
-using levelplay::Fade;
-using levelplay::GameScreen;
-using levelplay::Sound;
-using levelplay::Ui;
+using scene_links::Fade;
+using scene_links::GameScreen;
+using scene_links::Sound;
+using scene_links::Ui;
 
 namespace {
-
-constexpr float kDroppedWinCheckDelay = 1.0f;  // a character that fell in must rest 1 s
-constexpr float kWinScreenDelay = 1.0f;        // after the level's win callback
-constexpr float kLoseFadeDelay = 0.5f;         // after the level's lose callback
-constexpr float kLoseCollectFadeDelay = 1.0f;  // after the level's lose-collect callback
-constexpr float kAutoHintDelay = 0.5f;         // levels 1 and 2 show the hint by themselves
-constexpr int kAutoHintLastLevel = 2;
 
 void OpenScreen(const engine::Ref<BaseUI>& screen) {
     if (screen) screen->OnOpen();
@@ -154,7 +148,7 @@ void GameController::LoadLevel(int id) {
     if (!InstantiateLevel(std::string(LevelPath) + number, "Level_" + number)) return;
 
     ShowHintButton(true);
-    if (GamePlay* screen = GameScreen()) screen->SetUpItemCollectSuggest();
+    AnnounceLevel();
     if (id <= kAutoHintLastLevel) {
         ShowHintButton(false);
         // Shows the hint of whatever level is on stage by then.
@@ -165,10 +159,12 @@ void GameController::LoadLevel(int id) {
 }
 
 void GameController::DestroyLevel() {
-    if (engine::GameObject* level = levelObject_.get()) level->scene().DestroyImmediate(level);
+    if (engine::GameObject* level = levelObject_.get()) {
+        game_events::levelUnloaded.Emit(game_events::LevelUnloaded{currentLevel.get()});
+        level->scene().DestroyImmediate(level);
+    }
     levelObject_.Reset();
     currentLevel.Reset();
-    if (GamePlay* screen = GameScreen()) screen->ResetItemCollectSuggest();
     engine::Resources::UnloadUnused();
 }
 
@@ -215,7 +211,13 @@ void GameController::LoadLevelBonus(const LevelBonusData& data) {
     if (!InstantiateLevel(chosen.resourcesPath, "Level_Bonus")) return;
     if (currentLevel) currentLevel->isLevelBonus = true;
     ShowHintButton(true);
-    if (GamePlay* screen = GameScreen()) screen->SetUpItemCollectSuggest();
+    AnnounceLevel();
+}
+
+void GameController::AnnounceLevel() {
+    if (Level* level = currentLevel.get())
+        game_events::levelLoaded.Emit(
+            game_events::LevelLoaded{*level, currentLevelID, level->isLevelBonus});
 }
 
 namespace {
@@ -313,7 +315,7 @@ void GameController::CheckItemCollect() {
         return;
     }
     if (level->isWin || level->isLose) return;
-    level->isLose = true;
+    Decide(*level, false, std::nullopt, {});
     engine::Ref<Level> decided(level);
     level->LoseCollectNotEnough([decided] {
         TaskUtil::Delay(kLoseCollectFadeDelay, [decided] {
@@ -325,7 +327,7 @@ void GameController::CheckItemCollect() {
 void GameController::DOWin(bool isSkip) {
     Level* level = currentLevel.get();
     if (!level || level->isWin || level->isLose) return;
-    level->isWin = true;
+    Decide(*level, true, std::nullopt, {});
     engine::Ref<Level> decided(level);
     level->Win(
         [decided] {
@@ -356,10 +358,18 @@ void GameController::ShowWinScreen(const engine::Ref<Level>& decided) {
     });
 }
 
-void GameController::DOLose() {
+void GameController::Decide(Level& level, bool win, std::optional<LoseType> loseType,
+                            std::string animation) {
+    (win ? level.isWin : level.isLose) = true;
+    game_events::outcomeDecided.Emit(
+        game_events::OutcomeDecided{win ? game_events::Outcome::Win : game_events::Outcome::Lose,
+                                    currentLevelID, loseType, std::move(animation)});
+}
+
+void GameController::DOLose(std::optional<LoseType> loseType, std::string animation) {
     Level* level = currentLevel.get();
     if (!level || level->isWin || level->isLose) return;
-    level->isLose = true;
+    Decide(*level, false, loseType, std::move(animation));
     engine::Ref<Level> decided(level);
     level->Lose([decided] {
         TaskUtil::Delay(kLoseFadeDelay, [decided] {
@@ -386,7 +396,10 @@ void GameController::ReloadAfterLose(const engine::Ref<Level>& decided) {
 // --- Coins and hints ---
 
 void GameController::OnCoinChanged(int value, bool inFlyView) {
-    LocalStorage::SetNumberOfCoin(engine::SaturatingAdd(LocalStorage::NumberOfCoin(), value));
+    const int before = LocalStorage::NumberOfCoin();
+    LocalStorage::SetNumberOfCoin(engine::SaturatingAdd(before, value));
+    const int after = LocalStorage::NumberOfCoin();
+    if (after != before) game_events::coinsChanged.Emit({after, after - before});
     if (!inFlyView) OnUpdateCoinText();
 }
 
@@ -396,6 +409,9 @@ void GameController::OnUpdateCoinText() {
 }
 
 void GameController::OnHintChanged(int value) {
-    LocalStorage::SetNumberOfHint(engine::SaturatingAdd(LocalStorage::NumberOfHint(), value));
+    const int before = LocalStorage::NumberOfHint();
+    LocalStorage::SetNumberOfHint(engine::SaturatingAdd(before, value));
+    const int after = LocalStorage::NumberOfHint();
+    if (after != before) game_events::hintsChanged.Emit({after, after - before});
     if (GamePlay* screen = GameScreen()) screen->UpdateUIButtonHint();
 }

@@ -9,6 +9,8 @@
 // blocking geometry, and hands a long enough path to the level.
 //
 // Coins and hints change only through OnCoinChanged and OnHintChanged.
+// It raises the game's level, path, outcome and counter signals
+// (game/events/game_events.h) at the moment it decides each.
 //
 // Every call into a screen, popup or controller (UIController, its screens,
 // SoundController) is skipped when that object is absent, so the controller
@@ -17,6 +19,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "engine/core/math.h"
 #include "engine/resources/record_type.h"
 #include "engine/resources/template.h"
+#include "game/level_play/lose_type.h"
 
 namespace engine {
 template <typename T>
@@ -63,6 +67,17 @@ public:
     static engine::Ref<GameController> instance;
     /// Resource path prefix of numbered levels.
     static constexpr std::string_view LevelPath = "Levels/Level_";
+    /// Seconds a character that fell into a win zone must rest there.
+    static constexpr float kDroppedWinCheckDelay = 1.0f;
+    /// Seconds from the level's win callback to the win screen.
+    static constexpr float kWinScreenDelay = 1.0f;
+    /// Seconds from the level's lose callback to the fade of the reload.
+    static constexpr float kLoseFadeDelay = 0.5f;
+    /// Seconds from the level's lose-collect callback to the fade of the reload.
+    static constexpr float kLoseCollectFadeDelay = 1.0f;
+    /// Levels up to kAutoHintLastLevel show their hint by themselves this long after loading.
+    static constexpr float kAutoHintDelay = 0.5f;
+    static constexpr int kAutoHintLastLevel = 2;
 
     // --- Scene fields ---
     /// Parent object under which level objects are created (scene root when unset).
@@ -151,7 +166,8 @@ public:
     /// Wins the attempt (ignored once decided); progress is stored at once.
     void DOWin(bool isSkip);
     /// Loses the attempt (ignored once decided); the level reloads under a fade.
-    void DOLose();
+    /// A trap passes the lose type and the head animation it chose.
+    void DOLose(std::optional<LoseType> loseType = std::nullopt, std::string animation = {});
 
     // --- Coins, hints, line skin ---
     /// Adds `value` (may be negative) to the stored coins; refreshes the counter unless
@@ -196,6 +212,10 @@ private:
     void ShowWinScreen(const engine::Ref<Level>& decided);
     /// After a skip or a win: the next level, or after the last one the endless screen.
     void GoOnAfterPassed();
+    /// Raises levelLoaded for the level now on stage (nothing when it has no Level).
+    void AnnounceLevel();
+    /// Marks the level on stage decided and raises outcomeDecided.
+    void Decide(Level& level, bool win, std::optional<LoseType> loseType, std::string animation);
     /// True while the drawing step may read the pointer.
     bool DrawingAllowed() const;
     /// Sets line's position count to pointsList and writes its last point.

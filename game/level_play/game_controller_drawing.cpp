@@ -10,17 +10,18 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/resources/resources.h"
+#include "game/events/game_events.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/input_util.h"
 #include "game/level_play/level.h"
 #include "game/level_play/line_data.h"
-#include "game/level_play/scene_links.h"
 #include "game/level_play/tutorial.h"
+#include "game/scene_links.h"
 #include "game/ui/base_popup.h"
 
-using levelplay::GameScreen;
-using levelplay::Sound;
-using levelplay::Ui;
+using scene_links::GameScreen;
+using scene_links::Sound;
+using scene_links::Ui;
 
 namespace {
 
@@ -104,6 +105,8 @@ void GameController::Update() {
         if (screen) screen->HidePencil();
         if (GetLengthLine() >= kMinRunLength && level) {
             level->RunCharacter();
+            game_events::pathReleased.Emit(game_events::PathReleased{
+                currentLevelID, pointsList.size(), lengthLine, lengthLineLimit});
         } else {
             ClearLine();  // pointsList keeps its points until the next press
         }

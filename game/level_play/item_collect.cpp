@@ -11,11 +11,12 @@
 #include "engine/tween/ease.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/rect_transform.h"
+#include "game/events/game_events.h"
 #include "game/level_play/character_collision.h"
 #include "game/level_play/fade_util.h"
 #include "game/level_play/item_collect_suggest.h"
 #include "game/level_play/level.h"
-#include "game/level_play/scene_links.h"
+#include "game/scene_links.h"
 
 void ItemCollect::Reflect(engine::ComponentType<ItemCollect>& type) {
     type.Field("isCollected", &ItemCollect::isCollected)
@@ -32,6 +33,7 @@ void ItemCollect::OnTriggerEnter2D(engine::Collider2D& other) {
     const engine::GameObject* object = other.gameObject();
     if (!object->CompareTag(level_tags::kPlayer) && !object->CompareTag(level_tags::kTowel)) return;
     isCollected = true;
+    game_events::itemCollected.Emit(game_events::ItemCollected{*this, gameObject()->name()});
     Collected();
 }
 
@@ -54,7 +56,7 @@ engine::GameObject* ItemCollect::CreateFlyingCopy() {
 void ItemCollect::Collected() {
     if (item) item->transform().SetLocalScale({0.0f, 0.0f, 0.0f});
     if (effect) effect->Play(true);
-    if (SoundController* sound = levelplay::Sound()) sound->PlayAudioClip(sound->earnItem);
+    if (SoundController* sound = scene_links::Sound()) sound->PlayAudioClip(sound->earnItem);
 
     ItemCollectSuggest* slot = targetCollectSuggest.get();
     if (!slot) return;  // no slot on screen: nothing to fly to

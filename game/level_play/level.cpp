@@ -10,22 +10,22 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
 #include "game/audio/level_sound.h"
+#include "game/events/game_events.h"
 #include "game/level_play/character_controller.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/hint.h"
 #include "game/level_play/item_collect.h"
 #include "game/level_play/pose.h"
-#include "game/level_play/scene_links.h"
 #include "game/level_play/swing_item.h"
 #include "game/level_play/tutorial.h"
+#include "game/scene_links.h"
 #include "game/ui/task_util.h"
 
-using levelplay::GameScreen;
-using levelplay::Sound;
+using scene_links::Controller;
+using scene_links::GameScreen;
+using scene_links::Sound;
 
 namespace {
-
-GameController* Controller() { return GameController::instance.get(); }
 
 void HideHintButton() {
     if (GamePlay* screen = GameScreen())
@@ -125,6 +125,7 @@ void Level::UseHint() {
     if (!hint) return;
     hint->gameObject()->SetActive(true);
     hint->ShowHint();
+    game_events::hintShown.Emit(game_events::HintShown{*this});
 }
 
 void Level::HideHint() {

@@ -15,7 +15,6 @@
 #include "game/level_play/pose.h"
 #include "game/level_play/swing_item.h"
 #include "game/level_play/tutorial.h"
-#include "game/ui/game_play.h"
 
 void RegisterLevelPlayTypes() {
     engine::RegisterPhysicsTypes();
@@ -35,5 +34,4 @@ void RegisterLevelPlayTypes() {
     registry.Register<Tutorial>("Tutorial");
     registry.Register<ItemCollect>("ItemCollect");
     registry.Register<ItemCollectSuggest>("ItemCollectSuggest");
-    registry.Register<GamePlay>("GamePlay");
 }

@@ -3,7 +3,7 @@
 
 /// Registers GameController, Level, Pose, CharacterController,
 /// CharacterCollision, Trap, SwingItem, Hint, LineAnimator, Tutorial,
-/// ItemCollect and the gameplay screen GamePlay with the TypeRegistry, with
+/// ItemCollect and ItemCollectSuggest with the TypeRegistry, with
 /// the engine types they use. Call once at start-up, before loading the main
 /// scene or a level.
 void RegisterLevelPlayTypes();

@@ -9,7 +9,10 @@
 #include "game/level_play/fade_util.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
+#include "game/scene_links.h"
 #include "game/ui/task_util.h"
+
+using scene_links::CurrentLevel;
 
 void SwingItem::Reflect(engine::ComponentType<SwingItem>& type) {
     type.Field("posFixedLeft", &SwingItem::posFixedLeft)
@@ -22,7 +25,7 @@ void SwingItem::Reflect(engine::ComponentType<SwingItem>& type) {
 void SwingItem::Start() {
     // The rig of the level this skin was created in (the level on stage).
     Level* level = gameObject()->GetComponentInParent<Level>();
-    if (!level && GameController::instance) level = GameController::instance->currentLevel.get();
+    if (!level) level = CurrentLevel();
     if (level && level->character) {
         CharacterController& rig = *level->character;
         if (rig.fixedLeft) fixedLeft = engine::Ref<engine::GameObject>(rig.fixedLeft->gameObject());

@@ -5,6 +5,9 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"
 #include "game/audio/sound_controller.h"
+#include "game/scene_links.h"
+
+using scene_links::Sound;
 
 void BaseButton::Reflect(engine::ComponentType<BaseButton>& type) {
     type.Field("percentScale", &BaseButton::percentScale).Field("isSound", &BaseButton::isSound);
@@ -21,8 +24,7 @@ void BaseButton::Awake() {
 
 void BaseButton::ButtonClick() {
     if (isAnimRun) return;
-    if (isSound && SoundController::instance)
-        SoundController::instance->PlayAudioClip(SoundController::instance->mainButton);
+    if (SoundController* sound = Sound(); isSound && sound) sound->PlayAudioClip(sound->mainButton);
     isAnimRun = true;
     const engine::Vec3 s = transform().localScale();
     const float k = percentScale / 100.0f;

@@ -7,14 +7,22 @@
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
+#include "game/events/game_events.h"
 #include "game/ui/task_util.h"
 
 void BasePopup::Reflect(engine::ComponentType<BasePopup>& type) {
     type.Field("background", &BasePopup::background).Field("container", &BasePopup::container);
 }
 
+void BasePopup::SetActiveState(bool active) {
+    if (active == isActive) return;
+    isActive = active;
+    const game_events::PopupChanged event{*this, gameObject()->name()};
+    (active ? game_events::popupOpened : game_events::popupClosed).Emit(event);
+}
+
 void BasePopup::OnOpen(Callback showComplete, Callback onUpdate) {
-    isActive = true;
+    SetActiveState(true);
     ++openCount_;
     if (background) {
         // Stops a close still fading this background, so it cannot hide the popup again.
@@ -54,7 +62,7 @@ void BasePopup::OnClose(Callback nextAction) {
     TaskUtil::Delay(kBackgroundCloseSeconds, [self, reopened] {
         if (reopened()) return;
         if (self->background) self->background->gameObject()->SetActive(false);
-        self->isActive = false;
+        self->SetActiveState(false);
     });
 }
 

@@ -6,7 +6,9 @@
 // panel grows (scale 0 -> 1, 0.5 s, out-expo). Close: the background fades
 // out (0.25 s, in-expo) and the panel vanishes at once 0.125 s after the
 // call, right after `nextAction` ran. `isActive` is true from the start of
-// the open until the end of the background's fade-out.
+// the open until the end of the background's fade-out; the game's
+// popupOpened and popupClosed signals are raised, here only, as it turns true
+// and false.
 //
 // Subclasses add a parameterless OnOpen()/OnClose() that prepares their
 // content and calls the base operations with their own callbacks; callers
@@ -61,6 +63,8 @@ public:
     virtual void OnClose();
 
 private:
+    /// Sets isActive and raises popupOpened / popupClosed when it changes.
+    void SetActiveState(bool active);
     /// Counts opens, so the delayed steps of a close overtaken by a new open do nothing.
     unsigned openCount_ = 0;
 };

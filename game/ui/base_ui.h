@@ -1,7 +1,8 @@
 // BaseUI: the base of every full-display screen (main menu, level select,
 // gameplay, win, endless). A screen is visible exactly while its `container`
 // is active; screens have no animation of their own and change while the
-// controller's fade covers the display.
+// controller's fade covers the display. Showing and hiding raise the game's
+// screenShown and screenHidden signals, here and nowhere else.
 #pragma once
 
 #include <string_view>
@@ -31,4 +32,12 @@ public:
     /// Deactivates `container`; currentUI is left as it is. Subclasses extend
     /// it and call the base.
     virtual void OnClose();
+    /// A screen whose content is already showing when it wakes announces itself shown.
+    void OnEnable() override;
+
+private:
+    /// Raises screenShown / screenHidden when the content's visibility changes.
+    void Announce(bool shown);
+    /// The visibility last announced.
+    bool shown_ = false;
 };

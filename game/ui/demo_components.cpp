@@ -11,8 +11,12 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "game/audio/sound_controller.h"
+#include "game/scene_links.h"
 #include "game/ui/task_util.h"
 #include "game/ui/ui_controller.h"
+
+using scene_links::Sound;
+using scene_links::Ui;
 
 namespace {
 
@@ -36,9 +40,9 @@ void DemoScreen::Reflect(engine::ComponentType<DemoScreen>& type) {
 
 void DemoScreen::OnOpen() {
     BaseUI::OnOpen();
-    if (!music.empty() && SoundController::instance) {
+    if (!music.empty() && Sound()) {
         if (const auto* list = MusicList(*SoundController::instance, music))
-            SoundController::instance->PlayBackgroundSound(*list);
+            Sound()->PlayBackgroundSound(*list);
         else
             engine::log::Error(
                 "ui",
@@ -122,9 +126,9 @@ void DemoController::Start() {
 }
 
 void DemoController::SwapScreens() {
-    if (!UIController::instance) return;
+    if (!Ui()) return;
     engine::Ref<DemoController> self(this);
-    UIController::instance->StartFadeScreen([self] {
+    Ui()->StartFadeScreen([self] {
         if (!self) return;
         engine::Ref<DemoScreen> from =
             self->secondShowing_ ? self->secondScreen : self->firstScreen;
@@ -137,13 +141,13 @@ void DemoController::SwapScreens() {
 }
 
 void DemoController::AddCoins() {
-    if (!UIController::instance || UIController::instance->isFlyingCoin) return;
-    UIController::instance->StartScaleCoin(coinReward, nullptr);
+    if (!Ui() || Ui()->isFlyingCoin) return;
+    Ui()->StartScaleCoin(coinReward, nullptr);
 }
 
 void DemoController::FlyCoins() {
-    if (!UIController::instance || UIController::instance->isFlyingCoin) return;
-    UIController::instance->StartFlyViewCoin(transform().position(), coinReward, nullptr);
+    if (!Ui() || Ui()->isFlyingCoin) return;
+    Ui()->StartFlyViewCoin(transform().position(), coinReward, nullptr);
 }
 
 void DemoController::CollectGift() {

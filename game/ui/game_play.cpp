@@ -14,18 +14,20 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
+#include "game/events/game_events.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/item_collect.h"
 #include "game/level_play/item_collect_suggest.h"
 #include "game/level_play/level.h"
+#include "game/scene_links.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/ui_controller.h"
 
-namespace {
+using scene_links::Controller;
+using scene_links::CurrentLevel;
+using scene_links::Ui;
 
-UIController* Ui() { return UIController::instance.get(); }
-GameController* Controller() { return GameController::instance.get(); }
-Level* CurrentLevel() { return Controller() ? Controller()->currentLevel.get() : nullptr; }
+namespace {
 
 void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
     if (object) object->SetActive(active);
@@ -58,6 +60,9 @@ void GamePlay::Awake() {
                                               {"Store", call(&GamePlay::OnClickStore)},
                                               {"Hint", call(&GamePlay::OnClickHint)},
                                               {"Skip", call(&GamePlay::OnClickSkip)}});
+    // The item slots follow the level on stage.
+    game_events::levelLoaded.Connect(*this, [this](const auto&) { SetUpItemCollectSuggest(); });
+    game_events::levelUnloaded.Connect(*this, [this](const auto&) { ResetItemCollectSuggest(); });
 }
 
 void GamePlay::Start() {

@@ -90,9 +90,11 @@ public:
     /// Places the item slots in one centred row, in list order.
     void LayOutItemSlots();
 
-    /// Raises the bottom group on narrow displays.
-    /// Binds the screen's buttons ("Back", "Store", "Hint", "Skip") to their handlers.
+    /// Binds the screen's buttons ("Back", "Store", "Hint", "Skip") to their
+    /// handlers; sets up the item slots whenever a level is loaded, removes
+    /// them when it is unloaded.
     void Awake() override;
+    /// Raises the bottom group on narrow displays.
     void Start() override;
 
 private:

@@ -12,16 +12,17 @@
 #include "game/audio/sound_controller.h"
 #include "game/level_play/game_controller.h"
 #include "game/progress/local_storage.h"
+#include "game/scene_links.h"
 #include "game/services/bridge.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/game_play.h"
 #include "game/ui/task_util.h"
 #include "game/ui/ui_controller.h"
 
-namespace {
+using scene_links::Sound;
+using scene_links::Ui;
 
-UIController* Ui() { return UIController::instance.get(); }
-SoundController* Sound() { return SoundController::instance.get(); }
+namespace {
 
 bool CoinsFlying() { return Ui() && Ui()->isFlyingCoin; }
 
@@ -240,7 +241,7 @@ void MainMenu::OnClickPlay() {
             return;
         }
         // Every level passed but no endless screen yet: the last level plays.
-        if (GameController* gc = GameController::instance.get())
+        if (GameController* gc = scene_links::Controller())
             gc->LoadLevel(LocalStorage::CurrentLevelID());
         if (ui && ui->gamePlay) ui->gamePlay->OnOpen();
         if (SoundController* sound = Sound()) sound->PlayBackgroundSound(sound->listMusicGamePlay);

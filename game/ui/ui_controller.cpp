@@ -16,10 +16,13 @@
 #include "game/level_play/game_controller.h"
 #include "game/progress/fly_view_manager.h"
 #include "game/progress/local_storage.h"
+#include "game/scene_links.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_play.h"
 #include "game/ui/task_util.h"
+
+using scene_links::Controller;
 
 engine::Ref<UIController> UIController::instance;
 
@@ -110,8 +113,8 @@ void UIController::EndFadeScreen() {
 // --- Coins ---
 
 void UIController::CreditCoins(int amount) {
-    if (GameController::instance) {
-        GameController::instance->OnCoinChanged(amount, true);
+    if (GameController* game = Controller()) {
+        game->OnCoinChanged(amount, true);
         return;
     }
     // A scene without a level controller (tools, demos) still keeps the coins.
@@ -119,8 +122,8 @@ void UIController::CreditCoins(int amount) {
 }
 
 void UIController::ShowStoredCoins() {
-    if (GameController::instance) {
-        GameController::instance->OnUpdateCoinText();
+    if (GameController* game = Controller()) {
+        game->OnUpdateCoinText();
         return;
     }
     if (coinText) coinText->SetText(std::to_string(LocalStorage::NumberOfCoin()));
@@ -178,8 +181,8 @@ void UIController::StartFlyViewCoin(engine::Vec3 startPosition, int coinEarned,
 // --- Popup rules ---
 
 void UIController::CheckGiftPopup() {
-    if (!GameController::instance) return;
-    const int level = GameController::instance->currentLevelID;
+    if (!Controller()) return;
+    const int level = Controller()->currentLevelID;
     const bool listed = std::find(listLevelShowGift.begin(), listLevelShowGift.end(), level) !=
                         listLevelShowGift.end();
     if (!listed || LocalStorage::LastLevelShowGift() >= level) return;
@@ -191,8 +194,8 @@ void UIController::CheckGiftPopup() {
 }
 
 void UIController::CheckRatePopup() {
-    if (!GameController::instance) return;
-    const int level = GameController::instance->currentLevelID;
+    if (!Controller()) return;
+    const int level = Controller()->currentLevelID;
     const bool due = std::find(std::begin(kRateFollowingLevels), std::end(kRateFollowingLevels),
                                level) != std::end(kRateFollowingLevels);
     if (!due || LocalStorage::IsRated() || LocalStorage::RateLevel() >= level - 1) return;

@@ -1,8 +1,9 @@
 // Registration of the game's UI components for templates.
 #pragma once
 
-/// Registers UIController, the screen and popup bases, BaseButton,
-/// ResponsiveView, ParticleMask and the demo components with the
+/// Registers UIController, the screen and popup bases, the gameplay, main
+/// menu and win screens, BaseButton, ResponsiveView, ParticleMask and the
+/// demo components with the
 /// TypeRegistry (and the engine's UI types they use). Call once at start-up,
 /// before loading the main scene.
 void RegisterUiGameTypes();

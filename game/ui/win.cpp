@@ -20,15 +20,16 @@
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/progress/local_storage.h"
+#include "game/scene_links.h"
 #include "game/services/bridge.h"
 #include "game/ui/game_play.h"
 #include "game/ui/task_util.h"
 #include "game/ui/ui_controller.h"
 
-namespace {
+using scene_links::Controller;
+using scene_links::Ui;
 
-UIController* Ui() { return UIController::instance.get(); }
-GameController* Controller() { return GameController::instance.get(); }
+namespace {
 
 void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
     if (object) object->SetActive(active);
@@ -141,7 +142,7 @@ void Win::OnOpen() {
         engine::TweenFade(*canvasGroup, 1.0f, kFadeInSeconds).SetEase(engine::Ease::OutExpo);
     GrowButtons(opening_);
 
-    if (SoundController* sound = SoundController::instance.get()) sound->PlayWinPopup();
+    if (SoundController* sound = scene_links::Sound()) sound->PlayWinPopup();
     FrameLevel();
 }
 
@@ -270,8 +271,8 @@ void Win::PayAndLeave(int coins) {
     }
     engine::Ref<Win> self(this);
     ui->StartScaleCoin(coins, [self] {
-        if (!self || !UIController::instance) return;
-        UIController::instance->StartFadeScreen([self] {
+        if (!self || !Ui()) return;
+        Ui()->StartFadeScreen([self] {
             if (self) self->LeaveToNext();
         });
     });

@@ -12,6 +12,7 @@
 #include "engine/ui/ui_image.h"
 #include "game/level_play/hint.h"
 #include "game/progress/local_storage.h"
+#include "game/ui/base_popup.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 #include "tests/app/app_fixture.h"
@@ -37,7 +38,7 @@ TEST_F(AppTest, FirstStartPlaysLevelOneByItsHintAndMovesOnToLevelTwo) {
     const auto released = Events("path_released");
     ASSERT_EQ(released.size(), 1u);
     EXPECT_GT(released[0]["points"].get<int>(), 10);
-    EXPECT_LE(released[0]["length"].get<float>(), released[0]["ink"].get<float>() + 0.5f);
+    EXPECT_LE(released[0]["length"].get<float>(), released[0]["ink"].get<float>());
     const auto outcomes = Events("outcome");
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0]["kind"], "win");
@@ -88,22 +89,60 @@ TEST_F(AppTest, TraceNamesTheTrapThatLost) {
     }
 }
 
-TEST_F(AppTest, CoinAndHintChangesAreTraced) {
+TEST_F(AppTest, EveryChangeWithinOneFrameIsTracedInOrder) {
     Start();
     app->Frame();
     const int coins = LocalStorage::NumberOfCoin();
     const int hints = LocalStorage::NumberOfHint();
     game().OnCoinChanged(50, false);
+    game().OnCoinChanged(-20, false);
+    game().OnCoinChanged(0, false);  // no change, no line
     game().OnHintChanged(-1);
+    game().OnHintChanged(1);
     app->Frame();
     const auto coinEvents = Events("coins_changed");
     const auto hintEvents = Events("hints_changed");
-    ASSERT_EQ(coinEvents.size(), 1u);
+    ASSERT_EQ(coinEvents.size(), 2u);
     EXPECT_EQ(coinEvents[0]["coins"], coins + 50);
     EXPECT_EQ(coinEvents[0]["delta"], 50);
-    ASSERT_EQ(hintEvents.size(), 1u);
+    EXPECT_EQ(coinEvents[1]["coins"], coins + 30);
+    EXPECT_EQ(coinEvents[1]["delta"], -20);
+    ASSERT_EQ(hintEvents.size(), 2u);
     EXPECT_EQ(hintEvents[0]["hints"], hints - 1);
     EXPECT_EQ(hintEvents[0]["delta"], -1);
+    EXPECT_EQ(hintEvents[1]["hints"], hints);
+}
+
+TEST_F(AppTest, AnyScreenOrPopupIsTracedByNameOncePerChange) {
+    Start();
+    app->Frame();
+    // A popup and a screen the app knows nothing of.
+    engine::GameObject* popupObject = engine().scene().CreateObject("Quiz");
+    auto* popup = popupObject->AddComponent<BasePopup>();
+    engine::GameObject* screenObject = engine().scene().CreateObject("Shop");
+    engine::GameObject* content =
+        engine().scene().CreateObject("Content", &screenObject->transform());
+    content->SetActive(false);
+    auto* screen = screenObject->AddComponent<BaseUI>();
+    screen->container = content;
+
+    popup->OnOpen();
+    popup->OnOpen();  // already open: no second line
+    screen->OnOpen();
+    screen->OnOpen();
+    app->Frame();
+    popup->OnClose();
+    screen->OnClose();
+    RunUntil([&] { return !popup->isActive; }, 1.0f);
+
+    std::vector<std::string> lines;
+    for (const auto& e : Trace()) {
+        const std::string event = e["event"];
+        if (e.contains("popup") && e["popup"] == "Quiz") lines.push_back(event);
+        if (e.contains("screen") && e["screen"] == "Shop") lines.push_back(event);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"popup_opened", "screen_opened", "screen_closed",
+                                               "popup_closed"}));
 }
 
 TEST_F(AppTest, MissingLevelIsLoggedAndTheGameStaysPlayable) {

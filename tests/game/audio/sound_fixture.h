@@ -1,5 +1,5 @@
-// A sound controller wired like the main scene's, on the null backend, with
-// an in-memory preference store and silent clips named after their role.
+// A sound controller wired like the main scene's (sound_rig.h), on the null
+// backend, with an in-memory preference store.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/prefs/preference_store.h"
 #include "game/audio/sound_controller.h"
+#include "tests/game/audio/sound_rig.h"
 #include "tests/support/test_support.h"
 
 namespace soundtest {
@@ -24,10 +25,6 @@ using engine::AudioSource;
 using Clip = std::shared_ptr<AudioClip>;
 
 inline constexpr float kFrame = 1.0f / 60.0f;
-
-inline Clip MakeClip(std::string name, float seconds) {
-    return AudioClip::Silence(std::move(name), seconds);
-}
 
 /// Runs queued actions in its Update, so a test can call the controller
 /// from inside a frame as game code does.
@@ -56,34 +53,7 @@ protected:
 
     /// A controller with its three sources as children and every clip set.
     SoundController* MakeController(const std::string& name) {
-        engine::GameObject* root = Make(name);
-        auto source = [&](const char* child, bool loop) {
-            auto* s = Make(child, &root->transform())->AddComponent<AudioSource>();
-            s->SetPlayOnAwake(false);
-            s->SetLoop(loop);
-            return s;
-        };
-        AudioSource* musicSource = source("Music", true);
-        AudioSource* effectsSource = source("Effects", false);
-        AudioSource* drawSource = source("Draw", false);
-        drawSource->SetClip(MakeClip("draw", 0.5f));
-
-        auto* c = root->AddComponent<SoundController>();
-        if (!c->IsAlive()) return c;
-        c->backgroundAudioSource = musicSource;
-        c->audioSource = effectsSource;
-        c->drawAudioSource = drawSource;
-        c->listMusicMainMenu = {MakeClip("menu_a", 4), MakeClip("menu_b", 4)};
-        c->listMusicSelectLevel = {MakeClip("select_a", 4), MakeClip("select_b", 4)};
-        c->listMusicGamePlay = {MakeClip("play_a", 4), MakeClip("play_b", 4)};
-        c->listSoundWinPopup = {MakeClip("fanfare_win", 2)};
-        c->listSoundLosePopup = {MakeClip("fanfare_lose", 2)};
-        c->winSound = {MakeClip("win_a", 1), MakeClip("win_b", 1)};
-        c->loseSound = {MakeClip("lose_a", 1), MakeClip("lose_b", 1)};
-        c->mainButton = MakeClip("click", 0.1f);
-        c->hintButton = MakeClip("hint", 0.5f);
-        c->SeedRandom(7);
-        return c;
+        return BuildSoundController(scene(), name);
     }
 
     /// Runs one frame in whose Update `action` runs.

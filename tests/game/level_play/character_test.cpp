@@ -67,9 +67,9 @@ TEST_F(CharacterTest, ADroppedCharacterThatDoesNotRestBesideTheGoalLoses) {
     // Away from any goal: the rays find nothing tagged "BoxWin".
     EXPECT_FALSE(controller->StayAtBoxWin());
     controller->CheckWin();  // as if it had fallen through a goal
-    engine.RunSeconds(0.95f);
+    engine.RunSeconds(GameController::kDroppedWinCheckDelay - kMargin);
     EXPECT_FALSE(level()->isLose);
-    engine.RunSeconds(0.1f);
+    engine.RunSeconds(2.0f * kMargin);
     EXPECT_TRUE(level()->isLose);
 }
 
@@ -92,13 +92,13 @@ TEST_F(CharacterTest, ADetectBoxAroundTheGoalLosesTwoSecondsAfterTheHitWithoutAW
     RunUntil([&] { return rig()->isDetected; }, 3.0f);
     ASSERT_TRUE(rig()->isDetected);
     EXPECT_EQ(HeadAnimation(), "idle");
-    engine.RunSeconds(1.7f);
+    engine.RunSeconds(CharacterController::kContainWinAnimDelay - kMargin);
     EXPECT_EQ(HeadAnimation(), "idle");
-    engine.RunSeconds(0.1f);
+    engine.RunSeconds(2.0f * kMargin);
     EXPECT_TRUE(HeadAnimation() == "lose_dizzy" || HeadAnimation() == "lose_cry")
         << HeadAnimation();
     EXPECT_FALSE(level()->isLose);
-    engine.RunSeconds(0.2f);
+    engine.RunSeconds(CharacterController::kContainWinLoseDelay);
     EXPECT_TRUE(level()->isLose);
 }
 

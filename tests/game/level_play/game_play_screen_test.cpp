@@ -63,6 +63,22 @@ TEST_F(GamePlayScreenTest, BackClosesTheScreenAndRemovesTheLevelUnderTheFade) {
     EXPECT_EQ(ui->currentUI.get(), mainMenu);
 }
 
+TEST_F(GamePlayScreenTest, OpeningHidesTheCoinCounterAndOffersTheGiftOfAListedLevel) {
+    GameObject* counter = Make("CoinGroup");
+    ui->coinGroup = engine::Ref<GameObject>(counter);
+    ui->listLevelShowGift = {3};
+    LocalStorage::SetLastLevelShowGift(0);
+    Load(3);
+    gamePlay->OnClose();
+    EXPECT_TRUE(counter->activeSelf());
+    gamePlay->OnOpen();
+    EXPECT_FALSE(counter->activeSelf());
+    engine.RunSeconds(UIController::kGiftPopupDelay + kFrame);
+    EXPECT_TRUE(giftPopup->isActive);
+    gamePlay->OnClose();
+    EXPECT_TRUE(counter->activeSelf());
+}
+
 TEST_F(GamePlayScreenTest, SlotsFollowTheItemsOfTheLevelOnStage) {
     engine::Transform& slots = gamePlay->parentItemCollectSuggest->transform();
     Load(12);

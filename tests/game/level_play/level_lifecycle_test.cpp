@@ -99,10 +99,12 @@ TEST_F(LevelPlayTest, WinStoresProgressAtOnceAndLeadsToTheNextLevel) {
     EXPECT_TRUE(level()->isWin);
     EXPECT_EQ(LocalStorage::CurrentLevelID(), 4);
     EXPECT_EQ(controller->currentLevelID, 4);
-    // Without a win screen the next level follows the 2.5 s sequence under the fade.
-    engine.RunSeconds(2.4f);
+    // Without a win screen the next level follows the win sequence under the fade.
+    const float next = Level::kEndingStageDelay + Level::kEndingCallbackDelay +
+                       GameController::kWinScreenDelay + UIController::kFadeSeconds;
+    engine.RunSeconds(next - kMargin);
     EXPECT_EQ(level()->gameObject()->name(), "Level_3");
-    engine.RunSeconds(0.6f);
+    engine.RunSeconds(2.0f * kMargin);
     ASSERT_NE(level(), nullptr);
     EXPECT_EQ(level()->gameObject()->name(), "Level_4");
 }
@@ -117,16 +119,16 @@ TEST_F(LevelPlayTest, WinTimelineHidesTheCharacterAndShowsTheWinPose) {
     controller->line->SetPositionCount(3);
     controller->CheckWin();
     EXPECT_FLOAT_EQ(poseWin->transform().localScale().x, 0.0f);
-    engine.RunSeconds(0.45f);
+    engine.RunSeconds(Level::kEndingStageDelay - kMargin);
     EXPECT_EQ(controller->line->positionCount(), 3);
     EXPECT_FALSE(level()->currentSwingItem->isHidden);
-    engine.RunSeconds(0.1f);
+    engine.RunSeconds(2.0f * kMargin);
     EXPECT_EQ(controller->line->positionCount(), 0);
     EXPECT_TRUE(level()->currentSwingItem->isHidden);
     EXPECT_FLOAT_EQ(poseWin->transform().localScale().x, 1.0f);
     EXPECT_FALSE(Find("PoseWin/Fx")->activeSelf());
-    engine.RunSeconds(0.3f);
-    EXPECT_NEAR(rig()->headAnim->color().a, 0.0f, 1e-4f);  // faded out over 0.25 s
+    engine.RunSeconds(Level::kCharacterFade + kMargin);
+    EXPECT_NEAR(rig()->headAnim->color().a, 0.0f, 1e-4f);
     EXPECT_NEAR(picture->color().a, 1.0f, 1e-4f);
     EXPECT_TRUE(Find("PoseWin/Fx")->activeSelf());  // once the pose's skeleton has faded in
     EXPECT_FLOAT_EQ(Find("PoseBefore")->transform().localScale().x, 0.0f);
@@ -156,10 +158,12 @@ TEST_F(LevelPlayTest, LoseShowsThePoseAtOnceAndReloadsUnderTheFade) {
     EXPECT_FLOAT_EQ(Find("PoseLose")->transform().localScale().x, 1.0f);
     controller->DOWin(false);  // ignored once decided
     EXPECT_FALSE(lost->isWin);
-    // Callback at 1 s, fade at 1.5 s, reload once covered (0.45 s later).
-    engine.RunSeconds(1.9f);
+    // The callback, then the fade, and the reload once the fade covers the display.
+    const float reload =
+        Level::kLoseCallbackDelay + GameController::kLoseFadeDelay + UIController::kFadeSeconds;
+    engine.RunSeconds(reload - kMargin);
     EXPECT_TRUE(lost);
-    engine.RunSeconds(0.1f);
+    engine.RunSeconds(2.0f * kMargin);
     EXPECT_FALSE(lost);
     ASSERT_NE(level(), nullptr);
     EXPECT_EQ(level()->gameObject()->name(), "Level_3");
@@ -173,12 +177,14 @@ TEST_F(LevelPlayTest, MissingItemLosesWithTheCollectPoseAndReloadsAfterTwoAndAHa
     controller->CheckWin();
     EXPECT_TRUE(lost->isLose);
     EXPECT_FALSE(lost->isWin);
-    engine.RunSeconds(0.55f);
+    engine.RunSeconds(Level::kEndingStageDelay + kMargin);
     EXPECT_FLOAT_EQ(Find("PoseLoseCollect")->transform().localScale().x, 1.0f);
     EXPECT_EQ(gamePlay->parentItemCollectSuggest->transform().childCount(), 1);  // slots stay
-    engine.RunSeconds(2.3f);  // fade starts at 2.5 s
+    const float reload = Level::kEndingStageDelay + Level::kEndingCallbackDelay +
+                         GameController::kLoseCollectFadeDelay + UIController::kFadeSeconds;
+    engine.RunSeconds(reload - (Level::kEndingStageDelay + kMargin) - kMargin);
     EXPECT_TRUE(lost);
-    engine.RunSeconds(0.15f);
+    engine.RunSeconds(2.0f * kMargin);
     EXPECT_FALSE(lost);
 }
 
@@ -204,9 +210,9 @@ TEST_F(LevelPlayTest, LevelsOneAndTwoShowTheHintByThemselvesAfterHalfASecond) {
         controller->LoadLevel(id);
         EXPECT_FALSE(gamePlay->btnHint->activeSelf());
         auto* line = Find("Hint")->GetComponent<engine::LineRenderer>();
-        engine.RunSeconds(0.45f);
+        engine.RunSeconds(GameController::kAutoHintDelay - kMargin);
         EXPECT_FALSE(line->enabled());
-        engine.RunSeconds(0.1f);
+        engine.RunSeconds(2.0f * kMargin);
         EXPECT_TRUE(line->enabled());
     }
     Load(3);
@@ -285,16 +291,22 @@ TEST_F(LevelPlayTest, CoinsAndHintsStopAtTheLimitsInsteadOfWrapping) {
 }
 
 TEST_F(LevelPlayTest, StartUpFollowsTheStoredProgress) {
-    // A first start goes straight into level 1.
+    // A first start goes straight into level 1, with the gameplay music.
     Rebuild({.firstOpen = true, .openGamePlay = false});
+    engine.RunSeconds(1.0f);
+    EXPECT_TRUE(WasPlayed("play_")) << testing::PrintToString(Played());
+    EXPECT_FALSE(WasPlayed("menu_"));
     ASSERT_NE(level(), nullptr);
     EXPECT_EQ(level()->gameObject()->name(), "Level_1");
     EXPECT_FALSE(LocalStorage::FirstOpen());
     EXPECT_EQ(ui->currentUI.get(), gamePlay);
     EXPECT_FALSE(mainMenu->container->activeSelf());
 
-    // A later start keeps the main menu.
+    // A later start keeps the main menu, with its music.
     Rebuild({.storedLevel = 7, .openGamePlay = false});
+    engine.RunSeconds(1.0f);
+    EXPECT_TRUE(WasPlayed("menu_")) << testing::PrintToString(Played());
+    EXPECT_FALSE(WasPlayed("play_"));
     EXPECT_FALSE(controller->currentLevel);
     EXPECT_EQ(controller->currentLevelID, 7);
     EXPECT_TRUE(mainMenu->container->activeSelf());
@@ -307,7 +319,7 @@ TEST_F(LevelPlayTest, StartUpFollowsTheStoredProgress) {
 }
 
 TEST_F(LevelPlayTest, WithoutScreensOrSoundTheControllerIsInert) {
-    Rebuild({.withUi = false});
+    Rebuild({.withUi = false, .withSound = false});
     Load(3);
     controller->ShowHint();
     controller->OnCoinChanged(5, false);

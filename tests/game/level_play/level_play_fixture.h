@@ -1,7 +1,9 @@
 // A main scene wired like the game's for the level-play tests: a main
 // camera (5 units above and below the centre on the 540 x 960 headless
 // display), a UI canvas, UIController with the gameplay screen and two
-// popups, and GameController with its lines, ink budget and swing item.
+// popups, SoundController on the recording audio back end (sound_rig.h
+// names its clips), and GameController with its lines, ink budget and swing
+// item.
 // Level templates come from resources/Tests/LevelPlay (searched first, so
 // "Levels/Level_3" is a fixture level), the rest from resources/.
 // Preferences live in an in-memory store; FirstOpen is cleared unless a
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
@@ -33,14 +36,15 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "game/game_types.h"
 #include "game/level_play/character_controller.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
-#include "game/level_play/level_play_types.h"
 #include "game/progress/local_storage.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
+#include "tests/game/audio/sound_rig.h"
 #include "tests/support/test_support.h"
 
 namespace levelplaytest {
@@ -50,6 +54,9 @@ using engine::Vec2;
 using engine::Vec3;
 
 inline constexpr float kFrame = 1.0f / 60.0f;
+/// Timelines are checked this long before and after each named moment
+/// (delayed steps fire on the first frame at or past their time).
+inline constexpr float kMargin = 2.0f * kFrame;
 
 /// The source resources folder (ctest sets INKWAY_RESOURCES).
 inline std::filesystem::path SourceResources() {
@@ -68,6 +75,8 @@ struct SceneOptions {
     bool openGamePlay = true;
     /// Build UIController and the screens at all.
     bool withUi = true;
+    /// Build the SoundController.
+    bool withSound = true;
 };
 
 class LevelPlayTest : public engine::testing::EngineTest {
@@ -91,11 +100,12 @@ protected:
         engine::ResourcePaths::AddRoot(SourceResources() / "Tests" / "LevelPlay");
         engine::ResourcePaths::AddRoot(SourceResources());
         ASSERT_TRUE(engine::LoadPhysicsSettings("Settings/physics"));
-        RegisterLevelPlayTypes();
+        RegisterGameTypes();
         engine::TweenManager::Of(engine);
         engine::Physics2D::Of(engine);
         engine::Input::Of(engine);
         engine::EventSystem::Of(engine);
+        engine::Audio::Of(engine).UseBackend(engine::AudioBackendKind::Recording);
 
         LocalStorage::SetFirstOpen(options.firstOpen);
         LocalStorage::SetCurrentLevelID(options.storedLevel);
@@ -109,6 +119,8 @@ protected:
         canvasObject = Make("Canvas");
         canvasObject->AddComponent<engine::Canvas>();
         if (options.withUi) BuildUi();
+        sound = options.withSound ? soundtest::BuildSoundController(scene(), "SoundController")
+                                  : nullptr;
 
         GameObject* levels = Make("Levels");
         GameObject* lineObject = Make("Line");
@@ -172,6 +184,18 @@ protected:
         engine::Layers::ResetToDefaults();
     }
 
+    // --- Sounds ---
+    /// Names of the clips started since the scene was built (or the last ClearPlayed), oldest
+    /// first.
+    std::vector<std::string> Played() { return engine::Audio::Of(engine).RecordedClips(); }
+    /// True when a clip named `name` (or, ending in '_', any clip starting with it) was started.
+    bool WasPlayed(const std::string& name) {
+        for (const std::string& clip : Played())
+            if (name.ends_with('_') ? clip.starts_with(name) : clip == name) return true;
+        return false;
+    }
+    void ClearPlayed() { engine::Audio::Of(engine).ClearRecorded(); }
+
     // --- Pointer, in world units ---
     Vec2 ToScreen(Vec2 world) const {
         Vec3 s = camera->WorldToScreenPoint({world, 0.0f});
@@ -232,6 +256,7 @@ protected:
     BasePopup* storePopup = nullptr;
     BasePopup* giftPopup = nullptr;
     GameController* controller = nullptr;
+    SoundController* sound = nullptr;
 };
 
 }  // namespace levelplaytest

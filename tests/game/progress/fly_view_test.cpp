@@ -23,8 +23,8 @@
 #include "game/progress/fly_view_manager.h"
 #include "game/progress/local_storage.h"
 #include "game/progress/obj_fly.h"
+#include "game/progress/progress_types.h"
 #include "game/ui/ui_controller.h"
-#include "game/ui/ui_game_types.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -73,7 +73,7 @@ protected:
         savedRoots = engine::ResourcePaths::Roots();
         engine::ResourcePaths::ClearRoots();
         engine::ResourcePaths::AddRoot(SourceResources());
-        RegisterUiGameTypes();
+        RegisterProgressTypes();
         engine::TweenManager::Of(engine);
         GameObject* cameraObject = Make("Main Camera");
         cameraObject->SetTag("MainCamera");

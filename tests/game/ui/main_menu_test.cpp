@@ -1,9 +1,10 @@
 // The main menu: on display at start without opening (closed on the very
 // first start), Play with and without every level passed, the settings
-// button's lock, the sound and music switches kept in storage, and the
-// coin-video button's coins.
+// button's lock, the sound and music switches kept in storage, the music
+// it asks for, and the coin-video button's coins.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,15 @@ TEST_F(MainMenuTest, AtStartTheMenuIsOnDisplayWithoutOpeningAndTheLogoPlaysItsEn
         EXPECT_EQ(Scale(button), 0.0f) << "the group starts folded";
 }
 
+TEST_F(MainMenuTest, ReopeningTheMenuPlaysTheLogoEntranceAgain) {
+    ASSERT_TRUE(RunUntil([this] { return LogoAnimation() == "idle"; }, 5.0f));
+    menu->OnClose();
+    menu->OnOpen();
+    EXPECT_EQ(LogoAnimation(), "empty");
+    engine.RunFrames(Frames(MainMenu::kLogoBeginDelay) + 1);
+    EXPECT_EQ(LogoAnimation(), "begin");
+}
+
 TEST_F(MainMenuTest, TheVeryFirstStartClosesTheMenuAndPlaysAtOnce) {
     // A new controller wakes over the menu, as at a start of the game.
     engine::Ref<engine::GameObject> parent = controller->levelParent;
@@ -94,6 +104,45 @@ TEST_F(MainMenuTest, PlayStartsTheStoredLevelOrTheEndlessScreenOnceAllArePassed)
         EXPECT_EQ(LevelName(), c.level);
         EXPECT_EQ(ui->currentUI.get(), c.passedAll ? endless : static_cast<BaseUI*>(gamePlay));
         engine.RunFrames(Frames(UIController::kFadeSeconds) + 1);
+    }
+}
+
+TEST_F(MainMenuTest, TheMenuAsksForItsMusicAndPlayForTheGameplayMusic) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* list;  ///< Clip name prefix of the list that must start.
+    };
+    const Case cases[] = {
+        {"opening", [this] { menu->OnOpen(); }, "menu_"},
+        {"Play",
+         [this] {
+             menu->OnOpen();
+             engine.RunSeconds(SoundController::kMusicFadeSeconds);
+             ClearPlayed();
+             menu->OnClickPlay();
+         },
+         "play_"},
+        {"the music switch off and on",
+         [this] {
+             menu->OnClickMusic();
+             engine.RunSeconds(SoundController::kMusicFadeSeconds);
+             ClearPlayed();
+             menu->OnClickMusic();
+         },
+         "menu_"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Another list is playing before each case.
+        sound->PlayBackgroundSound(sound->listMusicSelectLevel);
+        engine.RunSeconds(SoundController::kMusicFadeSeconds);
+        ClearPlayed();
+        c.act();
+        engine.RunSeconds(UIController::kFadeSeconds + SoundController::kMusicFadeSeconds);
+        EXPECT_TRUE(WasPlayed(c.list)) << testing::PrintToString(Played());
+        ASSERT_TRUE(sound->backgroundAudioSource->clip());
+        EXPECT_TRUE(sound->backgroundAudioSource->clip()->name().starts_with(c.list));
     }
 }
 

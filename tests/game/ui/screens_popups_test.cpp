@@ -1,7 +1,12 @@
-// BaseUI open and close, and the timings of the popup animations.
+// BaseUI open and close, the timings of the popup animations, and the eases
+// of the popups and of the fade.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/tween/ease.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/ui_image.h"
 #include "tests/game/ui/ui_fixture.h"
 
 namespace uitest {
@@ -93,6 +98,60 @@ TEST_F(UiTest, PopupCloseRunsNextActionWhileActiveThenHidesThePanelThenTheBackgr
     EXPECT_FALSE(popup->isActive);
     EXPECT_FALSE(popup->background->gameObject()->activeSelf());
     EXPECT_NEAR(popup->background->alpha(), 0.0f, 1e-5f);
+}
+
+TEST_F(UiTest, FadeAndPopupAnimationsFollowTheirEases) {
+    UIController* controller = MakeController();
+    CountingPopup* popup = MakePopup("Store");
+    engine::UiImage& fade = *controller->fadeScreenImage;
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        std::function<float()> read;
+        engine::Ease ease;
+        float seconds, from, to;
+    };
+    const Case cases[] = {
+        {"popup background on open", [&] { popup->OnOpen(); },
+         [&] { return popup->background->alpha(); }, engine::Ease::OutExpo, BasePopup::kOpenSeconds,
+         0.0f, 1.0f},
+        {"popup panel on open", [&] { popup->OnOpen(); },
+         [&] { return popup->container->transform().localScale().x; }, engine::Ease::OutExpo,
+         BasePopup::kOpenSeconds, 0.0f, 1.0f},
+        {"popup background on close",
+         [&] {
+             popup->OnOpen();
+             engine.RunFrames(Frames(BasePopup::kOpenSeconds));
+             popup->OnClose();
+         },
+         [&] { return popup->background->alpha(); }, engine::Ease::InExpo,
+         BasePopup::kBackgroundCloseSeconds, 1.0f, 0.0f},
+        {"fade covering", [&] { controller->StartFadeScreen(nullptr); },
+         [&] { return fade.alpha(); }, engine::Ease::InBack, UIController::kFadeSeconds, 0.0f,
+         1.0f},
+        {"fade uncovering",
+         [&] {
+             fade.SetAlpha(1.0f);
+             controller->EndFadeScreen();
+         },
+         [&] { return fade.alpha(); }, engine::Ease::OutBack, UIController::kFadeSeconds, 1.0f,
+         0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.start();
+        // Samples a quarter and a half of the way: far apart for any two eases.
+        const int total = Frames(c.seconds);
+        int done = 0;
+        for (int frames : {total / 4, total / 2}) {
+            engine.RunFrames(frames - done);
+            done = frames;
+            const float t = static_cast<float>(frames) / 60.0f / c.seconds;
+            EXPECT_NEAR(c.read(), c.from + (c.to - c.from) * engine::EvaluateEase(c.ease, t), 2e-3f)
+                << "after " << frames << " frames";
+        }
+        engine.RunSeconds(c.seconds + 0.5f);  // every step of the case has ended
+    }
 }
 
 TEST_F(UiTest, PopupReopenedDuringItsCloseStaysOpen) {

@@ -1,8 +1,9 @@
 // The win screen: its two forms, the multiplier under the indicator, what
 // each way on pays and where it leads (the last level and the one before),
-// the rate rule's moment, and the taps it drops.
+// the rate rule's moment, its fanfare, and the taps it drops.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "engine/render/particle_system.h"
@@ -59,6 +60,28 @@ TEST_F(WinScreenTest, FirstWinShowsTheRewardAndAReplayOnlyItsNext) {
         EXPECT_TRUE(win->isIndicatorRunning());
         win->OnClose();
     }
+}
+
+TEST_F(WinScreenTest, OpeningSoundsTheFanfareAndDucksTheMusic) {
+    ASSERT_TRUE(sound->backgroundAudioSource->isPlaying());
+    ClearPlayed();
+    WinLevel(3, 3);
+    EXPECT_TRUE(WasPlayed("fanfare_win")) << testing::PrintToString(Played());
+    engine.RunSeconds(SoundController::kDuckSeconds + levelplaytest::kFrame);
+    EXPECT_NEAR(sound->backgroundAudioSource->volume(), 0.0f, 1e-3f);
+}
+
+TEST_F(WinScreenTest, TheExtraCoinTextFollowsTheIndicatorWhileItSweeps) {
+    WinLevel(3, 3);
+    std::set<std::string> shown;
+    for (int i = 0; i < Frames(Win::kSweepSeconds); ++i) {
+        engine.Frame();
+        const std::string expected =
+            std::to_string(win->coinEarned * win->GetExtra(win->point->transform().position().x));
+        ASSERT_EQ(win->textCoinExtra->text(), expected) << "frame " << i;
+        shown.insert(expected);
+    }
+    EXPECT_GE(shown.size(), 3u) << "the sweep passes several marks";
 }
 
 TEST_F(WinScreenTest, TheLevelIsFramedThenTheEffectsAndTheEndingPictureShow) {

@@ -1,0 +1,108 @@
+// The game's typed events, in one place.
+//
+// Each signal is raised once, by the code that decides what it reports, and
+// only there; observers (the trace writer, screens, sounds, analytics later)
+// connect to it and never compare game state to find out what happened.
+// Every signal carries one event struct, so a field can be added without
+// touching the observers that do not need it.
+//
+// Who raises what:
+//   levelLoaded      GameController, once a level object is on stage
+//   levelUnloaded    GameController, as the level on stage is destroyed
+//   pathReleased     GameController, when a drawn path is handed to the level
+//   outcomeDecided   GameController, when the attempt is won or lost
+//   screenShown/Hidden  BaseUI, when a screen's content is shown or hidden
+//   popupOpened/Closed  BasePopup, at the start of an open, at the end of a close
+//   coinsChanged, hintsChanged  GameController.OnCoinChanged / OnHintChanged
+//   itemCollected    ItemCollect, when the character takes it
+//   hintShown        Level, when its hint line is shown
+//
+// Adding an event (a hazard, the endless runner, ads): declare its struct
+// and signal here, raise it where the game decides, document it above.
+// Connect with `Connect(owner, handler)` from a component so the connection
+// dies with it, or keep a ScopedConnection; signals run on the main thread.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/signal.h"
+#include "game/level_play/lose_type.h"
+
+class Level;
+class BaseUI;
+class BasePopup;
+class ItemCollect;
+
+namespace game_events {
+
+struct LevelLoaded {
+    Level& level;
+    /// GameController::currentLevelID (for a bonus level the numbered level it stands before).
+    int number;
+    bool bonus;
+};
+
+struct LevelUnloaded {
+    Level* level;  ///< Null when the object on stage had no Level.
+};
+
+struct PathReleased {
+    int level;
+    size_t points;  ///< Points of the path, the character's root first.
+    float length;   ///< World units.
+    float ink;      ///< The ink budget, world units.
+};
+
+enum class Outcome { Win, Lose };
+
+struct OutcomeDecided {
+    Outcome kind;
+    int level;
+    /// For a lose caused by a trap: the family of the lose animation it chose.
+    /// Empty for a win and for a lose no trap caused (a lose box, missing items, a bad landing).
+    std::optional<LoseType> loseType;
+    /// The head animation chosen for the lose; empty when none was chosen.
+    std::string animation;
+};
+
+struct ScreenChanged {
+    BaseUI& screen;
+    std::string_view name;  ///< The screen object's name.
+};
+
+struct PopupChanged {
+    BasePopup& popup;
+    std::string_view name;  ///< The popup object's name.
+};
+
+struct CounterChanged {
+    int total;  ///< The stored count after the change.
+    int delta;
+};
+
+struct ItemCollected {
+    ItemCollect& item;
+    std::string_view name;  ///< The item object's name.
+};
+
+struct HintShown {
+    Level& level;
+};
+
+inline engine::Signal<const LevelLoaded&> levelLoaded;
+inline engine::Signal<const LevelUnloaded&> levelUnloaded;
+inline engine::Signal<const PathReleased&> pathReleased;
+inline engine::Signal<const OutcomeDecided&> outcomeDecided;
+inline engine::Signal<const ScreenChanged&> screenShown;
+inline engine::Signal<const ScreenChanged&> screenHidden;
+inline engine::Signal<const PopupChanged&> popupOpened;
+inline engine::Signal<const PopupChanged&> popupClosed;
+inline engine::Signal<const CounterChanged&> coinsChanged;
+inline engine::Signal<const CounterChanged&> hintsChanged;
+inline engine::Signal<const ItemCollected&> itemCollected;
+inline engine::Signal<const HintShown&> hintShown;
+
+}  // namespace game_events
