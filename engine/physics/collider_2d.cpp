@@ -1,5 +1,7 @@
 #include "engine/physics/collider_2d.h"
 
+#include <box2d/b2_distance.h>
+
 #include <cmath>
 #include <limits>
 
@@ -212,14 +214,12 @@ Vec2 Collider2D::ClosestPoint(Vec2 point) const {
         if (f->TestPoint(p)) return point;
         b2DistanceInput input;
         input.proxyA.Set(f->GetShape(), 0);
-        // Polygons and edges carry a thin skin radius; measure the shape itself.
-        if (f->GetType() != b2Shape::e_circle) input.proxyA.m_radius = 0.0f;
-        input.proxyB.m_vertices = &p;
-        input.proxyB.m_count = 1;
-        input.proxyB.m_radius = 0.0f;
+        input.proxyB.Set(&p, 1, 0.0f);
         input.transformA = f->GetBody()->GetTransform();
         input.transformB.SetIdentity();
-        input.useRadii = true;
+        // Polygons and edges carry a thin skin radius; measure the shape
+        // itself. A circle's radius is its shape.
+        input.useRadii = f->GetType() == b2Shape::e_circle;
         b2SimplexCache cache;
         cache.count = 0;
         b2DistanceOutput output;
