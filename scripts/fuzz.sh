@@ -28,7 +28,9 @@ seed() {
   local target=$1 dir=$build/corpus/$1
   mkdir -p "$dir"
   case $target in
-    template_fuzzer) find resources -name '*.json' -exec cp -n {} "$dir/" \; ;;
+    template_fuzzer)
+      find resources -name '*.json' -exec cp -n {} "$dir/" \;
+      cp -n fuzz/seeds/template/*.json "$dir/" ;;
     pointer_script_fuzzer) cp -n fuzz/seeds/pointer_script/*.json "$dir/" ;;
     prefs_fuzzer)
       if [ ! -e "$dir/seed.sqlite3" ]; then

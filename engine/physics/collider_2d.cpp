@@ -119,7 +119,9 @@ void Collider2D::BuildFixtures() {
     }
     badShapeReported_ = false;
     b2FixtureDef def;
-    def.density = std::isfinite(density_) && density_ >= 0.0f ? density_ : 0.0f;
+    // Fixtures carry no density: Rigidbody2D::ApplyMass sums the mass from
+    // the colliders' own densities, so Box2D's mass pass never runs on them.
+    def.density = 0.0f;
     def.friction = std::isfinite(material_.friction) ? std::max(0.0f, material_.friction) : 0.0f;
     def.restitution =
         std::isfinite(material_.bounciness) ? std::max(0.0f, material_.bounciness) : 0.0f;
@@ -153,7 +155,6 @@ void Collider2D::ShapeChanged() {
 
 void Collider2D::SyncSettingsToFixtures() {
     for (b2Fixture* f : fixtures_) {
-        f->SetDensity(density_);
         f->SetFriction(material_.friction);
         f->SetRestitution(material_.bounciness);
     }
