@@ -137,7 +137,8 @@ void BM_RepeatedComponent(benchmark::State& state) {
     engine::TypeRegistry::Instance().Register<BenchLooker>("BenchLooker");
     const auto copies = static_cast<int>(state.range(0));
     std::string components = R"({"type": "BenchBody"})";
-    for (int i = 0; i < copies; ++i) components += R"(, {"type": "BenchLooker"})";
+    for (int i = 0; i < copies; ++i)
+        components += R"(, {"type": "BenchLooker"})";  // up to the limit
     std::string error;
     auto t = engine::Resources::ParseTemplate(R"({"components": [)" + components + "]}",
                                               "Levels/Repeated", error);
@@ -158,6 +159,6 @@ void BM_RepeatedComponent(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations() * copies),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RepeatedComponent)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepeatedComponent)->Arg(100)->Arg(300)->Arg(999)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

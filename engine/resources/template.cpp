@@ -147,6 +147,9 @@ private:
             std::string at = pointer + "/components";
             if (!components->is_array())
                 return Fail(at, ExpectedButGot("an array of components", *components));
+            if (components->size() > kMaxObjectComponents)
+                return Fail(at, fmt::format("{} components on one object; the limit is {}",
+                                            components->size(), kMaxObjectComponents));
             node.components.resize(components->size());
             for (size_t i = 0; i < components->size(); ++i)
                 if (!ParseComponent((*components)[i], at + PointerSegment(i), node.components[i]))

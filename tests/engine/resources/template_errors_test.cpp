@@ -214,6 +214,18 @@ TEST_F(TemplateLimitsTest, ObjectTreeDeeperThanTheLimitIsRefused) {
     EXPECT_NE(error.find("objects nest deeper than 64 levels"), std::string::npos) << error;
 }
 
+TEST_F(TemplateLimitsTest, OneComponentRepeatedBeyondTheLimitIsRefused) {
+    std::string text = R"({"components": [)";
+    for (size_t i = 0; i < engine::kMaxObjectComponents + 1; ++i)
+        text += i ? R"(,{"type": "Mover"})" : R"({"type": "Mover"})";
+    text += "]}";
+    std::string error;
+    EXPECT_EQ(Resources::ParseTemplate(text, "Many", error), nullptr);
+    EXPECT_NE(error.find("Many: /components: 1001 components on one object; the limit is 1000"),
+              std::string::npos)
+        << error;
+}
+
 TEST_F(TemplateLimitsTest, HugeChildListIsRefused) {
     std::string text = R"({"children": [)";
     for (size_t i = 0; i < engine::kMaxTemplateObjects + 1; ++i) text += i ? ",{}" : "{}";
