@@ -15,6 +15,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_2d.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/platform/input.h"
 #include "engine/platform/pointer_script.h"
@@ -26,6 +27,8 @@
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_system.h"
 #include "game/game_types.h"
 #include "game/level_play/game_controller.h"
 #include "game/ui/game_play.h"
@@ -60,10 +63,15 @@ bool GameApp::Setup() {
     }
 
     engine_ = std::make_unique<engine::Engine>();
-    // Systems exist before the first scene wakes, so no system is added
-    // in the middle of a phase.
-    engine::TweenManager::Of(*engine_);
+    // Every system the game's scenes run, made before the first scene wakes
+    // so that none is added in the middle of a phase. Each runs at the place
+    // in the frame its kSystemOrder gives.
     engine::Input::Of(*engine_);
+    engine::Physics2D::Of(*engine_);
+    engine::TweenManager::Of(*engine_);
+    engine::Audio::Of(*engine_);
+    engine::UiSystem::Of(*engine_);
+    engine::EventSystem::Of(*engine_);
     engine::RenderSystem::Of(*engine_);
     engine::Screen::SetSize(options_.width, options_.height);
 

@@ -3,6 +3,7 @@
 
 #include "app/app_options.h"
 #include "app/game_app.h"
+#include "engine/core/context.h"
 
 namespace {
 void OnSignal(int) { RequestStopFromSignal(); }
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     if (auto code = ParseAppOptions(argc, argv, options)) return *code;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    // Owns the registries, caches and settings for the whole run; built
+    // before the game and gone after it.
+    engine::Context context;
     GameApp app(options);
     return app.Run();
 }

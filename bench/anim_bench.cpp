@@ -15,6 +15,7 @@
 #include "engine/anim/skeleton.h"
 #include "engine/anim/skeleton_component.h"
 #include "engine/core/engine.h"
+#include "engine/render/render_system.h"
 #include "engine/resources/asset_cache.h"
 #include "engine/resources/resource_paths.h"
 
@@ -152,6 +153,7 @@ void BM_SkeletonComponentsFrame(benchmark::State& bench) {
         return;
     }
     Engine engine;
+    RenderSystem::Of(engine);
     struct Driven {
         Ref<SkeletonAnimation> skeleton;
         float untilSwitch;

@@ -22,6 +22,8 @@
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_2d.h"
+#include "engine/platform/input.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/camera.h"
 #include "engine/render/offscreen_renderer.h"
@@ -30,6 +32,7 @@
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/event_system.h"
 #include "game/game_types.h"
 #include "game/ui/demo_components.h"
 #include "game/ui/ui_controller.h"
@@ -69,6 +72,9 @@ struct DemoScreen {
         engine::prefs::Install(store.get());
         engine::Screen::SetSize(kWidth, kHeight);
         engine::TweenManager::Of(engine);
+        engine::Input::Of(engine);
+        engine::Physics2D::Of(engine);
+        engine::EventSystem::Of(engine);  // with the UI and render systems
         engine::Audio::Of(engine).UseBackend(engine::AudioBackendKind::Null);
         engine::RenderSystem::Of(engine).SetRenderer(std::move(renderer));
         std::string error;

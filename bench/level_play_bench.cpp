@@ -19,6 +19,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/render_system.h"
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
@@ -51,6 +52,7 @@ struct LevelStage {
         engine::TweenManager::Of(engine);
         engine::Physics2D::Of(engine);
         engine::Input::Of(engine);
+        engine::RenderSystem::Of(engine);
         LocalStorage::SetFirstOpen(false);
 
         engine::Scene& scene = engine.scene();
@@ -73,13 +75,14 @@ struct LevelStage {
         engine::prefs::Install(nullptr);
     }
 
-    /// Hands the level a long back-and-forth path (about 30 minutes of travel).
+    /// Hands the level a long back-and-forth path (about two hours of travel,
+    /// so that no benchmark run reaches its end).
     void RunLongPath() {
         Level* level = controller->currentLevel.get();
         const engine::Vec3 start = level->rootObject->transform().position();
         controller->pointsList.clear();
         controller->pointsList.push_back(start);
-        for (int i = 0; i < 2500; ++i)
+        for (int i = 0; i < 10000; ++i)
             controller->pointsList.push_back(
                 {start.x + (i % 2 == 0 ? 1.0f : -1.0f), start.y, 0.0f});
         controller->line->SetPositions(controller->pointsList);

@@ -227,6 +227,7 @@ BENCHMARK(BM_LineMeshRebuild)->Unit(benchmark::kMicrosecond);
 
 void BM_ParticleStep(benchmark::State& state) {
     Engine engine;
+    RenderSystem::Of(engine);
     ParticleSystem* particles =
         CreateParticleEffect(engine.scene(), ParticlePreset::Sparkle, {0, 0, 0});
     ParticleSettings& s = particles->settings();

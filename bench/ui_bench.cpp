@@ -60,6 +60,8 @@ struct GridScreen {
     GridScreen() {
         Screen::SetSize(1080, 1920);
         RegisterUiTypes();
+        Input::Of(engine);
+        EventSystem::Of(engine);  // with the UI and render systems
         GameObject* cam = engine.scene().CreateObject("Main Camera");
         cam->SetTag("MainCamera");
         cam->AddComponent<Camera>()->SetOrthographicSize(9.6f);

@@ -19,6 +19,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_2d.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/platform/input.h"
 #include "engine/prefs/preference_store.h"
@@ -28,6 +29,7 @@
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/event_system.h"
 #include "game/game_types.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/hint.h"
@@ -64,7 +66,8 @@ struct MainScene {
         engine::Screen::SetSize(540, 960);
         engine::TweenManager::Of(engine);
         engine::Input::Of(engine);
-        engine::RenderSystem::Of(engine);
+        engine::Physics2D::Of(engine);
+        engine::EventSystem::Of(engine);  // with the UI and render systems
         engine::Audio::Of(engine).UseBackend(engine::AudioBackendKind::Null);
         std::string error;
         auto scene = engine::Resources::Load("Scenes/Main", error);

@@ -36,7 +36,7 @@ function(inkway_test target)
   endif()
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${INKWAY_WARNINGS})
-  target_link_libraries(${target} PRIVATE ${T_DEPS} inkway_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${T_DEPS} inkway_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "INKWAY_RESOURCES=${CMAKE_SOURCE_DIR}/resources")
 endfunction()

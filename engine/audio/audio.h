@@ -76,7 +76,8 @@ public:
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
 
-    /// The system of `engine`, added with the null backend on first use.
+    /// The system of `engine`, added (with the null backend) if it has none.
+    /// Call where the engine is built; components never add it.
     static Audio& Of(Engine& engine);
 
     /// Chooses the backend, normally once at start-up (voices playing at the

@@ -62,7 +62,8 @@ bool AudioSource::CanPlay(std::string_view what) const {
 
 void AudioSource::Play() {
     if (!CanPlay("Play")) return;
-    Audio::Of(engine()).StartVoice(*this, clip_, loop_, 1.0f, false);
+    if (Audio* audio = SystemOf<Audio>(engine(), "Audio"))
+        audio->StartVoice(*this, clip_, loop_, 1.0f, false);
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
@@ -72,8 +73,9 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
         return;
     }
     if (!CanPlay("PlayOneShot")) return;
-    Audio::Of(engine()).StartVoice(
-        *this, clip, false, std::isnan(volumeScale) ? 0.0f : std::max(volumeScale, 0.0f), true);
+    if (Audio* audio = SystemOf<Audio>(engine(), "Audio"))
+        audio->StartVoice(*this, clip, false,
+                          std::isnan(volumeScale) ? 0.0f : std::max(volumeScale, 0.0f), true);
 }
 
 void AudioSource::Stop() {

@@ -7,15 +7,24 @@
 //              the whole tree are set.
 //   OnEnable   after Awake, and again every time the component becomes
 //              enabled while its object is active in the hierarchy.
-//   Start      once, in the start phase of the first frame in which the
-//              component is enabled and active; always before its first
-//              Update. A component created during a frame starts in the
-//              next frame's start phase.
+//   Start      once, in a start phase, before its first Update. A component
+//              that is enabled and active before the start phase ends
+//              (made between frames, in FixedUpdate, or by another Start)
+//              starts in this frame's start phase; one made after it (in
+//              Update, tasks, tweens, LateUpdate) starts in the next frame.
 //   FixedUpdate  every fixed step (before physics), once started.
 //   Update     every frame, once started, while enabled and active.
 //   LateUpdate every frame after tasks and tweens.
 //   OnDisable  when disabled, deactivated, or before OnDestroy.
 //   OnDestroy  once, when destroyed, if Awake ran.
+// Across a tree of objects:
+//   activation  an object's components in attach order (each Awake then
+//               OnEnable), then its children, depth first; Start runs in
+//               the same order.
+//   deactivation  OnDisable in the same order: parent before children.
+//   destruction   OnDisable for the whole subtree first, then OnDestroy,
+//               parent before children; a component that never woke gets
+//               neither. Deferred destroys run at the end of the frame.
 // Deactivating the object (or destroying it) stops the component's timed
 // tasks; disabling the component alone does not.
 #pragma once

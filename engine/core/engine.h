@@ -1,4 +1,4 @@
-// Engine: the frame loop. One per process at a time; `Engine::Current()`
+// Engine: the frame loop. One running at a time; `Engine::Current()`
 // reaches it from static helpers.
 //
 // Frame order:
@@ -15,9 +15,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/check.h"
 #include "engine/core/scene.h"
 #include "engine/core/system.h"
 #include "engine/core/time.h"
@@ -105,5 +107,29 @@ private:
     std::unique_ptr<Scene> scene_;
     Engine* previous_ = nullptr;
 };
+
+/// The system S of `engine`, for components that use one. Null, with a
+/// contract failure logged, when the engine was built without S: systems
+/// are added where the engine is built, never on first use. `name` names S
+/// in the message.
+template <typename S>
+S* SystemOf(Engine& engine, const char* name) {
+    S* system = engine.GetSystem<S>();
+    INKWAY_CHECK_OR_RETURN(
+        system != nullptr, nullptr,
+        std::string("add the ") + name + " where the engine is built, before the scene needs it");
+    return system;
+}
+
+/// The system S of Engine::Current(), for static helpers (`Input::Get`,
+/// `Tweens()`...); as SystemOf, and null with a contract failure logged when
+/// no engine is running.
+template <typename S>
+S* CurrentSystem(const char* name) {
+    Engine* engine = Engine::Current();
+    INKWAY_CHECK_OR_RETURN(engine != nullptr, nullptr,
+                           std::string("build an engine::Engine before reaching its ") + name);
+    return SystemOf<S>(*engine, name);
+}
 
 }  // namespace engine

@@ -34,6 +34,11 @@ std::vector<Component*> GameObject::components() const {
     return out;
 }
 
+void GameObject::AppendComponents(std::vector<Ref<Component>>& out) const {
+    for (const auto& c : components_)
+        if (c && c->IsAlive()) out.emplace_back(c.get());
+}
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
     assert(component && "GameObject::AddComponent: null component");
     if (!IsAlive() || destroying_) {

@@ -97,6 +97,9 @@ public:
 
     /// Every live component, in attach order.
     std::vector<Component*> components() const;
+    /// Appends handles to the live components, in order, to `out` (no
+    /// allocation once `out` has room).
+    void AppendComponents(std::vector<Ref<Component>>& out) const;
 
 private:
     friend class Scene;

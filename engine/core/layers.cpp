@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/core/context.h"
+
 namespace engine {
 namespace {
 
@@ -15,9 +17,12 @@ std::array<std::string, Layers::kCount> DefaultNames() {
     return n;
 }
 
+struct LayerNames {
+    std::array<std::string, Layers::kCount> names = DefaultNames();
+};
+
 std::array<std::string, Layers::kCount>& Names() {
-    static std::array<std::string, Layers::kCount> names = DefaultNames();
-    return names;
+    return Context::Current().Get<LayerNames>().names;
 }
 
 }  // namespace

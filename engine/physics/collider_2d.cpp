@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_internal.h"
@@ -49,7 +50,11 @@ Rigidbody2D* Collider2D::FindBody() const {
 
 void Collider2D::Attach() {
     if (body_) return;
-    if (!world_) world_ = &Physics2D::Of(engine()).world();
+    if (!world_) {
+        Physics2D* physics = SystemOf<Physics2D>(engine(), "Physics2D");
+        if (!physics) return;
+        world_ = &physics->world();
+    }
     if (handle_ == 0) handle_ = world_->AddHandle(*this);
     if (Rigidbody2D* rb = FindBody()) {
         rigidbody_ = Ref<Rigidbody2D>(rb);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_internal.h"
@@ -18,7 +19,11 @@ Joint2D::~Joint2D() = default;
 // --- Lifecycle ---
 
 void Joint2D::OnEnable() {
-    if (!world_) world_ = &Physics2D::Of(engine()).world();
+    if (!world_) {
+        Physics2D* physics = SystemOf<Physics2D>(engine(), "Physics2D");
+        if (!physics) return;
+        world_ = &physics->world();
+    }
     if (!TryCreate()) Queue();
 }
 

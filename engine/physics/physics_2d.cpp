@@ -1,7 +1,6 @@
 #include "engine/physics/physics_2d.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -28,11 +27,7 @@ Physics2D& Physics2D::Of(Engine& engine) {
     return engine.AddSystem<Physics2D>(kSystemOrder);
 }
 
-Physics2D& Physics() {
-    Engine* engine = Engine::Current();
-    assert(engine && "Physics(): no engine exists");
-    return Physics2D::Of(*engine);
-}
+Physics2D* Physics() { return CurrentSystem<Physics2D>("Physics2D"); }
 
 Vec2 Physics2D::gravity() const { return ToVec2(world_->world.GetGravity()); }
 

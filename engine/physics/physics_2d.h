@@ -1,9 +1,9 @@
 // Physics2D: the 2D physics world of an engine, run as an engine System.
 //
 // Units: 1 world unit = 1 metre, seconds, kilograms; angles in degrees at
-// this API. One world per Engine, created on first use (`Physics()` or
-// `Physics2D::Of(engine)`); the app creates it at start-up so that it is
-// never first created from inside another system's update.
+// this API. One world per Engine, made by `Physics2D::Of(engine)` where the
+// engine is built, so that it is never first created from inside another
+// system's update; `Physics()` only finds it.
 //
 // Each fixed step (Engine frame step 3, after components' FixedUpdate):
 //   1. sync in: bodies whose transform was moved by code take it (dynamic
@@ -99,7 +99,8 @@ public:
     Physics2D(const Physics2D&) = delete;
     Physics2D& operator=(const Physics2D&) = delete;
 
-    /// The world of `engine`, created (and added as a system) on first use.
+    /// The world of `engine`, added as a system if it has none. Call where
+    /// the engine is built; colliders and bodies never add it.
     static Physics2D& Of(Engine& engine);
 
     /// Gravity in m/s², default (0, -9.81).
@@ -169,7 +170,8 @@ private:
     std::unique_ptr<physics_detail::World> world_;
 };
 
-/// The physics world of Engine::Current() (which must exist).
-Physics2D& Physics();
+/// The physics world of Engine::Current(); null (a contract failure, logged)
+/// without an engine or when the engine was built without one.
+Physics2D* Physics();
 
 }  // namespace engine

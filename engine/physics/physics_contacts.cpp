@@ -2,6 +2,7 @@
 // of touching collider pairs, the overlap test for pairs the solver does not
 // track, and the delivery of events to components.
 #include <algorithm>
+#include <array>
 
 #include "engine/core/game_object.h"
 #include "engine/physics/physics_internal.h"
@@ -82,7 +83,9 @@ void World::SayGoodbye(b2Fixture* fixture) {
 
 void World::TouchBegan(Collider2D& a, Collider2D& b, b2Contact* contact, bool fromOverlap) {
     PairKey key = PairKey::Of(a.id_, b.id_);
-    auto [it, inserted] = pairs.try_emplace(key);
+    auto it = pairs.find(key);
+    const bool inserted = it == pairs.end();
+    if (inserted) it = AddPair(key);
     PairState& s = it->second;
     if (fromOverlap)
         s.overlap = true;
@@ -132,7 +135,25 @@ void World::TouchEnded(const PairKey& key, bool fromOverlap) {
         --s.contacts;
     if (s.touching() || s.graceSteps > 0) return;
     Queue(ExitEvent(key, s));
-    pairs.erase(it);
+    RemovePair(it);
+}
+
+std::unordered_map<PairKey, PairState, PairKeyHash>::iterator World::AddPair(const PairKey& key) {
+    if (spareNodes.empty()) return pairs.try_emplace(key).first;
+    auto node = std::move(spareNodes.back());
+    spareNodes.pop_back();
+    node.key() = key;
+    node.mapped() = PairState{};
+    return pairs.insert(std::move(node)).position;
+}
+
+std::unordered_map<PairKey, PairState, PairKeyHash>::iterator World::RemovePair(
+    std::unordered_map<PairKey, PairState, PairKeyHash>::iterator it) {
+    auto next = std::next(it);
+    auto node = pairs.extract(it);
+    node.mapped() = PairState{};  // lets go of the colliders' handles
+    spareNodes.push_back(std::move(node));
+    return next;
 }
 
 void World::KeepPairsOf(const Collider2D& collider) {
@@ -150,7 +171,7 @@ void World::EndPairsOf(const Collider2D& collider) {
         if (Involves(it->first, collider.id_)) {
             if (it->second.graceSteps > 0) --graceCount;
             Queue(ExitEvent(it->first, it->second));
-            it = pairs.erase(it);
+            it = RemovePair(it);
         } else {
             ++it;
         }
@@ -165,7 +186,7 @@ void World::AgeGracePairs() {
             --graceCount;
             if (!s.touching()) {
                 Queue(ExitEvent(it->first, s));
-                it = pairs.erase(it);
+                it = RemovePair(it);
                 continue;
             }
         }
@@ -320,13 +341,13 @@ void Call(Component& c, EventKind kind, const Collision2D& collision, Collider2D
 // sits below its body's object, to that object too. Every Ref is re-read
 // before each call, since a handler may destroy anything.
 void DeliverSide(const PendingEvent& e, const Ref<Collider2D>& self, const Ref<Collider2D>& other,
-                 const Ref<Rigidbody2D>& selfBody, const Ref<Rigidbody2D>& otherBody,
-                 bool selfIsA) {
+                 const Ref<Rigidbody2D>& selfBody, const Ref<Rigidbody2D>& otherBody, bool selfIsA,
+                 std::vector<Ref<Component>>& receivers) {
     Collider2D* me = self.get();
     if (!me || !other.get()) return;
-    std::vector<Ref<GameObject>> targets{Ref<GameObject>(me->gameObject())};
+    std::array<Ref<GameObject>, 2> targets{Ref<GameObject>(me->gameObject())};
     if (Rigidbody2D* body = selfBody.get(); body && body->gameObject() != me->gameObject())
-        targets.emplace_back(body->gameObject());
+        targets[1] = Ref<GameObject>(body->gameObject());
 
     Collision2D collision;
     collision.collider = other.get();
@@ -347,23 +368,29 @@ void DeliverSide(const PendingEvent& e, const Ref<Collider2D>& self, const Ref<C
     for (const Ref<GameObject>& target : targets) {
         GameObject* object = target.get();
         if (!object || !object->activeInHierarchy() || object->isDestroying()) continue;
-        std::vector<Ref<Component>> receivers;
-        for (Component* c : object->components()) receivers.emplace_back(c);
-        for (const Ref<Component>& ref : receivers) {
+        const size_t first = receivers.size();
+        object->AppendComponents(receivers);
+        const size_t end = receivers.size();
+        bool othersGone = false;
+        for (size_t i = first; i < end && !othersGone; ++i) {
+            // A copy: a nested delivery may grow the list while this one runs.
+            const Ref<Component> ref = receivers[i];
             Collider2D* otherNow = other.get();
-            if (!otherNow || !self.get()) return;
+            othersGone = !otherNow || !self.get();
             Component* c = ref.get();
-            if (!c || !c->isActiveAndEnabled() || c->isDestroying()) continue;
+            if (othersGone || !c || !c->isActiveAndEnabled() || c->isDestroying()) continue;
             Call(*c, e.kind, collision, *otherNow);
         }
+        receivers.erase(receivers.begin() + static_cast<std::ptrdiff_t>(first), receivers.end());
+        if (othersGone) return;
     }
 }
 
 }  // namespace
 
 void World::DeliverOne(const PendingEvent& e) {
-    DeliverSide(e, e.a, e.b, e.bodyA, e.bodyB, true);
-    DeliverSide(e, e.b, e.a, e.bodyB, e.bodyA, false);
+    DeliverSide(e, e.a, e.b, e.bodyA, e.bodyB, true, receivers);
+    DeliverSide(e, e.b, e.a, e.bodyB, e.bodyA, false, receivers);
 }
 
 }  // namespace engine::physics_detail

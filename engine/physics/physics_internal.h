@@ -166,6 +166,12 @@ struct World final : b2ContactListener, b2ContactFilter, b2DestructionListener {
 
     // Touching pairs and events.
     std::unordered_map<PairKey, PairState, PairKeyHash> pairs;
+    // Nodes of ended pairs, reused by the next pair so that touching and
+    // parting in a steady scene allocates nothing.
+    std::vector<std::unordered_map<PairKey, PairState, PairKeyHash>::node_type> spareNodes;
+    // Receivers of the event being delivered; a nested delivery appends
+    // after them and removes its own before it returns.
+    std::vector<Ref<Component>> receivers;
     int graceCount = 0;                // pairs with graceSteps > 0
     std::vector<PairKey> overlapKeys;  // pairs found by the last overlap test, sorted
     std::vector<PendingEvent> events;
@@ -208,6 +214,11 @@ struct World final : b2ContactListener, b2ContactFilter, b2DestructionListener {
     /// Ends every pair of `collider` (it leaves the simulation), queueing Exits.
     void EndPairsOf(const Collider2D& collider);
     void AgeGracePairs();
+    /// Adds a pair in a spare node when there is one.
+    std::unordered_map<PairKey, PairState, PairKeyHash>::iterator AddPair(const PairKey& key);
+    /// Removes a pair and keeps its node; returns the next pair.
+    std::unordered_map<PairKey, PairState, PairKeyHash>::iterator RemovePair(
+        std::unordered_map<PairKey, PairState, PairKeyHash>::iterator it);
     bool IsTouching(const Collider2D& a, const Collider2D& b) const;
 
     // Events (physics_contacts.cpp).

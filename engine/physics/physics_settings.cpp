@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/context.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/resources/json_text.h"
@@ -18,14 +19,15 @@ using nlohmann::json;
 using Masks = std::array<uint32_t, Layers::kCount>;
 using Names = std::array<std::string, Layers::kCount>;
 
-Masks& GlobalMasks() {
-    static Masks masks = [] {
+struct CollisionMasks {
+    Masks masks = [] {
         Masks m;
         m.fill(~0u);
         return m;
     }();
-    return masks;
-}
+};
+
+Masks& GlobalMasks() { return Context::Current().Get<CollisionMasks>().masks; }
 
 bool InRange(int layer) { return layer >= 0 && layer < Layers::kCount; }
 

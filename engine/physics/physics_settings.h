@@ -9,7 +9,7 @@
 // "layers" names layers by index (0..31) on top of the engine's defaults;
 // "ignoredLayerPairs" lists pairs of layers (by name or index) that never
 // collide; every other pair collides. Both keys are optional.
-// Process-wide, main thread only. Load the settings before building scenes:
+// One set per engine::Context, main thread only. Load the settings before building scenes:
 // a changed matrix applies to contacts that begin afterwards (use
 // Physics2D::IgnoreLayerCollision to change it for a running world).
 #pragma once

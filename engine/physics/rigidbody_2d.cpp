@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_internal.h"
@@ -54,7 +55,11 @@ void Rigidbody2D::OnEnable() {
         duplicateReported_ = true;
         return;
     }
-    if (!world_) world_ = &Physics2D::Of(engine()).world();
+    if (!world_) {
+        Physics2D* physics = SystemOf<Physics2D>(engine(), "Physics2D");
+        if (!physics) return;
+        world_ = &physics->world();
+    }
     if (!body_) {
         CreateBody();
         AdoptColliders();

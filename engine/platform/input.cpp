@@ -1,16 +1,10 @@
 #include "engine/platform/input.h"
 
-#include <cassert>
-
 #include "engine/core/engine.h"
 
 namespace engine {
 
-Input& Input::Get() {
-    Engine* e = Engine::Current();
-    assert(e && "Input::Get needs a live Engine");
-    return Of(*e);
-}
+Input* Input::Get() { return CurrentSystem<Input>("Input"); }
 
 Input& Input::Of(Engine& engine) {
     if (Input* in = engine.GetSystem<Input>()) return *in;

@@ -30,8 +30,10 @@ public:
     /// System order: first thing in the frame.
     static constexpr int kSystemOrder = -100;
 
-    /// The Input of the current engine, added on first use.
-    static Input& Get();
+    /// The Input of the current engine; null (a contract failure, logged)
+    /// without an engine or when the engine was built without one.
+    static Input* Get();
+    /// The Input of `engine`, added if it has none (where the engine is built).
     static Input& Of(Engine& engine);
 
     explicit Input(Engine& engine) : engine_(engine) {}

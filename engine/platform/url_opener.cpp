@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 
 namespace engine {
 
 namespace {
 
+struct OpenHandler {
+    std::function<void(const std::string&)> handler;
+};
+
 std::function<void(const std::string&)>& Handler() {
-    static std::function<void(const std::string&)> handler;
-    return handler;
+    return Context::Current().Get<OpenHandler>().handler;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {

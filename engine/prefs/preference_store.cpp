@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs_database.h"
 #include "engine/prefs/sqlite_util.h"
@@ -218,22 +219,28 @@ void PreferenceStore::Save() {
 namespace engine::prefs {
 namespace {
 
-PreferenceStore* installed = nullptr;
+// The installed store and the stand-in used while none is.
+struct Installed {
+    PreferenceStore* store = nullptr;
+    std::unique_ptr<PreferenceStore> fallback;
+};
 
-PreferenceStore& Fallback() {
-    static std::unique_ptr<PreferenceStore> fallback = [] {
-        log::Warning(kLog,
-                     "no preference store installed; using in-memory preferences, nothing will "
-                     "be saved");
-        return PreferenceStore::InMemory();
-    }();
-    return *fallback;
-}
+Installed& State() { return Context::Current().Get<Installed>(); }
 
 }  // namespace
 
-void Install(PreferenceStore* store) { installed = store; }
+void Install(PreferenceStore* store) { State().store = store; }
 
-PreferenceStore& Current() { return installed != nullptr ? *installed : Fallback(); }
+PreferenceStore& Current() {
+    Installed& state = State();
+    if (state.store) return *state.store;
+    if (!state.fallback) {
+        log::Warning(kLog,
+                     "no preference store installed; using in-memory preferences, nothing will "
+                     "be saved");
+        state.fallback = PreferenceStore::InMemory();
+    }
+    return *state.fallback;
+}
 
 }  // namespace engine::prefs

@@ -93,8 +93,8 @@ private:
 
 }  // namespace engine
 
-// The process-wide store behind the game's static facades (LocalStorage and
-// the key accessors beside it).
+// The store behind the game's static facades (LocalStorage and the key
+// accessors beside it); one per engine::Context.
 namespace engine::prefs {
 
 /// Makes `store` the one Current() returns; nullptr uninstalls. The store is
@@ -102,9 +102,9 @@ namespace engine::prefs {
 /// game thread, typically once at start-up and in test fixtures.
 void Install(PreferenceStore* store);
 
-/// The installed store. With none installed, a process-wide in-memory store
-/// (created on first use, a warning logged once) so that nothing crashes and
-/// nothing is saved.
+/// The installed store. With none installed, an in-memory store of the
+/// context (created on first use, a warning logged once) so that nothing
+/// crashes and nothing is saved.
 PreferenceStore& Current();
 
 }  // namespace engine::prefs

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/context.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -11,23 +12,26 @@
 namespace engine {
 namespace {
 
-int g_screenWidth = Screen::kDefaultWidth;
-int g_screenHeight = Screen::kDefaultHeight;
+struct ScreenSize {
+    int width = Screen::kDefaultWidth;
+    int height = Screen::kDefaultHeight;
+};
+
+ScreenSize& Size() { return Context::Current().Get<ScreenSize>(); }
 
 }  // namespace
 
-int Screen::width() { return g_screenWidth; }
-int Screen::height() { return g_screenHeight; }
-float Screen::aspect() { return float(g_screenWidth) / float(g_screenHeight); }
+int Screen::width() { return Size().width; }
+int Screen::height() { return Size().height; }
+float Screen::aspect() { return float(Size().width) / float(Size().height); }
 
 void Screen::SetSize(int width, int height) {
     if (width < 1 || height < 1) {
         log::Warning("render", "screen size {}x{} refused; it stays {}x{}", width, height,
-                     g_screenWidth, g_screenHeight);
+                     Size().width, Size().height);
         return;
     }
-    g_screenWidth = width;
-    g_screenHeight = height;
+    Size() = ScreenSize{width, height};
 }
 
 void Camera::Reflect(ComponentType<Camera>& type) {
@@ -47,7 +51,8 @@ void Camera::Reflect(ComponentType<Camera>& type) {
 
 Camera* Camera::main() {
     Engine* engine = Engine::Current();
-    if (!engine) return nullptr;
+    INKWAY_CHECK_OR_RETURN(engine != nullptr, nullptr,
+                           "build an engine::Engine before looking for the main camera");
     RenderSystem* system = engine->GetSystem<RenderSystem>();
     return system ? system->mainCamera() : nullptr;
 }
@@ -127,7 +132,10 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
         {screen.x / float(pixelWidth()), 1.0f - screen.y / float(pixelHeight()), screen.z});
 }
 
-void Camera::OnEnable() { RenderSystem::Of(engine()).RegisterCamera(*this); }
+void Camera::OnEnable() {
+    if (RenderSystem* system = SystemOf<RenderSystem>(engine(), "RenderSystem"))
+        system->RegisterCamera(*this);
+}
 
 void Camera::OnDisable() {
     if (RenderSystem* system = engine().GetSystem<RenderSystem>()) system->UnregisterCamera(*this);

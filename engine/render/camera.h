@@ -53,6 +53,7 @@ public:
 
     /// The first enabled camera tagged "MainCamera" in the current engine,
     /// else the first enabled camera, else null. Valid for the current call only.
+    /// Without an engine: null, and a contract failure is logged.
     static Camera* main();
 
     /// Half the view height in world units (default 5). Values not above

@@ -1,7 +1,6 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -12,11 +11,7 @@
 
 namespace engine {
 
-RenderSystem& RenderSystem::Get() {
-    Engine* e = Engine::Current();
-    assert(e && "RenderSystem::Get needs a live Engine");
-    return Of(*e);
-}
+RenderSystem* RenderSystem::Get() { return CurrentSystem<RenderSystem>("RenderSystem"); }
 
 RenderSystem& RenderSystem::Of(Engine& engine) {
     if (RenderSystem* s = engine.GetSystem<RenderSystem>()) return *s;

@@ -31,9 +31,11 @@ public:
     /// Order among systems: after everything else in the Render phase.
     static constexpr int kSystemOrder = 1000;
 
-    /// The render system of the current engine, added on first use.
-    static RenderSystem& Get();
-    /// The render system of `engine`, added on first use.
+    /// The render system of the current engine; null (a contract failure,
+    /// logged) without an engine or when the engine was built without one.
+    static RenderSystem* Get();
+    /// The render system of `engine`, added if it has none. Call where the
+    /// engine is built; renderers and cameras never add it.
     static RenderSystem& Of(Engine& engine);
 
     /// A system for `engine`; normally made through Of().

@@ -36,7 +36,8 @@ int Renderable::sortingLayerIndex() const {
 }
 
 void Renderable::OnEnable() {
-    RenderSystem::Of(engine()).Register(*this);
+    if (RenderSystem* system = SystemOf<RenderSystem>(engine(), "RenderSystem"))
+        system->Register(*this);
     OnRenderableEnable();
 }
 

@@ -3,23 +3,21 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 
 namespace engine {
 namespace {
 
+std::vector<std::string> Defaults() { return {"Background", "Default", "Foreground", "Effects"}; }
+
 struct Table {
-    std::vector<std::string> names;
+    std::vector<std::string> names = Defaults();
     unsigned version = 1;
     std::set<std::string, std::less<>> warnedUnknown;
 };
 
-std::vector<std::string> Defaults() { return {"Background", "Default", "Foreground", "Effects"}; }
-
-Table& GetTable() {
-    static Table table{Defaults()};
-    return table;
-}
+Table& GetTable() { return Context::Current().Get<Table>(); }
 
 }  // namespace
 

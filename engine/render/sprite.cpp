@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/resources/json_text.h"
 #include "engine/resources/record_type.h"
@@ -24,9 +25,12 @@ struct SpriteMeta {
 
 // Paths whose failure was logged and that have not loaded since: one line
 // per broken sprite, not one per use.
+struct Reported {
+    std::set<std::string, std::less<>> paths;
+};
+
 std::set<std::string, std::less<>>& ReportedFailures() {
-    static std::set<std::string, std::less<>> paths;
-    return paths;
+    return Context::Current().Get<Reported>().paths;
 }
 
 std::string RootList() {

@@ -4,14 +4,19 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/context.h"
+
 namespace engine {
 namespace {
 
 using Key = std::pair<std::type_index, std::string>;
 
+struct Entries_ {
+    std::map<Key, std::shared_ptr<void>> entries;
+};
+
 std::map<Key, std::shared_ptr<void>>& Entries() {
-    static std::map<Key, std::shared_ptr<void>> entries;
-    return entries;
+    return Context::Current().Get<Entries_>().entries;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/context.h"
+
 namespace engine {
 namespace {
 
@@ -15,10 +17,7 @@ struct State {
     bool envAdded = false;
 };
 
-State& GetState() {
-    static State s;
-    return s;
-}
+State& GetState() { return Context::Current().Get<State>(); }
 
 void AddEnvRootLocked(State& s) {
     if (s.envAdded) return;

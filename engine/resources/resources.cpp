@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -24,10 +25,7 @@ struct TemplateCache {
     std::vector<std::string> loading;
 };
 
-TemplateCache& Cache() {
-    static TemplateCache cache;
-    return cache;
-}
+TemplateCache& Cache() { return Context::Current().Get<TemplateCache>(); }
 
 std::shared_ptr<const Template> LoadCached(std::string_view path, std::string& error);
 

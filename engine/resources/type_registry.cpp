@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "engine/core/context.h"
+
 namespace engine {
 
 const FieldInfo* ComponentTypeInfo::FindField(std::string_view field) const {
@@ -19,12 +21,10 @@ std::string ComponentTypeInfo::FieldList() const {
 }
 
 TypeRegistry& TypeRegistry::Instance() {
-    static TypeRegistry& registry = []() -> TypeRegistry& {
-        static TypeRegistry r;
-        Component::SetTypeNameLookup(&TypeRegistry::NameOf);
-        return r;
-    }();
-    return registry;
+    // The hook only forwards to the live registry; installing it once is enough.
+    static const bool hooked = (Component::SetTypeNameLookup(&TypeRegistry::NameOf), true);
+    (void)hooked;
+    return Context::Current().Get<TypeRegistry>();
 }
 
 ComponentTypeInfo& TypeRegistry::Add(std::unique_ptr<ComponentTypeInfo> type) {

@@ -146,7 +146,7 @@ public:
     }
 };
 
-/// Process-wide table of component types by name.
+/// Table of component types by name; one per engine::Context.
 class TypeRegistry {
 public:
     static TypeRegistry& Instance();

@@ -1,31 +1,38 @@
 #include "engine/tween/transform_tweens.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/tween/tween_manager.h"
 
 namespace engine {
 namespace {
 
-TweenManager& ManagerOf(GameObject& object) { return TweenManager::Of(object.scene().engine()); }
+TweenManager* ManagerOf(GameObject& object) {
+    return SystemOf<TweenManager>(object.scene().engine(), "TweenManager");
+}
 
 // The setters re-read the handle: the manager only calls them while the
 // target lives, but a getter or setter must never touch a dead object.
 template <typename T, typename Get, typename Set>
 Tween TransformTween(GameObject& object, T end, float duration, Get get, Set set) {
     Ref<GameObject> ref(&object);
-    return ManagerOf(object)
-        .To<T>([ref, get] { return ref ? get(ref->transform()) : T{}; },
-               [ref, set](T value) {
-                   if (ref) set(ref->transform(), value);
-               },
-               end, duration)
+    TweenManager* tweens = ManagerOf(object);
+    if (!tweens) return {};
+    return tweens
+        ->To<T>([ref, get] { return ref ? get(ref->transform()) : T{}; },
+                [ref, set](T value) {
+                    if (ref) set(ref->transform(), value);
+                },
+                end, duration)
         .SetTarget(ref);
 }
 
 Tween RotationTween(GameObject& object, float endDeg, float duration, RotateMode mode, bool local) {
     Ref<GameObject> ref(&object);
-    return ManagerOf(object)
-        .ToAngle(
+    TweenManager* tweens = ManagerOf(object);
+    if (!tweens) return {};
+    return tweens
+        ->ToAngle(
             [ref, local] {
                 if (!ref) return 0.0f;
                 return local ? ref->transform().localRotation() : ref->transform().rotation();
@@ -57,12 +64,14 @@ Tween TweenLocalPosition(GameObject& object, Vec3 end, float duration) {
 
 Tween TweenPath(GameObject& object, std::vector<Vec3> points, float duration) {
     Ref<GameObject> ref(&object);
-    return ManagerOf(object)
-        .Path([ref] { return ref ? ref->transform().position() : Vec3{}; },
-              [ref](Vec3 p) {
-                  if (ref) ref->transform().SetPosition(p);
-              },
-              std::move(points), duration)
+    TweenManager* tweens = ManagerOf(object);
+    if (!tweens) return {};
+    return tweens
+        ->Path([ref] { return ref ? ref->transform().position() : Vec3{}; },
+               [ref](Vec3 p) {
+                   if (ref) ref->transform().SetPosition(p);
+               },
+               std::move(points), duration)
         .SetTarget(ref);
 }
 

@@ -7,7 +7,7 @@
 //       .OnWaypoint([this](int i) { CheckDirection(i); });
 //
 // Fades of sprites and images are a generic tween of their colour or alpha:
-//   Tweens().To<float>([s] { return s->alpha(); }, [s](float a) { s->SetAlpha(a); }, 0.0f, 0.25f)
+//   Tweens()->To<float>([s] { return s->alpha(); }, [s](float a) { s->SetAlpha(a); }, 0.0f, 0.25f)
 //       .SetTarget(s);                                   // s: Ref<SpriteRenderer>
 #pragma once
 

@@ -1,6 +1,6 @@
 // Tween: a weak handle to one running tween of a TweenManager.
 //
-//   Tween t = Tweens().To<float>([this] { return alpha_; },
+//   Tween t = Tweens()->To<float>([this] { return alpha_; },
 //                                [this](float a) { alpha_ = a; }, 1.0f, 0.5f)
 //                 .SetEase(Ease::OutExpo)
 //                 .SetTarget(this)            // ends with this component

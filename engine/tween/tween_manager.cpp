@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 #include "engine/core/engine.h"
 
@@ -48,12 +47,11 @@ TweenManager& TweenManager::Of(Engine& engine) {
     return engine.AddSystem<TweenManager>(kSystemOrder, engine);
 }
 
-TweenManager& Tweens() {
-    Engine* engine = Engine::Current();
-    if (!engine)
-        throw std::logic_error(
-            "Tweens(): no engine exists; create an Engine before starting tweens");
-    return TweenManager::Of(*engine);
+TweenManager* Tweens() { return CurrentSystem<TweenManager>("TweenManager"); }
+
+int KillTweensOf(const Object& target, bool complete) {
+    TweenManager* tweens = Tweens();
+    return tweens ? tweens->KillTweensOf(target, complete) : 0;
 }
 
 // --- Creation ---

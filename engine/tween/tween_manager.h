@@ -61,9 +61,8 @@ public:
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    /// The manager of `engine`, added to it (at kSystemOrder) on first use.
-    /// Call it once at startup: adding a system from inside another system's
-    /// phase is not safe.
+    /// The manager of `engine`, added to it (at kSystemOrder) if it has none.
+    /// Call it where the engine is built; tween helpers never add it.
     static TweenManager& Of(Engine& engine);
 
     /// Tweens a value from what `getter` returns when the tween starts to
@@ -142,8 +141,12 @@ private:
     Ease defaultEase_ = Ease::OutQuad;
 };
 
-/// The tween manager of the current engine (Engine::Current()), added on
-/// first use. Throws std::logic_error when no engine exists.
-TweenManager& Tweens();
+/// The tween manager of the current engine; null (a contract failure,
+/// logged) without an engine or when the engine was built without one.
+TweenManager* Tweens();
+
+/// Stops the tweens of `target` in the current engine (see
+/// TweenManager::KillTweensOf); 0 and a logged contract failure without one.
+int KillTweensOf(const Object& target, bool complete = false);
 
 }  // namespace engine

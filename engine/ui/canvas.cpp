@@ -52,14 +52,15 @@ bool Canvas::isRootCanvas() const {
 void Canvas::Awake() {
     RectTransform::Of(*gameObject());
     // The event system delivers the pointer to every canvas; it must exist
-    // from the first canvas on, whether or not game code asked for it.
-    EventSystem::Of(engine());
+    // from the first canvas on (it is added where the engine is built).
+    SystemOf<EventSystem>(engine(), "EventSystem");
 }
 
 void Canvas::OnEnable() {
-    UiSystem& ui = UiSystem::Of(engine());
-    enableIndex_ = ui.NextEnableIndex();
-    ui.Add(*this);
+    UiSystem* ui = SystemOf<UiSystem>(engine(), "UiSystem");
+    if (!ui) return;
+    enableIndex_ = ui->NextEnableIndex();
+    ui->Add(*this);
     dirty_ = true;
     Refresh();
 }

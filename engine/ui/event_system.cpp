@@ -1,7 +1,5 @@
 #include "engine/ui/event_system.h"
 
-#include <cassert>
-
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -37,11 +35,7 @@ Ref<GameObject> ObjectOf(const Ref<Component>& handler) {
 
 }  // namespace
 
-EventSystem& EventSystem::Get() {
-    Engine* e = Engine::Current();
-    assert(e && "EventSystem::Get needs a live Engine");
-    return Of(*e);
-}
+EventSystem* EventSystem::Get() { return CurrentSystem<EventSystem>("EventSystem"); }
 
 EventSystem& EventSystem::Of(Engine& engine) {
     if (EventSystem* es = engine.GetSystem<EventSystem>()) return *es;
@@ -105,7 +99,10 @@ void EventSystem::BeginFrame() {
 }
 
 void EventSystem::UpdateRaycast(Vec2 position) {
-    UiSystem::Of(engine_).Raycast(position, hits_);
+    if (UiSystem* ui = engine_.GetSystem<UiSystem>())
+        ui->Raycast(position, hits_);
+    else
+        hits_.clear();
     event_.currentRaycast = hits_.empty() ? RaycastResult{} : hits_.front();
     event_.position = position;
     if (const Canvas* canvas = event_.pressRaycast.canvas.get())

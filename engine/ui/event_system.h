@@ -104,9 +104,11 @@ public:
     /// Default movement, in display pixels, before a held pointer drags.
     static constexpr float kDefaultDragThreshold = 10.0f;
 
-    /// The event system of the current engine, added on first use.
-    static EventSystem& Get();
-    /// The event system of `engine`, added on first use.
+    /// The event system of the current engine; null (a contract failure,
+    /// logged) without an engine or when the engine was built without one.
+    static EventSystem* Get();
+    /// The event system of `engine`, added (with the UI system) if it has
+    /// none. Call where the engine is built; canvases never add it.
     static EventSystem& Of(Engine& engine);
 
     explicit EventSystem(Engine& engine) : engine_(engine) {}

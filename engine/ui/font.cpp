@@ -11,6 +11,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "engine/core/context.h"
 #include "engine/resources/resource_paths.h"
 
 namespace engine {
@@ -31,10 +32,7 @@ struct Settings {
     unsigned version = 1;
 };
 
-Settings& settings() {
-    static Settings s;
-    return s;
-}
+Settings& settings() { return Context::Current().Get<Settings>(); }
 
 bool IsFile(const std::filesystem::path& p) {
     std::error_code ec;
@@ -77,10 +75,7 @@ private:
     std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
 };
 
-FontCache& cache() {
-    static FontCache c;
-    return c;
-}
+FontCache& cache() { return Context::Current().Get<FontCache>(); }
 
 int WrapAlign(HorizontalAlign a) {
     switch (a) {

@@ -8,7 +8,7 @@
 //      by default the game's own "Fonts/DejaVuSans-Bold.ttf" for bold and
 //      "Fonts/DejaVuSans.ttf" for normal text, each falling back on the other.
 // When none exists the text draws nothing and one error names every path
-// tried. Opened fonts are kept for the life of the process, one per file,
+// tried. Opened fonts are kept for the life of the engine::Context, one per file,
 // size and outline. Main thread only.
 #pragma once
 

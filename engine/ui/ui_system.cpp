@@ -1,7 +1,6 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "engine/anim/skeleton_component.h"
@@ -100,11 +99,7 @@ UiSystem& UiSystem::Of(Engine& engine) {
     return engine.AddSystem<UiSystem>(kSystemOrder, engine);
 }
 
-UiSystem& UiSystem::Get() {
-    Engine* e = Engine::Current();
-    assert(e && "UiSystem::Get needs a live Engine");
-    return Of(*e);
-}
+UiSystem* UiSystem::Get() { return CurrentSystem<UiSystem>("UiSystem"); }
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
     overlayId_ =
@@ -125,18 +120,19 @@ void UiSystem::Remove(Canvas& canvas) {
     std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.get() == &canvas; });
 }
 
-std::vector<Canvas*> UiSystem::DrawOrder() const {
-    std::vector<Canvas*> out;
-    out.reserve(canvases_.size());
+const std::vector<Canvas*>& UiSystem::DrawOrder() const {
+    // Refilled in place, and sorted on a key that never ties (enable
+    // indices are unique), so a frame allocates nothing here.
+    drawOrder_.clear();
     for (const Ref<Canvas>& c : canvases_)
         if (Canvas* canvas = c.get();
             canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas())
-            out.push_back(canvas);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+            drawOrder_.push_back(canvas);
+    std::sort(drawOrder_.begin(), drawOrder_.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
         return a->enableIndex() < b->enableIndex();
     });
-    return out;
+    return drawOrder_;
 }
 
 void UiSystem::RefreshCanvases() {
@@ -186,7 +182,7 @@ void UiSystem::Draw(Renderer& renderer) {
 
 void UiSystem::Raycast(Vec2 screen, std::vector<RaycastResult>& hits) const {
     hits.clear();
-    std::vector<Canvas*> order = DrawOrder();
+    const std::vector<Canvas*>& order = DrawOrder();
     // Top canvas first; within a canvas the walk is in draw order, so each
     // canvas's hits are reversed once it is done.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {

@@ -44,10 +44,12 @@ public:
     /// Overlay order in the RenderSystem.
     static constexpr int kOverlayOrder = 100;
 
-    /// The UI system of `engine`, added on first use (with its overlay).
+    /// The UI system of `engine`, added (with its overlay on the render
+    /// system) if it has none. Call where the engine is built.
     static UiSystem& Of(Engine& engine);
-    /// The UI system of the current engine, added on first use.
-    static UiSystem& Get();
+    /// The UI system of the current engine; null (a contract failure,
+    /// logged) without an engine or when the engine was built without one.
+    static UiSystem* Get();
 
     explicit UiSystem(Engine& engine);
     ~UiSystem() override;
@@ -59,8 +61,9 @@ public:
     void Remove(Canvas& canvas);
     uint64_t NextEnableIndex() { return nextEnableIndex_++; }
 
-    /// The canvases that draw (enabled root canvases), bottom first.
-    std::vector<Canvas*> DrawOrder() const;
+    /// The canvases that draw (enabled root canvases), bottom first. Valid
+    /// until the next call.
+    const std::vector<Canvas*>& DrawOrder() const;
     /// Refits every canvas whose camera or display changed (see Canvas::Refresh).
     void RefreshCanvases();
     /// Draws every canvas with `renderer` (the overlay does this each frame).
@@ -77,6 +80,7 @@ public:
 private:
     Engine& engine_;
     std::vector<Ref<Canvas>> canvases_;
+    mutable std::vector<Canvas*> drawOrder_;  // reused by DrawOrder
     int overlayId_ = 0;
     uint64_t nextEnableIndex_ = 1;
 };

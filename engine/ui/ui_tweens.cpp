@@ -1,5 +1,6 @@
 #include "engine/ui/ui_tweens.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/tween/tween_manager.h"
@@ -15,12 +16,14 @@ namespace {
 template <typename T, typename C, typename Get, typename Set>
 Tween ComponentTween(C& component, T end, float duration, Get get, Set set) {
     Ref<C> ref(&component);
-    return TweenManager::Of(component.engine())
-        .template To<T>([ref, get] { return ref ? get(*ref) : T{}; },
-                        [ref, set](T value) {
-                            if (ref) set(*ref, value);
-                        },
-                        end, duration)
+    TweenManager* tweens = SystemOf<TweenManager>(component.engine(), "TweenManager");
+    if (!tweens) return {};
+    return tweens
+        ->template To<T>([ref, get] { return ref ? get(*ref) : T{}; },
+                         [ref, set](T value) {
+                             if (ref) set(*ref, value);
+                         },
+                         end, duration)
         .SetTarget(ref);
 }
 

@@ -6,7 +6,7 @@
 //
 //   TweenFade(*fadeImage, 1.0f, 0.45f).SetEase(Ease::InBack).OnComplete([this] { ... });
 //   TweenFade(*canvasGroup, 1.0f, 1.0f).SetEase(Ease::OutExpo);
-//   Tweens().KillTweensOf(*pencilImage);      // stops its fades
+//   KillTweensOf(*pencilImage);               // stops its fades
 #pragma once
 
 #include "engine/core/math.h"

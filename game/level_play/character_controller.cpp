@@ -71,7 +71,7 @@ void CharacterController::HideSuggestion(Callback callback) {
         return;
     }
     engine::Ref<engine::GameObject> target = suggestion;
-    engine::Tweens().KillTweensOf(*target);
+    engine::KillTweensOf(*target);
     engine::TweenLocalScale(*target, 0.0f, kSuggestionHide)
         .OnComplete([target, callback = std::move(callback)] {
             if (target) target->SetActive(false);

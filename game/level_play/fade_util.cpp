@@ -13,13 +13,14 @@ void SetSpriteAlpha(engine::SpriteRenderer& sprite, float alpha) {
 }
 
 engine::Tween FadeSprite(engine::Ref<engine::SpriteRenderer> sprite, float alpha, float duration) {
-    if (!sprite) return {};
-    return engine::Tweens()
-        .To<float>([sprite] { return sprite ? sprite->color().a : 0.0f; },
-                   [sprite](float a) {
-                       if (sprite) SetSpriteAlpha(*sprite, a);
-                   },
-                   alpha, duration)
+    engine::TweenManager* tweens = engine::Tweens();
+    if (!sprite || !tweens) return {};
+    return tweens
+        ->To<float>([sprite] { return sprite ? sprite->color().a : 0.0f; },
+                    [sprite](float a) {
+                        if (sprite) SetSpriteAlpha(*sprite, a);
+                    },
+                    alpha, duration)
         .SetEase(engine::Ease::Linear)
         .SetTarget(engine::Ref<engine::Object>(sprite));
 }

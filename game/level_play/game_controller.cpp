@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/anim/skeleton_component.h"
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -292,13 +293,14 @@ bool GameController::StayAtBoxWin() {
     engine::Transform& head = level->character->headAnim->transform();
     engine::Transform* rest = head.parent() ? head.parent() : &head;
     const engine::Vec2 origin = rest->position().xy();
-    engine::Physics2D& physics = engine::Physics2D::Of(engine());
+    engine::Physics2D* physics = engine::SystemOf<engine::Physics2D>(engine(), "Physics2D");
+    if (!physics) return false;
     engine::QueryFilter2D filter;
     filter.hitTriggers = true;
     filter.startInColliders = true;
     for (engine::Vec2 direction : {engine::Vec2{1, 0}, engine::Vec2{-1, 0}}) {
         for (const engine::RaycastHit2D& hit :
-             physics.RaycastAll(origin, direction, std::numeric_limits<float>::infinity(), filter))
+             physics->RaycastAll(origin, direction, std::numeric_limits<float>::infinity(), filter))
             if (hit.collider && hit.collider->gameObject()->CompareTag("BoxWin")) return true;
     }
     return false;

@@ -1,6 +1,7 @@
 // GameController's drawing step: the pointer becomes the path.
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -48,16 +49,17 @@ bool GameController::DrawingAllowed() const {
 
 void GameController::Update() {
     if (!DrawingAllowed()) return;
-    engine::Input& input = engine::Input::Of(engine());
+    const engine::Input* input = engine::SystemOf<engine::Input>(engine(), "Input");
+    if (!input) return;
     if (engine::Camera* camera = engine::Camera::main()) {
-        const engine::Vec2 screen = input.pointerPosition();
+        const engine::Vec2 screen = input->pointerPosition();
         const engine::Vec3 world = camera->ScreenToWorldPoint({screen.x, screen.y, 0.0f});
         mousePos_ = {world.x, world.y, 0.0f};
     }
     Level* level = currentLevel.get();
     GamePlay* screen = GameScreen();
 
-    if (input.pointerDown() && !isMousePressed) {
+    if (input->pointerDown() && !isMousePressed) {
         if (level && !level->doneDraw && level->rootObject && !InputUtil::CheckTouchUI()) {
             isMousePressed = true;
             lengthLine = 0.0f;
@@ -73,7 +75,7 @@ void GameController::Update() {
             }
             if (screen) screen->ShowPencil();
         }
-    } else if (input.pointerHeld() && isMousePressed && !pointsList.empty() &&
+    } else if (input->pointerHeld() && isMousePressed && !pointsList.empty() &&
                GetLengthLine() < lengthLineLimit) {
         const engine::Vec3 last = pointsList.back();
         if (IsCollision(last.xy(), mousePos_.xy())) {
@@ -99,7 +101,7 @@ void GameController::Update() {
 
     // Checked apart from the press so that a tap pressed and lifted within
     // one frame ends its gesture too.
-    if (input.pointerUp() && isMousePressed) {
+    if (input->pointerUp() && isMousePressed) {
         isMousePressed = false;
         HideLineCollision();
         if (screen) screen->HidePencil();
@@ -124,7 +126,8 @@ float GameController::GetLengthLine() {
 bool GameController::IsCollision(engine::Vec2 origin, engine::Vec2 target) {
     engine::QueryFilter2D filter;
     filter.layerMask = blockDrawLayer;
-    return static_cast<bool>(engine::Physics2D::Of(engine()).Linecast(origin, target, filter));
+    engine::Physics2D* physics = engine::SystemOf<engine::Physics2D>(engine(), "Physics2D");
+    return physics && static_cast<bool>(physics->Linecast(origin, target, filter));
 }
 
 void GameController::DrawLineCollision(engine::Vec2 start, engine::Vec2 end) {

@@ -2,4 +2,7 @@
 
 #include "engine/ui/event_system.h"
 
-bool InputUtil::CheckTouchUI() { return engine::EventSystem::Get().IsPointerOverUI(); }
+bool InputUtil::CheckTouchUI() {
+    const engine::EventSystem* events = engine::EventSystem::Get();
+    return events && events->IsPointerOverUI();
+}

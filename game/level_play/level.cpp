@@ -179,7 +179,7 @@ void Level::CheckDirection(int value) {
 }
 
 void Level::StopCharacter() {
-    if (rootObject) engine::Tweens().KillTweensOf(*rootObject);
+    if (rootObject) engine::KillTweensOf(*rootObject);
 }
 
 // --- Endings ---

@@ -26,8 +26,8 @@ void Tutorial::ResetHand() {
 }
 
 void Tutorial::StopHandTweens() {
-    if (hand) engine::Tweens().KillTweensOf(*hand);
-    if (handSprite) engine::Tweens().KillTweensOf(*handSprite);
+    if (hand) engine::KillTweensOf(*hand);
+    if (handSprite) engine::KillTweensOf(*handSprite);
 }
 
 void Tutorial::Start() { ResetHand(); }

@@ -32,8 +32,9 @@ engine::Camera* FlyViewManager::TargetCamera() { return engine::Camera::main(); 
 
 engine::Vec3 FlyViewManager::MouseUIPos() {
     const engine::Camera* camera = TargetCamera();
-    if (!camera) return {};
-    const engine::Vec2 pointer = engine::Input::Get().pointerPosition();
+    const engine::Input* input = engine::Input::Get();
+    if (!camera || !input) return {};
+    const engine::Vec2 pointer = input->pointerPosition();
     return camera->ScreenToWorldPoint({pointer, 0.0f});
 }
 

@@ -26,7 +26,7 @@ void BasePopup::OnOpen(Callback showComplete, Callback onUpdate) {
     ++openCount_;
     if (background) {
         // Stops a close still fading this background, so it cannot hide the popup again.
-        engine::Tweens().KillTweensOf(*background);
+        engine::KillTweensOf(*background);
         background->SetColor(engine::Color{1.0f, 1.0f, 1.0f, 0.0f});
         background->gameObject()->SetActive(true);
         engine::TweenFade(*background, 1.0f, kOpenSeconds).SetEase(engine::Ease::OutExpo);

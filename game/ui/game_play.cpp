@@ -145,8 +145,8 @@ void GamePlay::ShowPencil() {
     if (!showPencil || !pencil) return;
     engine::GameObject* object = pencil->gameObject();
     object->SetActive(true);
-    engine::Tweens().KillTweensOf(*pencil);
-    engine::Tweens().KillTweensOf(*object);
+    engine::KillTweensOf(*pencil);
+    engine::KillTweensOf(*object);
     object->transform().SetLocalEulerAngles({0, 0, -kPencilAngle});
     engine::Ref<engine::GameObject> target(object);
     engine::TweenFade(*pencil, 1.0f, kPencilFade).OnComplete([target] {
@@ -164,11 +164,11 @@ void GamePlay::FocusPencil(engine::Vec2 pos) {
 void GamePlay::HidePencil() {
     if (!showPencil || !pencil) return;
     engine::GameObject* object = pencil->gameObject();
-    engine::Tweens().KillTweensOf(*object);  // the wobble stops at once
+    engine::KillTweensOf(*object);  // the wobble stops at once
     engine::Ref<engine::UiImage> image = pencil;
     engine::TweenFade(*pencil, 0.0f, kPencilFade).OnComplete([image] {
         if (!image) return;
-        engine::Tweens().KillTweensOf(*image);
+        engine::KillTweensOf(*image);
         image->gameObject()->SetActive(false);
     });
 }

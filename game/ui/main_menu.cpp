@@ -166,7 +166,7 @@ void MainMenu::ResetZoomSetting() {
     ++settingLocks_;  // a running lock no longer applies
     for (const auto& button : listSettingButton) {
         if (!button) continue;
-        engine::Tweens().KillTweensOf(*button);
+        engine::KillTweensOf(*button);
         button->transform().SetLocalScale(engine::Vec3{0.0f, 0.0f, 0.0f});
     }
 }
@@ -174,7 +174,7 @@ void MainMenu::ResetZoomSetting() {
 void MainMenu::AnimateSettingButtons(float toScale) {
     for (const auto& button : listSettingButton) {
         if (!button) continue;
-        engine::Tweens().KillTweensOf(*button);
+        engine::KillTweensOf(*button);
         engine::TweenLocalScale(*button, toScale, kSettingTweenSeconds)
             .SetEase(toScale > 0.0f ? engine::Ease::OutBack : engine::Ease::InBack);
     }

@@ -12,7 +12,8 @@
 #include "engine/ui/ui_image.h"
 
 void TaskUtil::Delay(float delayTime, Callback callback) {
-    engine::Tweens().DelayedCall(delayTime, std::move(callback));
+    if (engine::TweenManager* tweens = engine::Tweens())
+        tweens->DelayedCall(delayTime, std::move(callback));
 }
 
 namespace {

@@ -116,7 +116,7 @@ void Win::OnOpen() {
 
     if (point && start) point->transform().SetPosition(start->transform().position());
     if (endingImage) {
-        engine::Tweens().KillTweensOf(*endingImage);
+        engine::KillTweensOf(*endingImage);
         endingImage->SetColor(engine::Color{1.0f, 1.0f, 1.0f, 0.0f});
     }
 
@@ -203,7 +203,7 @@ void Win::OnClose() {
     for (const auto& effect : effectWin)
         if (effect) effect->Stop(true);
     if (canvasGroup) {
-        engine::Tweens().KillTweensOf(*canvasGroup);
+        engine::KillTweensOf(*canvasGroup);
         canvasGroup->SetAlpha(0.0f);
     }
     StopIndicator();

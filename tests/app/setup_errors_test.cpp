@@ -74,21 +74,15 @@ TEST_F(AppTest, ATraceThatCannotBeWrittenFailsTheRun) {
 class VerifySettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = engine::ResourcePaths::Roots();
         root = std::filesystem::temp_directory_path() / "inkway_verify_settings";
         std::filesystem::create_directories(root / "Settings");
         engine::ResourcePaths::PrependRoot(root);
     }
-    void TearDown() override {
-        engine::ResourcePaths::ClearRoots();
-        for (const auto& r : saved) engine::ResourcePaths::AddRoot(r);
-        std::filesystem::remove_all(root);
-    }
+    void TearDown() override { std::filesystem::remove_all(root); }
     void Write(const std::string& text) {
         std::ofstream(root / "Settings" / "verify.json") << text;
     }
 
-    std::vector<std::filesystem::path> saved;
     std::filesystem::path root;
 };
 

@@ -23,15 +23,8 @@ const std::filesystem::path kRepo =
 class SkeletonAssetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedRoots_ = engine::ResourcePaths::Roots();
         engine::ResourcePaths::ClearRoots();
         engine::ResourcePaths::AddRoot(kRepo / "resources");
-        engine::AssetCache::Clear();
-    }
-    void TearDown() override {
-        engine::AssetCache::Clear();
-        engine::ResourcePaths::ClearRoots();
-        for (const auto& r : savedRoots_) engine::ResourcePaths::AddRoot(r);
     }
 
     std::shared_ptr<SkeletonData> Load(const std::string& path) {
@@ -40,8 +33,6 @@ protected:
         EXPECT_NE(data, nullptr) << error;
         return data;
     }
-
-    std::vector<std::filesystem::path> savedRoots_;
 };
 
 /// What one slot shows at a moment: whether it is visible, and where.

@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         engine::RegisterAnimTypes();
         engine::RegisterRenderTypes();
-        savedRoots_ = engine::ResourcePaths::Roots();
+        engine::RenderSystem::Of(engine);
         root_ = std::filesystem::temp_directory_path() /
                 ("inkway_anim_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -48,13 +48,9 @@ protected:
                                     root_ / "Sprites" / "anim_white.png", error))
             << error;
         engine::ResourcePaths::PrependRoot(root_);
-        engine::Resources::ClearCache();
     }
     void TearDown() override {
         EngineTest::TearDown();
-        engine::Resources::ClearCache();
-        engine::ResourcePaths::ClearRoots();
-        for (const auto& r : savedRoots_) engine::ResourcePaths::AddRoot(r);
         std::filesystem::remove_all(root_);
     }
 
@@ -69,7 +65,6 @@ protected:
     }
 
     std::filesystem::path root_;
-    std::vector<std::filesystem::path> savedRoots_;
 };
 
 TEST_F(SkeletonComponentTest, TemplateFieldsSetTheSkeletonUp) {

@@ -198,25 +198,17 @@ TEST(SkeletonCurves, EaseSegmentProgress) {
 class SkeletonAssetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedRoots_ = engine::ResourcePaths::Roots();
         root_ =
             std::filesystem::temp_directory_path() / ("inkway_anim_" + std::to_string(::getpid()));
         std::filesystem::create_directories(root_ / "Skeletons");
         engine::ResourcePaths::PrependRoot(root_);
-        engine::AssetCache::Clear();
     }
-    void TearDown() override {
-        engine::AssetCache::Clear();
-        engine::ResourcePaths::ClearRoots();
-        for (const auto& r : savedRoots_) engine::ResourcePaths::AddRoot(r);
-        std::filesystem::remove_all(root_);
-    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
     void Write(const std::string& name, std::string_view text) {
         std::ofstream(root_ / "Skeletons" / (name + ".json")) << text;
     }
 
     std::filesystem::path root_;
-    std::vector<std::filesystem::path> savedRoots_;
 };
 
 TEST_F(SkeletonAssetTest, LoadsByPathAndSharesTheData) {

@@ -58,17 +58,14 @@ void WriteWav(const fs::path& file, int rate, int channels, const std::vector<in
 class AudioClipTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
-        savedRoots = engine::ResourcePaths::Roots();
         root = fs::temp_directory_path() / ("inkway_audio_clip_test_" + std::to_string(::getpid()));
         fs::create_directories(root / "Audio");
         engine::ResourcePaths::PrependRoot(root);
         engine::RegisterAudioTypes();
+        engine::Audio::Of(engine);
     }
     void TearDown() override {
         EngineTest::TearDown();
-        engine::AssetCache::Clear();
-        engine::ResourcePaths::ClearRoots();
-        for (const auto& r : savedRoots) engine::ResourcePaths::AddRoot(r);
         fs::remove_all(root);
     }
     void WriteFile(const std::string& name, const std::string& bytes) {
@@ -76,7 +73,6 @@ protected:
     }
 
     fs::path root;
-    std::vector<fs::path> savedRoots;
 };
 
 TEST_F(AudioClipTest, DecodesWavOfAnotherRateAndChannelCountIntoTheClipFormat) {

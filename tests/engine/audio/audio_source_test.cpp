@@ -22,6 +22,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 class AudioSourceTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
+        Audio::Of(engine);
         object = Make("Speaker");
         source = object->AddComponent<AudioSource>();
         source->SetPlayOnAwake(false);

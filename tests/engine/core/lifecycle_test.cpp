@@ -1,6 +1,9 @@
 // Lifecycle order of components: wake, enable, start, update, disable, destroy,
-// including objects created and destroyed in the middle of a frame.
+// across a tree of objects, including objects created and destroyed in the
+// middle of a frame.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "tests/support/test_support.h"
 
@@ -91,6 +94,90 @@ TEST_F(LifecycleTest, ObjectCreatedDuringUpdateWakesNowAndStartsNextFrame) {
     journal.clear();
     engine.Frame();
     EXPECT_EQ(journal, (Journal{"N.Start", "N.Update", "N.LateUpdate"}));
+}
+
+// Makes one object with a Recorder "N" the first time the chosen phase runs,
+// and notes the frames it was made and started in.
+class Spawner : public Component {
+public:
+    enum class Phase { FixedUpdate, Start, Update, LateUpdate };
+    explicit Spawner(Phase phase) : phase_(phase) {}
+    void FixedUpdate() override { SpawnIn(Phase::FixedUpdate); }
+    void Start() override { SpawnIn(Phase::Start); }
+    void Update() override { SpawnIn(Phase::Update); }
+    void LateUpdate() override { SpawnIn(Phase::LateUpdate); }
+
+    int64_t madeInFrame = -1;
+    int64_t startedInFrame = -1;
+
+private:
+    void SpawnIn(Phase phase) {
+        if (phase != phase_ || madeInFrame >= 0) return;
+        madeInFrame = time().frameCount;
+        Recorder* made = scene().CreateObject("New")->AddComponent<Recorder>(&journal_, "N");
+        made->onStart = [this](Recorder& r) { startedInFrame = r.time().frameCount; };
+    }
+    Phase phase_;
+    std::vector<std::string> journal_;
+};
+
+TEST_F(LifecycleTest, ComponentsMadeBeforeTheStartPhaseEndsStartThisFrame) {
+    struct Case {
+        const char* name;
+        Spawner::Phase phase;
+        int framesLater;  // 0: starts in the frame it was made in
+    };
+    const Case cases[] = {
+        {"fixed update (before the start phase)", Spawner::Phase::FixedUpdate, 0},
+        {"another component's Start", Spawner::Phase::Start, 0},
+        {"update (after the start phase)", Spawner::Phase::Update, 1},
+        {"late update", Spawner::Phase::LateUpdate, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spawner* spawner = Make("Spawner")->AddComponent<Spawner>(c.phase);
+        engine.RunFrames(3);
+        ASSERT_GE(spawner->madeInFrame, 0);
+        EXPECT_EQ(spawner->startedInFrame - spawner->madeInFrame, c.framesLater);
+        scene().DestroyAll();
+    }
+}
+
+TEST_F(LifecycleTest, ActivatingATreeWakesEachObjectBeforeItsChildrenInAttachOrder) {
+    GameObject* root = Make("Root", nullptr, false);
+    GameObject* first = Make("First", &root->transform());
+    GameObject* grandchild = Make("Grandchild", &first->transform());
+    GameObject* second = Make("Second", &root->transform());
+    for (auto [object, name] : {std::pair{root, "R1"}, std::pair{root, "R2"}, std::pair{first, "F"},
+                                std::pair{grandchild, "G"}, std::pair{second, "S"}})
+        Add(object, name)->logFrames = false;
+    root->SetActive(true);
+    // Each component wakes and enables before the next one; an object's
+    // components before its children's, depth first.
+    EXPECT_EQ(journal, (Journal{"R1.Awake", "R1.OnEnable", "R2.Awake", "R2.OnEnable", "F.Awake",
+                                "F.OnEnable", "G.Awake", "G.OnEnable", "S.Awake", "S.OnEnable"}));
+    journal.clear();
+    engine.Frame();
+    EXPECT_EQ(journal, (Journal{"R1.Start", "R2.Start", "F.Start", "G.Start", "S.Start"}));
+    journal.clear();
+    root->SetActive(false);
+    EXPECT_EQ(journal, (Journal{"R1.OnDisable", "R2.OnDisable", "F.OnDisable", "G.OnDisable",
+                                "S.OnDisable"}));
+}
+
+TEST_F(LifecycleTest, DestroyingATreeDisablesItAllThenDestroysParentsFirst) {
+    GameObject* root = Make("Root");
+    GameObject* child = Make("Child", &root->transform());
+    GameObject* asleep = Make("Asleep", &root->transform(), false);
+    Add(root, "R")->logFrames = false;
+    Add(child, "C")->logFrames = false;
+    Add(asleep, "Z");
+    engine.Frame();
+    journal.clear();
+    scene().Destroy(root);
+    engine.Frame();
+    // The object that never woke gets neither OnDisable nor OnDestroy.
+    EXPECT_EQ(journal, (Journal{"R.OnDisable", "C.OnDisable", "R.OnDestroy", "C.OnDestroy"}));
 }
 
 TEST_F(LifecycleTest, ComponentAddedDuringStartStartsInSameFrame) {

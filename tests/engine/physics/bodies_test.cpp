@@ -211,5 +211,18 @@ TEST_F(BodyTest, SecondRigidbodyOnAnObjectIsRefused) {
     EXPECT_TRUE(capture.ContainsFragment(engine::log::Level::Error, "more than one Rigidbody2D"));
 }
 
+TEST(PhysicsAccessTest, PhysicsIsTheCurrentEnginesWorldAndIsNeverMadeOnFirstUse) {
+    log::Capture capture;
+    EXPECT_EQ(Physics(), nullptr);  // no engine
+    {
+        Engine engine;
+        EXPECT_EQ(Physics(), nullptr);  // an engine built without physics
+        Physics2D& world = Physics2D::Of(engine);
+        EXPECT_EQ(Physics(), &world);
+    }
+    EXPECT_EQ(capture.Count(log::Level::Error), 2u);
+    EXPECT_TRUE(capture.ContainsFragment(log::Level::Error, "add the Physics2D"));
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -45,13 +45,10 @@ private:
     std::string name_;
 };
 
-/// Engine fixture with physics helpers; restores the project settings after each test.
+/// Engine fixture with physics helpers.
 class PhysicsTest : public EngineTest {
 protected:
-    ~PhysicsTest() override {
-        CollisionMatrix::ResetToDefaults();
-        Layers::ResetToDefaults();
-    }
+    PhysicsTest() { Physics2D::Of(engine); }
 
     Physics2D& physics() { return Physics2D::Of(engine); }
 

@@ -18,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/image.h"
+#include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sorting_layers.h"
 #include "engine/resources/asset_cache.h"
@@ -31,28 +32,22 @@ using engine::Color32;
 using engine::Vec2;
 using engine::Vec3;
 
-/// Fresh engine, default screen and sorting layers, and a scratch resource
+/// Fresh engine (in the test's fresh context) and a scratch resource
 /// root (first in the search order) that is removed afterwards.
 class RenderTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
-        savedRoots_ = engine::ResourcePaths::Roots();
         scratch_ = std::filesystem::temp_directory_path() /
                    ("inkway_render_" + std::to_string(::getpid()) + "_" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(scratch_);
         std::filesystem::create_directories(scratch_ / "Sprites");
         engine::ResourcePaths::PrependRoot(scratch_);
-        engine::AssetCache::Clear();
+        engine::RenderSystem::Of(engine);
     }
     void TearDown() override {
         EngineTest::TearDown();
-        engine::AssetCache::Clear();
-        engine::ResourcePaths::ClearRoots();
-        for (const auto& root : savedRoots_) engine::ResourcePaths::AddRoot(root);
         std::filesystem::remove_all(scratch_);
-        engine::Screen::ResetToDefault();
-        engine::SortingLayers::ResetToDefaults();
     }
 
     /// Writes Sprites/<name>.png of one colour into the scratch root.
@@ -66,9 +61,6 @@ protected:
     void WriteFile(const std::string& relative, const std::string& text);
 
     std::filesystem::path scratch_;
-
-private:
-    std::vector<std::filesystem::path> savedRoots_;
 };
 
 /// Per-channel distance of two colours.

@@ -213,17 +213,15 @@ inline std::filesystem::path TestResourceRoot() {
            "resources";
 }
 
-/// A fresh engine, registered test types, an empty cache and journal.
+/// A fresh engine, registered test types and an empty journal.
 class ResourcesTest : public engine::testing::EngineTest {
 protected:
     ResourcesTest() {
         RegisterTestTypes();
         engine::ResourcePaths::AddRoot(TestResourceRoot());
-        engine::Resources::ClearCache();
         Journal().clear();
         TestSprite::loads = 0;
     }
-    ~ResourcesTest() override { engine::Resources::ClearCache(); }
 
     /// The first Mover of the object at `path` under `root` ("" for root).
     static Mover* MoverAt(engine::GameObject* root, const std::string& path) {

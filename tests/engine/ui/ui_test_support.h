@@ -19,6 +19,7 @@
 #include "engine/render/image.h"
 #include "engine/resources/asset_cache.h"
 #include "engine/resources/resource_paths.h"
+#include "engine/tween/tween_manager.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/font.h"
@@ -53,6 +54,9 @@ protected:
     void SetUp() override {
         engine::Screen::SetSize(1080, 1920);
         engine::RegisterUiTypes();
+        engine::Input::Of(engine);
+        engine::TweenManager::Of(engine);
+        engine::EventSystem::Of(engine);  // with the UI system and the render system
         cameraObject = Make("Main Camera");
         cameraObject->SetTag("MainCamera");
         camera = cameraObject->AddComponent<engine::Camera>();
@@ -64,14 +68,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        engine::Screen::ResetToDefault();
-        engine::Fonts::ResetSearchPaths();
-        if (!scratch_.empty()) {
-            engine::AssetCache::Clear();
-            engine::ResourcePaths::ClearRoots();
-            for (const auto& root : savedRoots_) engine::ResourcePaths::AddRoot(root);
-            std::filesystem::remove_all(scratch_);
-        }
+        if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
     }
 
     /// A UI object under `parent` (the canvas by default) placed by `p`.
@@ -107,14 +104,12 @@ protected:
     /// A scratch resource root (first in the search order), removed afterwards.
     const std::filesystem::path& Scratch() {
         if (scratch_.empty()) {
-            savedRoots_ = engine::ResourcePaths::Roots();
             scratch_ = std::filesystem::temp_directory_path() /
                        ("inkway_ui_" + std::to_string(::getpid()) + "_" +
                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
             std::filesystem::remove_all(scratch_);
             std::filesystem::create_directories(scratch_ / "Sprites");
             engine::ResourcePaths::PrependRoot(scratch_);
-            engine::AssetCache::Clear();
         }
         return scratch_;
     }
@@ -134,7 +129,6 @@ protected:
 
 private:
     std::filesystem::path scratch_;
-    std::vector<std::filesystem::path> savedRoots_;
 };
 
 inline void ExpectNear(Vec2 actual, Vec2 expected, float tolerance, const std::string& what) {

@@ -253,7 +253,6 @@ TEST_F(EffectsTest, TemplateSetsEveryField) {
     auto* levelSound = root->GetComponentInChildren<LevelSound>();
     ASSERT_NE(levelSound, nullptr);
     EXPECT_NE(levelSound->loseCollectSound, nullptr);
-    engine::AssetCache::Clear();
 }
 
 }  // namespace

@@ -42,13 +42,10 @@ class SoundTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
         engine::prefs::Install(store.get());
+        engine::Audio::Of(engine);
         actions = Make("Actions")->AddComponent<FrameActions>();
         controller = MakeController("SoundController");
         engine.Frame();  // the controller's start step
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::prefs::Install(nullptr);
     }
 
     /// A controller with its three sources as children and every clip set.

@@ -81,10 +81,7 @@ struct SceneOptions {
 
 class LevelPlayTest : public engine::testing::EngineTest {
 protected:
-    void SetUp() override {
-        savedRoots = engine::ResourcePaths::Roots();
-        Build({});
-    }
+    void SetUp() override { Build({}); }
 
     /// Replaces the main scene by a new one built with `options` (same store).
     void Rebuild(const SceneOptions& options) {
@@ -173,17 +170,6 @@ protected:
         ui->giftPopup = engine::Ref<BasePopup>(giftPopup);
     }
 
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::prefs::Install(nullptr);
-        engine::AssetCache::Clear();
-        engine::Resources::ClearCache();
-        engine::ResourcePaths::ClearRoots();
-        for (const auto& root : savedRoots) engine::ResourcePaths::AddRoot(root);
-        engine::CollisionMatrix::ResetToDefaults();
-        engine::Layers::ResetToDefaults();
-    }
-
     // --- Sounds ---
     /// Names of the clips started since the scene was built (or the last ClearPlayed), oldest
     /// first.
@@ -246,7 +232,6 @@ protected:
     Vec2 RootPosition() const { return level()->rootObject->transform().position().xy(); }
 
     std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::InMemory();
-    std::vector<std::filesystem::path> savedRoots;
     engine::Camera* camera = nullptr;
     GameObject* canvasObject = nullptr;
     UIController* ui = nullptr;

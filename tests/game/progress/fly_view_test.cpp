@@ -18,6 +18,7 @@
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
 #include "game/progress/fly_view_manager.h"
@@ -70,11 +71,11 @@ class FlyViewTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
         engine::prefs::Install(store.get());
-        savedRoots = engine::ResourcePaths::Roots();
         engine::ResourcePaths::ClearRoots();
         engine::ResourcePaths::AddRoot(SourceResources());
         RegisterProgressTypes();
         engine::TweenManager::Of(engine);
+        engine::EventSystem::Of(engine);  // with the UI and render systems
         GameObject* cameraObject = Make("Main Camera");
         cameraObject->SetTag("MainCamera");
         cameraObject->AddComponent<engine::Camera>()->SetOrthographicSize(9.6f);
@@ -95,14 +96,6 @@ protected:
         fly->SetStoreSth(engine::Ref<engine::Text>(counter));
         engine.Frame();
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::prefs::Install(nullptr);
-        engine::AssetCache::Clear();
-        engine::Resources::ClearCache();
-        engine::ResourcePaths::ClearRoots();
-        for (const auto& root : savedRoots) engine::ResourcePaths::AddRoot(root);
-    }
 
     /// An icon of the game's template, outside any effect.
     ObjFly* MakeIcon(Vec3 at) {
@@ -113,7 +106,6 @@ protected:
 
     engine::log::Capture quiet;  // generated sprites are not built for these tests
     std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::InMemory();
-    std::vector<std::filesystem::path> savedRoots;
     GameObject* canvas = nullptr;
     RecordingFly* fly = nullptr;
     GameObject* target = nullptr;

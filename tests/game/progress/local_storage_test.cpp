@@ -20,7 +20,6 @@ using engine::PreferenceStore;
 class ProgressTest : public ::testing::Test {
 protected:
     void SetUp() override { engine::prefs::Install(store.get()); }
-    void TearDown() override { engine::prefs::Install(nullptr); }
 
     std::unique_ptr<PreferenceStore> store = PreferenceStore::InMemory();
 };
@@ -173,7 +172,6 @@ TEST_F(ProgressTest, CrossAdsEntriesAreKeyedByPlainDecimalIndex) {
 class PersistentProgressTest : public ::testing::Test {
 protected:
     void SetUp() override { engine::prefs::Install(store.get()); }
-    void TearDown() override { engine::prefs::Install(nullptr); }
 
     prefs_test::TempDir dir;
     std::unique_ptr<PreferenceStore> store = PreferenceStore::Open(dir.path());

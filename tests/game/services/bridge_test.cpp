@@ -39,7 +39,6 @@ int Frames(float seconds) { return static_cast<int>(seconds * 60.0f + 0.5f); }
 class BridgeTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
-        savedRoots_ = engine::ResourcePaths::Roots();
         engine::ResourcePaths::ClearRoots();
         engine::ResourcePaths::AddRoot(SourceResources());
         RegisterGameTypes();
@@ -51,15 +50,6 @@ protected:
         cameraObject->SetTag("MainCamera");
         cameraObject->AddComponent<engine::Camera>()->SetOrthographicSize(9.6f);
         engine::SetUrlOpenHandler([this](const std::string& url) { opened.push_back(url); });
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::SetUrlOpenHandler(nullptr);
-        engine::Screen::ResetToDefault();
-        engine::AssetCache::Clear();
-        engine::Resources::ClearCache();
-        engine::ResourcePaths::ClearRoots();
-        for (const auto& root : savedRoots_) engine::ResourcePaths::AddRoot(root);
     }
 
     /// Shows a video whose reward counts into `rewards`.
@@ -84,7 +74,6 @@ protected:
     int rewards = 0;
     std::vector<std::string> opened;
     engine::log::Capture log;
-    std::vector<fs::path> savedRoots_;
 };
 
 TEST_F(BridgeTest, InstanceFindsOrCreatesOneBridgeAndRefusesAfterTheQuit) {

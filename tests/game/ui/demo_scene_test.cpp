@@ -10,6 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/physics/physics_2d.h"
 #include "engine/platform/input.h"
 #include "engine/render/camera.h"
 #include "engine/resources/asset_cache.h"
@@ -17,6 +18,7 @@
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
 #include "game/audio/sound_controller.h"
 #include "game/game_types.h"
 #include "game/ui/demo_components.h"
@@ -42,17 +44,17 @@ protected:
     void SetUp() override {
         engine::prefs::Install(store.get());
         engine::Screen::SetSize(540, 960);
-        savedRoots_ = engine::ResourcePaths::Roots();
         engine::ResourcePaths::ClearRoots();
         generated_ = fs::is_directory(GeneratedResources() / "Sprites") &&
                      fs::is_directory(GeneratedResources() / "Audio");
         if (generated_) engine::ResourcePaths::AddRoot(GeneratedResources());
         engine::ResourcePaths::AddRoot(kRepo / "resources");
-        engine::AssetCache::Clear();
         RegisterGameTypes();
         RegisterUiGameTypes();
         engine::TweenManager::Of(engine);
         engine::Input::Of(engine);
+        engine::Physics2D::Of(engine);
+        engine::EventSystem::Of(engine);  // with the UI and render systems
         engine::Audio::Of(engine).UseBackend(engine::AudioBackendKind::Null);
 
         std::string error;
@@ -64,14 +66,6 @@ protected:
         ASSERT_NE(ui, nullptr);
         tour = ui->gameObject()->GetComponent<DemoController>();
         ASSERT_NE(tour, nullptr);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::AssetCache::Clear();
-        engine::ResourcePaths::ClearRoots();
-        for (const auto& r : savedRoots_) engine::ResourcePaths::AddRoot(r);
-        engine::Screen::ResetToDefault();
-        engine::prefs::Install(nullptr);
     }
 
     /// The object at `path` below the canvas, or null.
@@ -115,7 +109,6 @@ protected:
 
     std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::InMemory();
     engine::log::Capture log;
-    std::vector<fs::path> savedRoots_;
     bool generated_ = false;
     UIController* ui = nullptr;
     DemoController* tour = nullptr;

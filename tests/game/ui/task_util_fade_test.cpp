@@ -6,6 +6,7 @@
 
 #include "engine/anim/skeleton_component.h"
 #include "engine/render/image.h"
+#include "engine/render/render_system.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/rect_transform.h"
@@ -56,6 +57,7 @@ template <typename Skeleton>
 class SkeletonFadeTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
+        engine::RenderSystem::Of(engine);
         host = Make("Host")->AddComponent<Host>();
         skeleton = Make("Logo")->AddComponent<Skeleton>();
     }

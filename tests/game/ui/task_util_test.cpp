@@ -17,7 +17,10 @@ struct Door : engine::Component {
     bool opened = false;
 };
 
-class TaskUtilDelayTest : public EngineTest {};
+class TaskUtilDelayTest : public EngineTest {
+protected:
+    void SetUp() override { engine::TweenManager::Of(engine); }
+};
 
 TEST_F(TaskUtilDelayTest, ZeroDelayNeverRunsDuringTheCall) {
     int runs = 0;

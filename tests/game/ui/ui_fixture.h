@@ -9,10 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
+#include "engine/platform/input.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/render/camera.h"
+#include "engine/tween/tween_manager.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
@@ -49,6 +53,12 @@ class UiTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
         engine::prefs::Install(store.get());
+        // What the screens run: tweens, sound, the pointer and its events
+        // (with the UI and render systems).
+        engine::TweenManager::Of(engine);
+        engine::Audio::Of(engine);
+        engine::Input::Of(engine);
+        engine::EventSystem::Of(engine);
         LocalStorage::SetFirstOpen(false);
         UseDisplay(1080, 1920);
         engine::GameObject* cameraObject = Make("Main Camera");
@@ -59,12 +69,6 @@ protected:
         canvas = canvasObject->AddComponent<engine::Canvas>();
         scaler = canvasObject->AddComponent<engine::CanvasScaler>();
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        engine::Screen::ResetToDefault();
-        engine::prefs::Install(nullptr);
-    }
-
     void UseDisplay(int width, int height) { engine::Screen::SetSize(width, height); }
 
     /// A UI element under `parent` (the canvas when null).
