@@ -15,6 +15,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_2d.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/platform/input.h"
 #include "engine/prefs/preference_store.h"
@@ -23,6 +24,8 @@
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui_system.h"
 #include "game/game_types.h"
 #include "game/services/service_settings.h"
 
@@ -53,10 +56,14 @@ void Refused(bool loaded, const std::string& error) {
 
 void InstantiateAndRun(const engine::Template& t) {
     engine::Engine engine;
-    engine::TweenManager::Of(engine);
+    // The systems the game's scenes run, as the game makes them.
     engine::Input::Of(engine);
-    engine::RenderSystem::Of(engine);
+    engine::Physics2D::Of(engine);
+    engine::TweenManager::Of(engine);
     engine::Audio::Of(engine).UseBackend(engine::AudioBackendKind::Null);
+    engine::UiSystem::Of(engine);
+    engine::EventSystem::Of(engine);
+    engine::RenderSystem::Of(engine);
     std::string error;
     if (engine::Resources::Instantiate(t, engine.scene(), nullptr, error)) {
         for (int frame = 0; frame < 3; ++frame) engine.Frame();
