@@ -74,6 +74,18 @@ void GameWatch::ConnectGameEvents() {
     connections_ += ev::hintShown.Connect([this](const ev::HintShown&) {
         Emit({{"event", "hint_shown"}, {"level", levelNumber_}});
     });
+    connections_ += ev::runStarted.Connect([this](const ev::RunStarted& e) {
+        Emit({{"event", "run_started"}, {"replay", e.replay}});
+    });
+    connections_ += ev::runnerJumped.Connect([this](const ev::RunnerJumped& e) {
+        Emit({{"event", "runner_jumped"}, {"score", e.score}});
+    });
+    connections_ += ev::runOver.Connect([this](const ev::RunOver& e) {
+        Emit({{"event", "run_over"}, {"score", e.score}, {"best", e.best}});
+    });
+    connections_ += ev::bestScoreChanged.Connect([this](const ev::BestScoreChanged& e) {
+        Emit({{"event", "best_score_changed"}, {"best", e.best}, {"previous", e.previous}});
+    });
 }
 
 void GameWatch::OnLogLine(const engine::log::Entry& entry, void* user) {

@@ -6,6 +6,7 @@
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
 #include "game/audio/audio_game_types.h"
+#include "game/endless/endless_types.h"
 #include "game/level_play/level_play_types.h"
 #include "game/progress/progress_types.h"
 #include "game/services/services_types.h"
@@ -22,4 +23,5 @@ void RegisterGameTypes() {
     RegisterUiGameTypes();
     RegisterLevelPlayTypes();
     RegisterServicesTypes();
+    RegisterEndlessTypes();
 }

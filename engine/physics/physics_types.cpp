@@ -1,5 +1,6 @@
 #include "engine/physics/physics_types.h"
 
+#include "engine/physics/character_controller_2d.h"
 #include "engine/physics/colliders_2d.h"
 #include "engine/physics/joints_2d.h"
 #include "engine/resources/record_type.h"
@@ -92,6 +93,7 @@ void RegisterPhysicsTypes() {
     r.Register<HingeJoint2D>("HingeJoint2D");
     r.Register<DistanceJoint2D>("DistanceJoint2D");
     r.Register<FixedJoint2D>("FixedJoint2D");
+    r.Register<CharacterController2D>("CharacterController2D");
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/scrolling_sprite_renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/resources/type_registry.h"
 
@@ -14,6 +15,7 @@ void RegisterRenderTypes() {
     registry.Register<SpriteRenderer>("SpriteRenderer");
     registry.Register<LineRenderer>("LineRenderer");
     registry.Register<ParticleSystem>("ParticleSystem");
+    registry.Register<ScrollingSpriteRenderer>("ScrollingSpriteRenderer");
 }
 
 }  // namespace engine

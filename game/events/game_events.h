@@ -16,6 +16,11 @@
 //   coinsChanged, hintsChanged  GameController.OnCoinChanged / OnHintChanged
 //   itemCollected    ItemCollect, when the character takes it
 //   hintShown        Level, when its hint line is shown
+//   runStarted       DinoGameController, when a runner run begins to move
+//                    (the first tap after opening, or Replay)
+//   runnerJumped     Player, when the runner leaves the ground on a tap
+//   runOver          DinoGameController, at a game over, with the run's score
+//   bestScoreChanged DinoGameController, when a higher best score is stored
 //
 // Adding an event (a hazard, the endless runner, ads): declare its struct
 // and signal here, raise it where the game decides, document it above.
@@ -92,6 +97,24 @@ struct HintShown {
     Level& level;
 };
 
+struct RunStarted {
+    bool replay;  ///< Started by Replay (true) or by the first tap after opening.
+};
+
+struct RunnerJumped {
+    float score;  ///< The run's score at the jump.
+};
+
+struct RunOver {
+    float score;  ///< Distance of the run.
+    float best;   ///< The stored best score after the run.
+};
+
+struct BestScoreChanged {
+    float best;      ///< The new stored best score.
+    float previous;  ///< The best score it replaced.
+};
+
 inline engine::Signal<const LevelLoaded&> levelLoaded;
 inline engine::Signal<const LevelUnloaded&> levelUnloaded;
 inline engine::Signal<const PathReleased&> pathReleased;
@@ -104,5 +127,9 @@ inline engine::Signal<const CounterChanged&> coinsChanged;
 inline engine::Signal<const CounterChanged&> hintsChanged;
 inline engine::Signal<const ItemCollected&> itemCollected;
 inline engine::Signal<const HintShown&> hintShown;
+inline engine::Signal<const RunStarted&> runStarted;
+inline engine::Signal<const RunnerJumped&> runnerJumped;
+inline engine::Signal<const RunOver&> runOver;
+inline engine::Signal<const BestScoreChanged&> bestScoreChanged;
 
 }  // namespace game_events

@@ -236,11 +236,16 @@ void MainMenu::OnClickPlay() {
         if (!self) return;
         self->OnClose();
         UIController* ui = Ui();
-        if (LocalStorage::IsPassedAllLevel() && ui && ui->endless) {
-            ui->endless->OnOpen();  // the music stays as it is
+        if (LocalStorage::IsPassedAllLevel()) {
+            // The music stays as it is. A scene without an endless screen
+            // keeps the menu: there is no level after the last one to load.
+            if (ui && ui->endless) {
+                ui->endless->OnOpen();
+            } else {
+                self->OnOpen();
+            }
             return;
         }
-        // Every level passed but no endless screen yet: the last level plays.
         if (GameController* gc = scene_links::Controller())
             gc->LoadLevel(LocalStorage::CurrentLevelID());
         if (ui && ui->gamePlay) ui->gamePlay->OnOpen();

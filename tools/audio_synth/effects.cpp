@@ -444,6 +444,31 @@ Buffer LosePopup2() {
     return Finish(b, 0.7f);
 }
 
+// --- Runner ---
+
+// A springy upward boing: a quick rising glide with a plucked top note.
+Buffer RunnerJump() {
+    Rng rng(231);
+    Buffer b;
+    b.AddMono(Glide(330, 990, 0.16, 0.12, 18.0, 0.02), 0, 0.6f, 0.0f);
+    Play(b, Marimba(), {{0.05, 84, 0.2, 0.6f, 0.1f}}, 0.3f, rng);
+    b.AddMono(Whoosh(1200, 4000, 0.14, 0.05, 1.2, rng), 0, 0.06f, 0.0f);
+    AddRoom(b, 0.1f, 0.3f, 0.6f);
+    return Finish(b, 0.55f);
+}
+
+// A bump and a falling wah: the runner hit something, the run is over.
+Buffer RunnerGameOver() {
+    Rng rng(232);
+    Buffer b;
+    b.AddMono(Glide(180, 60, 0.18, 0.06), 0, 0.8f, 0.0f);
+    b.AddMono(Glide(660, 220, 0.7, 0.5, 6.0, 0.04), Samples(0.12), 0.45f, 0.0f);
+    Play(b, Pluck(0.3f, 1.0), {{0.12, 52, 0.4, 0.7f, -0.1f}, {0.42, 47, 0.6, 0.7f, 0.1f}}, 0.3f,
+         rng);
+    AddRoom(b, 0.25f, 0.5f, 0.5f);
+    return Finish(b, 0.7f);
+}
+
 }  // namespace
 
 const std::vector<EffectClip>& Effects() {
@@ -469,6 +494,8 @@ const std::vector<EffectClip>& Effects() {
         {"Audio/Effects/win_popup_2", WinPopup2},
         {"Audio/Effects/lose_popup_1", LosePopup1},
         {"Audio/Effects/lose_popup_2", LosePopup2},
+        {"Audio/Effects/runner_jump", RunnerJump},
+        {"Audio/Effects/runner_game_over", RunnerGameOver},
     };
     return effects;
 }

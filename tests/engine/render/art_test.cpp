@@ -32,10 +32,35 @@ TEST_F(ArtTest, EverySpriteOfTheSetLoadsAtAWorldSize) {
     engine::ResourcePaths::PrependRoot(resources);
 
     engine::log::Capture capture;
-    for (const char* name : {"character_head", "character_body", "character_arm", "character_leg",
-                             "swing_balloon", "swing_propeller", "goal_zone", "tile_wall",
-                             "tile_platform", "spike", "water", "collectible_star", "cursor_pencil",
-                             "cursor_hand", "particle_square", "particle_circle"}) {
+    for (const char* name : {"character_head",
+                             "character_body",
+                             "character_arm",
+                             "character_leg",
+                             "swing_balloon",
+                             "swing_propeller",
+                             "goal_zone",
+                             "tile_wall",
+                             "tile_platform",
+                             "spike",
+                             "water",
+                             "collectible_star",
+                             "cursor_pencil",
+                             "cursor_hand",
+                             "particle_square",
+                             "particle_circle",
+                             "runner_run_1",
+                             "runner_run_2",
+                             "runner_run_3",
+                             "runner_run_4",
+                             "runner_jump",
+                             "runner_crate_small",
+                             "runner_crate_tall",
+                             "runner_crate_wide",
+                             "runner_bird_1",
+                             "runner_bird_2",
+                             "runner_cloud_big",
+                             "runner_cloud_small",
+                             "runner_earth"}) {
         SCOPED_TRACE(name);
         auto sprite = engine::Sprite::Load(std::string("Sprites/") + name);
         ASSERT_FALSE(sprite->isPlaceholder());
@@ -51,6 +76,10 @@ TEST_F(ArtTest, EverySpriteOfTheSetLoadsAtAWorldSize) {
     EXPECT_EQ(engine::Sprite::Load("Sprites/tile_wall")->size(), (Vec2{1.0f, 1.0f}));
     EXPECT_FLOAT_EQ(engine::Sprite::Load("Sprites/tile_platform")->size().x, 2.0f);
     EXPECT_FLOAT_EQ(engine::Sprite::Load("Sprites/water")->size().x, 2.0f);
+    // Scrolling strips are one unit wide: their x scale is the strip's width.
+    for (const char* strip : {"runner_ground", "runner_hills"})
+        EXPECT_FLOAT_EQ(engine::Sprite::Load(std::string("Sprites/") + strip)->size().x, 1.0f)
+            << strip;
 }
 
 }  // namespace
