@@ -70,12 +70,20 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     auto* verify =
         cli.add_flag("--verify-levels", out.verifyLevels,
                      "Play every level's hint headless, check it, print a table and exit");
-    cli.add_option("--from", out.verifyFrom, "First level to verify (default 1)")
-        ->needs(verify)
+    std::string levelSheet;
+    auto* sheet = cli.add_option("--level-sheet", levelSheet,
+                                 "Write a picture of each level at its start, with its hint line, "
+                                 "and one when its hint run is decided, into DIR; then exit");
+    cli.add_option("--from", out.verifyFrom, "First level to verify or picture (default 1)")
         ->check(DecimalCount(1, std::numeric_limits<int>::max()));
-    cli.add_option("--to", out.verifyTo, "Last level to verify (default 10)")
-        ->needs(verify)
+    cli.add_option("--to", out.verifyTo,
+                   "Last level to verify or picture (default: the last level that exists)")
         ->check(DecimalCount(1, std::numeric_limits<int>::max()));
+    cli.add_option("--level", out.level,
+                   "Start level N on the gameplay screen; progress is kept in memory only")
+        ->check(DecimalCount(1, std::numeric_limits<int>::max()))
+        ->excludes(verify)
+        ->excludes(sheet);
 
     try {
         cli.parse(argc, argv);
@@ -91,7 +99,20 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         std::cerr << "--verify-levels runs headless: it cannot take --screenshot\n";
         return 106;
     }
-    if (out.verifyFrom > out.verifyTo) {
+    const bool ranged = out.verifyLevels || !levelSheet.empty();
+    if (!ranged && (out.verifyFrom != 1 || out.verifyTo != 0)) {
+        std::cerr << "--from and --to need --verify-levels or --level-sheet\n";
+        return 106;
+    }
+    if (out.verifyLevels && !levelSheet.empty()) {
+        std::cerr << "--verify-levels and --level-sheet exclude each other\n";
+        return 106;
+    }
+    if (!levelSheet.empty() && (!screenshot.empty() || out.headless)) {
+        std::cerr << "--level-sheet draws offscreen by itself: drop --screenshot and --headless\n";
+        return 106;
+    }
+    if (out.verifyTo != 0 && out.verifyFrom > out.verifyTo) {
         std::cerr << "--from " << out.verifyFrom << " is after --to " << out.verifyTo << "\n";
         return 106;
     }
@@ -104,6 +125,7 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         return 106;
     }
     out.trace = trace;
+    out.levelSheet = levelSheet;
     engine::log::ParseLevel(logLevel, out.logLevel);
     if (!size.empty()) ParseSize(size, out.width, out.height);
     out.screenshot = screenshot;

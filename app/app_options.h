@@ -21,7 +21,11 @@ struct AppOptions {
     std::filesystem::path trace;        ///< One JSON object per line for every game event.
     bool verifyLevels = false;          ///< Check levels verifyFrom..verifyTo headless and exit.
     int verifyFrom = 1;
-    int verifyTo = 10;
+    int verifyTo = 0;  ///< 0: the last level that exists.
+    /// Start on the gameplay screen with this level; progress stays in memory. 0: as saved.
+    int level = 0;
+    /// Write start and decision pictures of levels verifyFrom..verifyTo here and exit.
+    std::filesystem::path levelSheet;
 };
 
 /// Parses argv. Returns the exit code to leave with when the program should

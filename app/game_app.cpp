@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/game_watch.h"
+#include "app/level_sheet.h"
 #include "app/level_verifier.h"
 #include "app/stroke_player.h"
 #include "engine/audio/audio.h"
@@ -31,12 +32,22 @@
 #include "engine/ui/ui_system.h"
 #include "game/game_types.h"
 #include "game/level_play/game_controller.h"
+#include "game/progress/local_storage.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 
 namespace {
 
 std::atomic<bool> g_stop{false};
+
+// False, after saying so, when `to` (0: the last level) is past the last
+// level made: a range only ends where its levels do.
+bool LevelRangeExists(int to) {
+    const int last = LastLevelNumber();
+    if (to <= last) return true;
+    std::fprintf(stderr, "inkway: --to %d is beyond the last level (%d)\n", to, last);
+    return false;
+}
 
 }  // namespace
 
@@ -91,10 +102,15 @@ bool GameApp::Setup() {
     strokes_ = strokes.get();
     engine::Input::Of(*engine_).AddSource(std::move(strokes));
 
-    // Verifying plays every level; it must not touch the player's progress.
-    prefs_ = options_.verifyLevels ? engine::PreferenceStore::InMemory()
-                                   : engine::PreferenceStore::Open(options_.dataDir);
+    // Verifying, picturing or starting a chosen level plays levels out of
+    // order; none of them may touch the player's progress.
+    const bool keepProgressInMemory =
+        options_.verifyLevels || !options_.levelSheet.empty() || options_.level > 0;
+    prefs_ = keepProgressInMemory ? engine::PreferenceStore::InMemory()
+                                  : engine::PreferenceStore::Open(options_.dataDir);
     engine::prefs::Install(prefs_.get());
+    // A first start goes straight into the stored level.
+    if (options_.level > 0) LocalStorage::SetCurrentLevelID(options_.level);
 
     RegisterGameTypes();
     engine::LoadPhysicsSettings("Settings/physics");
@@ -134,6 +150,21 @@ bool GameApp::BuildFirstScene() {
                      error.c_str());
         return false;
     }
+    return StartChosenLevel();
+}
+
+bool GameApp::StartChosenLevel() {
+    if (options_.level <= 0) return true;
+    Step();  // the scene starts as it always does, normally into the stored level
+    if (GameController::instance && GameController::instance->currentLevelID == options_.level &&
+        GameController::instance->currentLevel)
+        return true;
+    if (!StartLevelOnStage(options_.level)) {
+        std::fprintf(stderr,
+                     "inkway: cannot start level %d (no such level, or no GameController)\n",
+                     options_.level);
+        return false;
+    }
     return true;
 }
 
@@ -150,6 +181,7 @@ bool GameApp::Busy() const { return engine_->AnySystemBusy() || engine_->tasks()
 int GameApp::Run() {
     if (!Setup()) return 1;
     int code = options_.verifyLevels          ? RunVerify()
+               : !options_.levelSheet.empty() ? RunLevelSheet()
                : !options_.screenshot.empty() ? RunScreenshot()
                : options_.headless            ? RunHeadless()
                                               : RunWindow();
@@ -191,10 +223,7 @@ int GameApp::RunVerify() {
     VerifySettings settings;
     settings.from = options_.verifyFrom;
     settings.to = options_.verifyTo;
-    if (const int made = LevelsMade(); settings.to > made) {
-        std::fprintf(stderr, "inkway: --to %d is beyond the last level (%d)\n", settings.to, made);
-        return 1;
-    }
+    if (!LevelRangeExists(settings.to)) return 1;
     settings.stopRequested = [] { return g_stop.load(); };
     std::string error;
     if (!LoadVerifyExemptions(settings, error))
@@ -214,6 +243,33 @@ int GameApp::RunVerify() {
     }
     for (const LevelReport& r : reports)
         if (!r.passed) return 1;
+    return 0;
+}
+
+int GameApp::RunLevelSheet() {
+    std::string error;
+    auto offscreen = engine::OffscreenRenderer::Create(options_.width, options_.height, error);
+    if (!offscreen) {
+        std::fprintf(stderr, "inkway: %s\n", error.c_str());
+        return 1;
+    }
+    engine::OffscreenRenderer& target = *offscreen;
+    engine::RenderSystem::Of(*engine_).SetRenderer(std::move(offscreen));
+    engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Null);
+    if (!BuildFirstScene()) return 1;
+    Step();  // the scene starts
+    if (!LevelRangeExists(options_.verifyTo)) return 1;
+    const int to = options_.verifyTo > 0 ? options_.verifyTo : LastLevelNumber();
+    const LevelSheetResult result = WriteLevelSheet(*engine_, *watch_, *strokes_, target,
+                                                    options_.levelSheet, options_.verifyFrom, to);
+    std::printf("wrote %d pictures of levels %d to %d into %s", result.written, options_.verifyFrom,
+                to, options_.levelSheet.string().c_str());
+    if (result.undecided > 0) std::printf(" (%d hint runs undecided)", result.undecided);
+    std::printf("\n");
+    if (!result.error.empty()) {
+        std::fprintf(stderr, "inkway: %s\n", result.error.c_str());
+        return 1;
+    }
     return 0;
 }
 

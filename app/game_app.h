@@ -40,6 +40,9 @@ private:
     void Step(std::optional<float> realSeconds = std::nullopt);
     int RunHeadless();
     int RunVerify();
+    int RunLevelSheet();
+    /// With --level: the scene starts, then the level goes on stage.
+    bool StartChosenLevel();
     int RunScreenshot();
     int RunWindow();
     /// True while something needs frames: tweens, tasks, physics, input.

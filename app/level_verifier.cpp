@@ -34,13 +34,24 @@ bool WinZoneCentre(const Level& level, engine::Vec2& centre) {
     return false;
 }
 
-void OpenGamePlay() {
+}  // namespace
+
+bool StartLevelOnStage(int level) {
+    GameController* game = GameController::instance.get();
+    if (!game || !engine::ResourcePaths::Resolve("Levels/Level_" + std::to_string(level), ".json"))
+        return false;
     UIController* ui = UIController::instance.get();
     if (ui && ui->gamePlay && ui->currentUI.get() != static_cast<BaseUI*>(ui->gamePlay.get()))
         ui->gamePlay->OnOpen();
+    game->LoadLevel(level);
+    return static_cast<bool>(game->currentLevel.get());
 }
 
-}  // namespace
+int LastLevelNumber() {
+    int n = 0;
+    while (engine::ResourcePaths::Resolve("Levels/Level_" + std::to_string(n + 1), ".json")) ++n;
+    return n;
+}
 
 bool LoadVerifyExemptions(VerifySettings& settings, std::string& error) {
     nlohmann::json doc;
@@ -106,13 +117,9 @@ bool LevelVerifier::StopRequested() {
 }
 
 bool LevelVerifier::Load(int level) {
-    GameController* game = GameController::instance.get();
-    // The game plays a lower level in place of a missing one; here it is a failure.
-    if (!game || !GameController::LevelExists(level)) return false;
-    OpenGamePlay();
-    game->LoadLevel(level);
+    if (!StartLevelOnStage(level)) return false;
     Frame();  // the level starts
-    return static_cast<bool>(game->currentLevel.get());
+    return true;
 }
 
 LevelVerifier::Attempt LevelVerifier::Play(const std::vector<engine::Vec2>& stroke, float seconds) {
@@ -207,20 +214,15 @@ std::vector<LevelReport> LevelVerifier::Run(const VerifySettings& settings) {
     std::vector<LevelReport> reports;
     stopRequested_ = settings.stopRequested;
     stopped_ = false;
+    const int to = settings.to > 0 ? settings.to : LastLevelNumber();
     // A wider counter, so a range ending at INT_MAX still ends.
-    for (long long n = settings.from; n <= settings.to && !StopRequested(); ++n) {
+    for (long long n = settings.from; n <= to && !StopRequested(); ++n) {
         LevelReport report = Check(static_cast<int>(n), settings);
         if (StopRequested()) break;  // an interrupted check proves nothing
         reports.push_back(std::move(report));
     }
     if (GameController::instance) GameController::instance->DestroyLevel();
     return reports;
-}
-
-int LevelsMade() {
-    int n = 0;
-    while (n < LocalStorage::TotalLevel() && GameController::LevelExists(n + 1)) ++n;
-    return n;
 }
 
 void PrintVerifyTable(const std::vector<LevelReport>& reports, std::ostream& out) {

@@ -24,7 +24,8 @@ class StrokePlayer;
 
 struct VerifySettings {
     int from = 1;
-    int to = 10;
+    /// Last level checked; 0: the last level that exists.
+    int to = 0;
     /// Game seconds an attempt may take after its stroke before it counts as undecided.
     float timeLimit = 20.0f;
     /// Game seconds a level is left alone.
@@ -39,8 +40,11 @@ struct VerifySettings {
     std::function<bool()> stopRequested;
 };
 
-/// The number of levels made: Levels/Level_1 .. Level_N all exist.
-int LevelsMade();
+/// Opens the gameplay screen (when the scene has one) and loads `level`
+/// into it; false when there is no GameController or no such level.
+bool StartLevelOnStage(int level);
+/// The highest n for which "Levels/Level_<n>" exists, counting up from 1.
+int LastLevelNumber();
 
 /// Reads the teaching levels from the resource "Settings/verify"
 /// ({"straightLineExempt": [1, 2]}); a missing or bad file is reported in `error`.

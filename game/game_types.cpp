@@ -7,6 +7,7 @@
 #include "engine/ui/ui_types.h"
 #include "game/audio/audio_game_types.h"
 #include "game/endless/endless_types.h"
+#include "game/hazards/hazards_types.h"
 #include "game/level_play/level_play_types.h"
 #include "game/progress/progress_types.h"
 #include "game/services/services_types.h"
@@ -22,6 +23,7 @@ void RegisterGameTypes() {
     RegisterAudioGameTypes();
     RegisterUiGameTypes();
     RegisterLevelPlayTypes();
+    RegisterHazardsTypes();
     RegisterServicesTypes();
     RegisterEndlessTypes();
 }

@@ -40,7 +40,8 @@ void SkeletonComponent<Base>::Reflect(ComponentType<SkeletonComponent>& type) {
         .Field("unscaledTime", &SkeletonComponent::unscaledTime_)
         .Field("color", &SkeletonComponent::colorField_)
         .Field("flipX", &SkeletonComponent::flipXField_)
-        .Field("flipY", &SkeletonComponent::flipYField_);
+        .Field("flipY", &SkeletonComponent::flipYField_)
+        .Field("restartOnEnable", &SkeletonComponent::restartOnEnable_);
 }
 
 template <typename Base>
@@ -129,6 +130,13 @@ void SkeletonComponent<Base>::UpdatePose(float delta) {
 template <typename Base>
 void SkeletonComponent<Base>::Awake() {
     if (!built_) Build(dataField_);
+}
+
+template <typename Base>
+void SkeletonComponent<Base>::RestartIfAsked() {
+    if (!built_ || !restartOnEnable_ || !HasSkeletonData() || animation_.empty()) return;
+    if (TrackEntryPtr entry = state_->SetAnimation(0, animation_, loop_)) entry->SetMixDuration(0);
+    Pose();
 }
 
 template <typename Base>

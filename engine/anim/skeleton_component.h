@@ -50,7 +50,8 @@ public:
     ~SkeletonComponent() override;
 
     /// Template fields: skeletonData, animation, loop, timeScale, unscaledTime, color, flipX,
-    /// flipY.
+    /// flipY, restartOnEnable (start `animation` again from its first frame each time the
+    /// object is shown, for props that are hidden and shown again).
     static void Reflect(ComponentType<SkeletonComponent>& type);
 
     /// True when real skeleton data is set (not the empty stand-in).
@@ -99,6 +100,8 @@ public:
     void OnDestroy() override;
 
 protected:
+    /// With restartOnEnable: `animation` again from its first frame, without a cross-fade.
+    void RestartIfAsked();
     /// Skeleton space to world (the object's transform).
     Affine2D SkeletonToWorld() const { return this->transform().localToWorld(); }
 
@@ -115,6 +118,7 @@ private:
     Color colorField_ = Color::White();
     bool flipXField_ = false;
     bool flipYField_ = false;
+    bool restartOnEnable_ = false;
 
     bool built_ = false;
     std::unique_ptr<Skeleton> skeleton_;
@@ -132,6 +136,9 @@ public:
 
     void Draw(const DrawContext& ctx) override;
     bool IsAnimating() const override { return state().IsAnimating(); }
+
+protected:
+    void OnRenderableEnable() override { RestartIfAsked(); }
 };
 
 /// A skeleton on the UI canvas: the canvas draws it where it decides, with
@@ -141,6 +148,7 @@ public:
     std::string_view typeName() const override { return "SkeletonGraphic"; }
     /// Template fields: those of SkeletonComponent.
     static void Reflect(ComponentType<SkeletonGraphic>& type);
+    void OnEnable() override { RestartIfAsked(); }
 
     /// Draws the posed skeleton with `skeletonToDrawSpace` mapping skeleton
     /// units to the renderer's current draw coordinates (for a canvas in

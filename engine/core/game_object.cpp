@@ -95,6 +95,18 @@ void GameObject::OnHierarchyActiveMaybeChanged(bool wasActive) {
         Deactivate();
 }
 
+namespace {
+
+// The children snapshots of every activation walk share one stack, each walk
+// using the part above where it started: once the stack has grown to the
+// deepest walk, switching objects on and off allocates nothing.
+std::vector<Ref<GameObject>>& ChildSnapshots() {
+    thread_local std::vector<Ref<GameObject>> stack;
+    return stack;
+}
+
+}  // namespace
+
 void GameObject::Activate() {
     activeInHierarchy_ = true;
     // Hooks may add or destroy components and children: walk by index and
@@ -102,14 +114,18 @@ void GameObject::Activate() {
     for (size_t i = 0; i < components_.size() && activeInHierarchy_; ++i)
         if (components_[i]) ActivateComponent(*components_[i]);
     if (!activeInHierarchy_ || !IsAlive()) return;
-    std::vector<Ref<GameObject>> kids;
+    std::vector<Ref<GameObject>>& kids = ChildSnapshots();
+    const size_t from = kids.size();
     for (Transform* t : transform_.children()) kids.emplace_back(t->gameObject());
-    for (auto& k : kids) {
-        GameObject* child = k.get();
+    const size_t to = kids.size();
+    for (size_t i = from; i < to; ++i) {
+        // Read before the call: a child's walk may grow the stack and move its items.
+        GameObject* child = kids[i].get();
         if (!child || child->transform_.parent() != &transform_) continue;
         if (child->activeSelf_ && !child->activeInHierarchy_ && activeInHierarchy_)
             child->Activate();
     }
+    kids.resize(from);
 }
 
 void GameObject::Deactivate() {
@@ -124,12 +140,15 @@ void GameObject::Deactivate() {
             c->OnDisable();
         }
     }
-    std::vector<Ref<GameObject>> kids;
+    std::vector<Ref<GameObject>>& kids = ChildSnapshots();
+    const size_t from = kids.size();
     for (Transform* t : transform_.children()) kids.emplace_back(t->gameObject());
-    for (auto& k : kids) {
-        GameObject* child = k.get();
+    const size_t to = kids.size();
+    for (size_t i = from; i < to; ++i) {
+        GameObject* child = kids[i].get();
         if (child && child->activeInHierarchy_) child->Deactivate();
     }
+    kids.resize(from);
 }
 
 }  // namespace engine

@@ -79,6 +79,15 @@ public:
         lookups_.push_back(l);
         return static_cast<T*>(l.found);
     }
+    /// Calls `visit(T&)` for every live component of type T, in attach order,
+    /// without building a list (for code that runs on every switch on or off).
+    /// `visit` must not add or remove components of this object.
+    template <typename T, typename Visit>
+    void ForEachComponent(Visit&& visit) const {
+        for (const auto& c : components_)
+            if (c && c->IsAlive())
+                if (auto* t = dynamic_cast<T*>(c.get())) visit(*t);
+    }
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;

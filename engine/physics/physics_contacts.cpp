@@ -232,7 +232,8 @@ void World::OverlapTest() {
     // The solver makes no contacts between two non-dynamic bodies, so trigger
     // pairs of a kinematic (or static) Rigidbody2D with static or kinematic
     // colliders are found here by testing shapes after each step.
-    std::vector<std::pair<PairKey, std::pair<Collider2D*, Collider2D*>>> found;
+    auto& found = overlapFound;
+    found.clear();
     if (sensorFixtures > 0) {
         OverlapCollector collector(*this, found);
         for (const Ref<Rigidbody2D>& ref : bodies) {
@@ -251,8 +252,8 @@ void World::OverlapTest() {
                             [](const auto& x, const auto& y) { return x.first == y.first; }),
                 found.end());
 
-    std::vector<PairKey> keys;
-    keys.reserve(found.size());
+    std::vector<PairKey>& keys = overlapNextKeys;
+    keys.clear();
     size_t old = 0;
     for (const auto& [key, colliders] : found) {
         while (old < overlapKeys.size() && overlapKeys[old] < key)
@@ -264,7 +265,7 @@ void World::OverlapTest() {
         keys.push_back(key);
     }
     while (old < overlapKeys.size()) TouchEnded(overlapKeys[old++], true);
-    overlapKeys = std::move(keys);
+    std::swap(overlapKeys, keys);  // both keep their capacity for the next step
 }
 
 // --- Events ---

@@ -174,6 +174,9 @@ struct World final : b2ContactListener, b2ContactFilter, b2DestructionListener {
     std::vector<Ref<Component>> receivers;
     int graceCount = 0;                // pairs with graceSteps > 0
     std::vector<PairKey> overlapKeys;  // pairs found by the last overlap test, sorted
+    // Scratch of OverlapTest, kept so that a step with overlapping triggers allocates nothing.
+    std::vector<std::pair<PairKey, std::pair<Collider2D*, Collider2D*>>> overlapFound;
+    std::vector<PairKey> overlapNextKeys;
     std::vector<PendingEvent> events;
     size_t deliverIndex = 0;
     bool delivering = false;

@@ -1,6 +1,5 @@
 // Lets template fields of type Ease be written by name ("OutBack").
-// Header-only: include it where component types are reflected (it needs
-// engine/resources, which engine_tween itself does not link).
+// Include it where component types with an Ease field are reflected.
 #pragma once
 
 #include "engine/resources/field_traits.h"

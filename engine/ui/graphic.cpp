@@ -129,8 +129,9 @@ void Graphic::OnDisable() {
     if (!rt || rt->graphic() != this) return;
     // Another enabled graphic of the object, if there is one, takes over.
     Graphic* next = nullptr;
-    for (Graphic* g : gameObject()->GetComponents<Graphic>())
-        if (g != this && g->isActiveAndEnabled()) next = next ? next : g;
+    gameObject()->ForEachComponent<Graphic>([&](Graphic& g) {
+        if (!next && &g != this && g.isActiveAndEnabled()) next = &g;
+    });
     rt->SetGraphic(next);
 }
 

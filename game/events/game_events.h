@@ -16,6 +16,8 @@
 //   coinsChanged, hintsChanged  GameController.OnCoinChanged / OnHintChanged
 //   itemCollected    ItemCollect, when the character takes it
 //   hintShown        Level, when its hint line is shown
+//   hazardChanged    a hazard (game/hazards), when its lethal part turns on or off
+//   cannonFired      Cannon, when its bullet is pushed off
 //   runStarted       DinoGameController, when a runner run begins to move
 //                    (the first tap after opening, or Replay)
 //   runnerJumped     Player, when the runner leaves the ground on a tap
@@ -40,6 +42,10 @@ class Level;
 class BaseUI;
 class BasePopup;
 class ItemCollect;
+class Cannon;
+namespace engine {
+class GameObject;
+}
 
 namespace game_events {
 
@@ -97,6 +103,17 @@ struct HintShown {
     Level& level;
 };
 
+struct HazardChanged {
+    engine::GameObject& hazard;  ///< The object whose component decided.
+    std::string_view kind;       ///< That component's type name ("TrapFire119", "SlotCollider").
+    bool lethal;                 ///< True when the lethal part was just switched on.
+};
+
+struct CannonFired {
+    Cannon& cannon;
+    float forceX, forceY;  ///< The force added to the bullet, newtons.
+};
+
 struct RunStarted {
     bool replay;  ///< Started by Replay (true) or by the first tap after opening.
 };
@@ -127,6 +144,8 @@ inline engine::Signal<const CounterChanged&> coinsChanged;
 inline engine::Signal<const CounterChanged&> hintsChanged;
 inline engine::Signal<const ItemCollected&> itemCollected;
 inline engine::Signal<const HintShown&> hintShown;
+inline engine::Signal<const HazardChanged&> hazardChanged;
+inline engine::Signal<const CannonFired&> cannonFired;
 inline engine::Signal<const RunStarted&> runStarted;
 inline engine::Signal<const RunnerJumped&> runnerJumped;
 inline engine::Signal<const RunOver&> runOver;

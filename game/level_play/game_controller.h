@@ -119,6 +119,8 @@ public:
     float lengthLine = 0.0f;
     /// The pen-tip effect of the line skin in use, or null.
     engine::Ref<engine::ParticleSystem> fxLine;
+    /// The object made for the pen-tip effect: the effect may sit on one of its children.
+    engine::Ref<engine::GameObject> fxLineRoot;
 
     /// Template fields: levelParent, showLevelBonus, listLevelBonusData,
     /// speedMovement, currentSwingObject, line, lineCollision, blockDrawLayer,

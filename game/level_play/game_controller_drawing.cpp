@@ -17,6 +17,7 @@
 #include "game/level_play/level.h"
 #include "game/level_play/line_data.h"
 #include "game/level_play/tutorial.h"
+#include "game/progress/store_popup.h"
 #include "game/scene_links.h"
 #include "game/ui/base_popup.h"
 
@@ -31,7 +32,7 @@ constexpr float kMinPointSpacingSquared = 0.009f;
 /// Shortest released path that runs the character.
 constexpr float kMinRunLength = 0.5f;
 
-bool PopupOpen(const engine::Ref<BasePopup>& popup) { return popup && popup->isActive; }
+bool PopupOpen(const BasePopup* popup) { return popup && popup->isActive; }
 
 float DistanceSquared(engine::Vec3 a, engine::Vec3 b) {
     const engine::Vec3 d = a - b;
@@ -44,7 +45,7 @@ bool GameController::DrawingAllowed() const {
     UIController* ui = Ui();
     if (!ui || !ui->gamePlay || !ui->currentUI) return false;
     if (ui->currentUI.get() != static_cast<BaseUI*>(ui->gamePlay.get())) return false;
-    return !PopupOpen(ui->storePopup) && !PopupOpen(ui->giftPopup);
+    return !PopupOpen(ui->storePopup.get()) && !PopupOpen(ui->giftPopup.get());
 }
 
 void GameController::Update() {
@@ -162,7 +163,10 @@ void GameController::StopFx() {
 
 void GameController::UpdateLineData(const LineData& lineData) {
     if (line) line->SetColorGradient(lineData.colorGradient);
-    if (fxLine) fxLine->gameObject()->scene().DestroyImmediate(fxLine->gameObject());
+    // The whole object made for the previous effect goes, not only the
+    // child that holds its particle system.
+    if (fxLineRoot) fxLineRoot->scene().DestroyImmediate(fxLineRoot.get());
+    fxLineRoot.Reset();
     fxLine.Reset();
     if (!lineData.particle) return;
     engine::Transform* parent = line ? &line->transform() : nullptr;
@@ -174,6 +178,7 @@ void GameController::UpdateLineData(const LineData& lineData) {
                            lineData.particle->name(), error);
         return;
     }
+    fxLineRoot = engine::Ref<engine::GameObject>(fx);
     engine::ParticleSystem* particles = fx->GetComponentInChildren<engine::ParticleSystem>(true);
     if (!particles) {
         engine::log::Error("level", "Line effect \"{}\" has no ParticleSystem",

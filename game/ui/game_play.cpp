@@ -19,6 +19,7 @@
 #include "game/level_play/item_collect.h"
 #include "game/level_play/item_collect_suggest.h"
 #include "game/level_play/level.h"
+#include "game/progress/store_popup.h"
 #include "game/scene_links.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/ui_controller.h"

@@ -12,6 +12,7 @@
 #include "game/audio/sound_controller.h"
 #include "game/level_play/game_controller.h"
 #include "game/progress/local_storage.h"
+#include "game/progress/store_popup.h"
 #include "game/scene_links.h"
 #include "game/services/bridge.h"
 #include "game/ui/base_popup.h"
@@ -265,7 +266,7 @@ void MainMenu::OnClickSpin() {
 
 void MainMenu::OnClickStore() {
     if (CoinsFlying()) return;
-    if (UIController* ui = Ui(); ui && ui->storePopup) ui->storePopup->OnOpen();
+    if (UIController* ui = Ui(); ui && ui->storePopup) ui->storePopup->OnOpen(true);
 }
 
 void MainMenu::OnClickCoinRewardVideo(int amount) {

@@ -16,6 +16,7 @@
 #include "game/level_play/game_controller.h"
 #include "game/progress/fly_view_manager.h"
 #include "game/progress/local_storage.h"
+#include "game/progress/store_popup.h"
 #include "game/scene_links.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
@@ -199,6 +200,8 @@ void UIController::CheckRatePopup() {
     const bool due = std::find(std::begin(kRateFollowingLevels), std::end(kRateFollowingLevels),
                                level) != std::end(kRateFollowingLevels);
     if (!due || LocalStorage::IsRated() || LocalStorage::RateLevel() >= level - 1) return;
+    // The prompt is spent only when it is shown: a scene without the popup keeps it.
+    if (!ratePopup) return;
     LocalStorage::SetRateLevel(level - 1);
-    if (ratePopup) ratePopup->OnOpen();
+    ratePopup->OnOpen();
 }

@@ -40,6 +40,7 @@ class BaseUI;
 class BasePopup;
 class FlyViewManager;
 class GamePlay;
+class StorePopup;
 
 class UIController : public engine::Component {
 public:
@@ -78,8 +79,10 @@ public:
     engine::Ref<BaseUI> mainMenu, selectLevel, win, endless;
     /// The gameplay screen.
     engine::Ref<GamePlay> gamePlay;
+    /// The store of skins.
+    engine::Ref<StorePopup> storePopup;
     /// Popups; typed by their base until their own classes exist.
-    engine::Ref<BasePopup> storePopup, spinPopup, ratePopup, giftPopup;
+    engine::Ref<BasePopup> spinPopup, ratePopup, giftPopup;
     /// The animator of flying coins.
     engine::Ref<FlyViewManager> flyViewManager;
 
@@ -112,7 +115,8 @@ public:
     /// in listLevelShowGift above the last level that brought it (stored at once).
     void CheckGiftPopup();
     /// Opens the rate popup after a first win of level 5, 15 or 50 unless
-    /// the player has rated (the level is stored in LocalStorage::RateLevel).
+    /// the player has rated; the level is stored in LocalStorage::RateLevel
+    /// only when the popup opens (a scene without one keeps the prompt).
     void CheckRatePopup();
     /// Raises the UI object `object` by (1 - r) x `offset` on displays whose
     /// rounded aspect r is below 0.56; nothing otherwise.

@@ -8,9 +8,13 @@
 #include "game/ui/base_ui.h"
 #include "game/ui/demo_components.h"
 #include "game/ui/game_play.h"
+#include "game/ui/gift_rate_popups.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/particle_mask.h"
-#include "game/ui/responsive_view.h"
+#include "game/ui/picker_wheel.h"
+#include "game/ui/reward_spin.h"
+#include "game/ui/select_level.h"
+#include "game/ui/spin_popup.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/win.h"
 
@@ -22,7 +26,6 @@ void RegisterUiGameTypes() {
     registry.Register<BaseUI>("BaseUI");
     registry.Register<BasePopup>("BasePopup");
     registry.Register<BaseButton>("BaseButton");
-    registry.Register<ResponsiveView>("ResponsiveView");
     registry.Register<ParticleMask>("ParticleMask");
     registry.Register<DemoScreen>("DemoScreen");
     registry.Register<DemoPopup>("DemoPopup");
@@ -30,4 +33,13 @@ void RegisterUiGameTypes() {
     registry.Register<GamePlay>("GamePlay");
     registry.Register<MainMenu>("MainMenu");
     registry.Register<Win>("Win");
+    registry.Register<SelectLevel>("SelectLevel");
+    registry.Register<CellUI>("CellUI");
+    registry.Register<RowCellView>("RowCellView");
+    registry.Register<CrossAdsCellView>("CrossAdsCellView");
+    registry.Register<PickerWheel>("PickerWheel");
+    registry.Register<RewardSpin>("RewardSpin");
+    registry.Register<SpinPopup>("SpinPopup");
+    registry.Register<GiftPopup>("GiftPopup");
+    registry.Register<RatePopup>("RatePopup");
 }

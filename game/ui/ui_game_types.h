@@ -2,7 +2,7 @@
 #pragma once
 
 /// Registers UIController, the screen and popup bases, the gameplay, main
-/// menu and win screens, BaseButton, ResponsiveView, ParticleMask and the
+/// menu and win screens, BaseButton, ParticleMask and the
 /// demo components with the
 /// TypeRegistry (and the engine's UI types they use). Call once at start-up,
 /// before loading the main scene.

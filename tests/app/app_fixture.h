@@ -18,7 +18,9 @@
 #include "engine/core/engine.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
+#include "game/ui/gift_rate_popups.h"
 #include "game/ui/main_menu.h"
+#include "game/ui/select_level.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/win.h"
 
@@ -85,12 +87,30 @@ protected:
                    ? engine::RefCast<MainMenu>(UIController::instance->mainMenu).get()
                    : nullptr;
     }
+    SelectLevel* selectLevel() {
+        return UIController::instance
+                   ? engine::RefCast<SelectLevel>(UIController::instance->selectLevel).get()
+                   : nullptr;
+    }
+    /// Takes level select's Back and waits for the main menu.
+    void LeaveLevelSelect() {
+        ASSERT_NE(selectLevel(), nullptr);
+        selectLevel()->OnClickBack();
+        ASSERT_TRUE(RunUntil([&] { return Shown(mainMenu()); }, 3.0f));
+    }
     static bool Shown(BaseUI* screen) {
         return screen && screen->container && screen->container->activeInHierarchy();
     }
     /// Waits for the win screen, then takes Next (the coins, then the next level).
     bool TakeNextOnWinScreen(float seconds = 10.0f) {
         if (!RunUntil([&] { return Shown(win()); }, seconds)) return false;
+        // A rate prompt over the win screen (after levels 5, 15, 50) is closed
+        // first, as a player does, once its close button takes taps.
+        if (auto* rate = dynamic_cast<RatePopup*>(UIController::instance->ratePopup.get());
+            rate && rate->isActive) {
+            if (!RunUntil([&] { return rate->allowClose; }, 2.0f)) return false;
+            rate->OnClickClose();
+        }
         win()->OnClickNextLevel();
         return true;
     }

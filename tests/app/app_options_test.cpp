@@ -39,6 +39,10 @@ TEST(AppOptions, BadArgumentsStopWithAMessageNamingTheProblem) {
         {{"--log-level", "loud"}, "loud"},
         {{"--scene", ""}, "--scene"},
         {{"--bogus"}, "--bogus"},
+        {{"--level", "0"}, "--level"},
+        {{"--level", "12", "--verify-levels"}, "excludes"},
+        {{"--level-sheet", "sheets", "--headless"}, "offscreen by itself"},
+        {{"--level-sheet", "sheets", "--verify-levels"}, "exclude each other"},
     };
     for (const BadArgs& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -68,6 +72,20 @@ TEST(AppOptions, NewOptionsReachTheirFields) {
     ASSERT_FALSE(Parse({}, defaults, errors).has_value());
     EXPECT_EQ(defaults.scene, "Scenes/Main");
     EXPECT_FALSE(defaults.verifyLevels);
+    EXPECT_EQ(defaults.verifyTo, 0);  // the last level that exists
+    EXPECT_EQ(defaults.level, 0);
+
+    AppOptions looking;
+    ASSERT_FALSE(Parse({"--level", "12", "--screenshot", "l12.png"}, looking, errors).has_value())
+        << errors;
+    EXPECT_EQ(looking.level, 12);
+    AppOptions sheet;
+    ASSERT_FALSE(
+        Parse({"--level-sheet", "sheets", "--from", "11", "--to", "12"}, sheet, errors).has_value())
+        << errors;
+    EXPECT_EQ(sheet.levelSheet, "sheets");
+    EXPECT_EQ(sheet.verifyFrom, 11);
+    EXPECT_EQ(sheet.verifyTo, 12);
 }
 
 }  // namespace

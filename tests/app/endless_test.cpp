@@ -157,9 +157,10 @@ TEST_F(EndlessTest, ButtonsNeverJumpOrStartAndComingBackMakesANewWaitingRunner) 
     Tap({55, 55});
     EXPECT_FALSE(first->isStarted);
     EXPECT_TRUE(Events("runner_jumped").empty());
-    // Back led to the main menu under the fade; Play comes back.
-    ASSERT_TRUE(RunUntil([&] { return Shown(mainMenu()); }, 3.0f));
+    // Back led to level select under the fade, its Back to the main menu; Play comes back.
+    ASSERT_TRUE(RunUntil([&] { return Shown(selectLevel()); }, 3.0f));
     EXPECT_EQ(runner(), nullptr);
+    LeaveLevelSelect();
     mainMenu()->OnClickPlay();
     ASSERT_TRUE(RunUntil([&] { return OnEndless(); }, 3.0f));
     EXPECT_FALSE(first);  // the old runner is gone, this one is new
@@ -188,9 +189,10 @@ TEST_F(EndlessTest, LeavingInTheMiddleOfARunOrAfterItsEndLeavesNothingBehind) {
         RunUntil([] { return false; }, runFor);
         engine::Ref<DinoGameController> left(runner());
         endless()->OnClickBack();
-        ASSERT_TRUE(RunUntil([&] { return Shown(mainMenu()); }, 3.0f));
+        ASSERT_TRUE(RunUntil([&] { return Shown(selectLevel()); }, 3.0f));
         EXPECT_FALSE(left);
         EXPECT_FALSE(Shown(endless()));
+        LeaveLevelSelect();
         EXPECT_TRUE(UIController::instance->coinGroup->activeSelf());
         mainMenu()->OnClickPlay();
     }

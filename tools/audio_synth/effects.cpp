@@ -444,6 +444,97 @@ Buffer LosePopup2() {
     return Finish(b, 0.7f);
 }
 
+// --- Hazards ---
+
+// Noise through a lowpass that opens and closes with `env`, for fire and water.
+std::vector<float> ShapedNoise(double seconds, double lowHz, double highHz,
+                               double (*env)(double t, double seconds), Rng& rng) {
+    std::vector<float> out(Samples(seconds));
+    Svf filter;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double t = i * kDt, e = env(t, seconds);
+        if (i % 32 == 0) filter.Set(lowHz + (highHz - lowHz) * e, 0.9);
+        filter.Tick(rng.Noise());
+        out[i] = filter.lowpass() * static_cast<float>(e);
+    }
+    return out;
+}
+
+double RoarEnvelope(double t, double seconds) {
+    // A quick ignition, a flickering body, a soft end.
+    const double flicker = 0.85 + 0.15 * std::sin(kTau * 11.0 * t) * std::sin(kTau * 3.1 * t);
+    return SmoothStep(t / 0.08) * SmoothStep((seconds - t) / 0.5) * flicker;
+}
+
+double BurstEnvelope(double t, double seconds) {
+    return SmoothStep(t / 0.03) * std::exp(-t / (seconds * 0.35));
+}
+
+// A gas jet: an ignition pop and a roaring, flickering rush.
+Buffer TrapFire() {
+    Rng rng(301);
+    Buffer b;
+    b.AddMono(ShapedNoise(2.4, 300, 2600, RoarEnvelope, rng), 0, 0.9f, -0.1f);
+    b.AddMono(ShapedNoise(2.4, 120, 700, RoarEnvelope, rng), 0, 0.6f, 0.1f);
+    b.AddMono(Glide(180, 90, 0.25, 0.08), 0, 0.5f, 0.0f);
+    AddRoom(b, 0.15f, 0.4f, 0.6f);
+    return Finish(b, 0.6f);
+}
+
+// A short whoomp of flame for the fire that bursts on contact.
+Buffer TrapFireBurst() {
+    Rng rng(302);
+    Buffer b;
+    b.AddMono(ShapedNoise(1.0, 200, 3200, BurstEnvelope, rng), 0, 1.0f, 0.0f);
+    b.AddMono(Glide(140, 60, 0.35, 0.12), 0, 0.7f, 0.0f);
+    AddRoom(b, 0.15f, 0.35f, 0.6f);
+    return Finish(b, 0.65f);
+}
+
+// A dragon: a low growl that opens into a roar of fire.
+Buffer TrapDragon() {
+    Rng rng(303);
+    Buffer b;
+    b.AddMono(Glide(90, 70, 0.8, 0.6, 23.0, 0.08), 0, 0.8f, 0.0f);
+    b.AddMono(Glide(135, 105, 0.8, 0.6, 17.0, 0.06), 0, 0.4f, 0.0f);
+    b.AddMono(ShapedNoise(2.2, 250, 2400, RoarEnvelope, rng), Samples(0.7), 0.9f, 0.1f);
+    AddRoom(b, 0.2f, 0.5f, 0.5f);
+    return Finish(b, 0.65f);
+}
+
+// An electric arc: a crackling 100 Hz buzz with sparks.
+Buffer TrapElectric() {
+    Rng rng(304);
+    const double seconds = 2.6;
+    Buffer b(Samples(seconds));
+    BlepOscillator buzz;
+    Svf tone;
+    tone.Set(2200.0, 1.2);
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = i * kDt;
+        const double env = SmoothStep(t / 0.02) * SmoothStep((seconds - t) / 0.3);
+        const float crackle = rng.Uniform() < 0.002 ? rng.Noise() * 3.0f : 0.0f;
+        tone.Tick(0.6f * buzz.Saw(100.0 + 3.0 * std::sin(kTau * 7.0 * t)) + crackle);
+        const float y = tone.bandpass() * static_cast<float>(env);
+        b.left[i] = y;
+        b.right[i] = y * 0.85f;
+    }
+    AddRoom(b, 0.1f, 0.3f, 0.6f);
+    return Finish(b, 0.5f);
+}
+
+// A burst of water: gurgling bubbles, then a gushing splash.
+Buffer TrapWater() {
+    Rng rng(305);
+    Buffer b;
+    for (int i = 0; i < 6; ++i)
+        b.AddMono(Glide(300 + 90 * i, 700 + 120 * i, 0.07, 0.03), Samples(0.08 * i), 0.35f,
+                  i % 2 ? 0.3f : -0.3f);
+    b.AddMono(ShapedNoise(1.8, 500, 5200, BurstEnvelope, rng), Samples(0.55), 1.0f, 0.0f);
+    AddRoom(b, 0.25f, 0.5f, 0.4f);
+    return Finish(b, 0.6f);
+}
+
 // --- Runner ---
 
 // A springy upward boing: a quick rising glide with a plucked top note.
@@ -494,6 +585,11 @@ const std::vector<EffectClip>& Effects() {
         {"Audio/Effects/win_popup_2", WinPopup2},
         {"Audio/Effects/lose_popup_1", LosePopup1},
         {"Audio/Effects/lose_popup_2", LosePopup2},
+        {"Audio/Effects/trap_fire", TrapFire},
+        {"Audio/Effects/trap_fire_burst", TrapFireBurst},
+        {"Audio/Effects/trap_dragon", TrapDragon},
+        {"Audio/Effects/trap_electric", TrapElectric},
+        {"Audio/Effects/trap_water", TrapWater},
         {"Audio/Effects/runner_jump", RunnerJump},
         {"Audio/Effects/runner_game_over", RunnerGameOver},
     };

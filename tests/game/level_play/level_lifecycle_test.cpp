@@ -83,11 +83,11 @@ TEST_F(LevelPlayTest, StoredLevelsOutsideTheRangeAreRepairedWhenRead) {
 
 TEST_F(LevelPlayTest, AMissingLevelPlaysTheNearestLowerOneInsteadOfAnEmptyStage) {
     engine::log::Capture capture;
-    Load(50);  // the fixture has levels 1..13, 96..98, 149 and 150
+    Load(95);  // levels 90 and 96 exist (fixture), 91..95 do not
     ASSERT_NE(level(), nullptr);
-    EXPECT_EQ(level()->gameObject()->name(), "Level_13");
-    EXPECT_EQ(controller->currentLevelID, 13);
-    EXPECT_TRUE(capture.ContainsFragment(Error, "Level 50 does not exist; playing level 13"));
+    EXPECT_EQ(level()->gameObject()->name(), "Level_90");
+    EXPECT_EQ(controller->currentLevelID, 90);
+    EXPECT_TRUE(capture.ContainsFragment(Error, "Level 95 does not exist; playing level 90"));
     EXPECT_FALSE(capture.ContainsFragment(Error, "Cannot load level template"));
 }
 

@@ -41,6 +41,7 @@
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/progress/local_storage.h"
+#include "game/progress/store_popup.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
@@ -164,9 +165,9 @@ protected:
             engine::Ref<GameObject>(Make("MenuContainer", &menuObject->transform()));
         ui->mainMenu = engine::Ref<BaseUI>(mainMenu);
 
-        storePopup = Make("StorePopup")->AddComponent<BasePopup>();
+        storePopup = Make("StorePopup")->AddComponent<StorePopup>();
         giftPopup = Make("GiftPopup")->AddComponent<BasePopup>();
-        ui->storePopup = engine::Ref<BasePopup>(storePopup);
+        ui->storePopup = engine::Ref<StorePopup>(storePopup);
         ui->giftPopup = engine::Ref<BasePopup>(giftPopup);
     }
 
@@ -238,7 +239,7 @@ protected:
     GamePlay* gamePlay = nullptr;
     BaseUI* mainMenu = nullptr;
     engine::Text* coinText = nullptr;
-    BasePopup* storePopup = nullptr;
+    StorePopup* storePopup = nullptr;
     BasePopup* giftPopup = nullptr;
     GameController* controller = nullptr;
     SoundController* sound = nullptr;

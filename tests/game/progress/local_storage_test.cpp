@@ -9,12 +9,33 @@
 #include <string>
 
 #include "engine/prefs/preference_store.h"
+#include "game/progress/item_skin.h"
 #include "game/progress/owned_keys.h"
+#include "game/progress/store_controller.h"
+#include "game/progress/store_popup.h"
 #include "tests/engine/prefs/prefs_test_util.h"
 
 namespace {
 
 using engine::PreferenceStore;
+
+/// The flags of a skin cell outside any scene: they are only its key's.
+bool SkinUnlocked(const char* key) {
+    ItemSkin skin;
+    skin.key = key;
+    return skin.IsUnlock();
+}
+bool SkinInUse(const char* key) {
+    ItemSkin skin;
+    skin.key = key;
+    return skin.IsInUse();
+}
+void SetSkinFlags(const char* key, bool unlock, bool inUse) {
+    ItemSkin skin;
+    skin.key = key;
+    skin.SetIsUnlock(unlock);
+    skin.SetIsInUse(inUse);
+}
 
 // A fresh in-memory store installed as the current one for each test.
 class ProgressTest : public ::testing::Test {
@@ -37,14 +58,12 @@ const FlagProperty kFlags[] = {
     {"MusicKey", LocalStorage::IsMusicEnable, LocalStorage::SetIsMusicEnable, true},
     {"PassAllLevelKey", LocalStorage::IsPassedAllLevel, LocalStorage::SetIsPassedAllLevel, false},
     {"RatedKey", LocalStorage::IsRated, LocalStorage::SetIsRated, false},
-    {"IsInitializedDefaultSkinKey", StorePopupKeys::IsInitializedDefaultSkin,
-     StorePopupKeys::SetIsInitializedDefaultSkin, false},
-    {"ShopItem_0_isUnlock",
-     [] { return ItemSkinKeys::IsUnlock(ItemSkinKeys::SkinKey("ShopItem", 0)); },
-     [](bool v) { ItemSkinKeys::SetIsUnlock(ItemSkinKeys::SkinKey("ShopItem", 0), v); }, false},
-    {"ShopLine_11_isInUse",
-     [] { return ItemSkinKeys::IsInUse(ItemSkinKeys::SkinKey("ShopLine", 11)); },
-     [](bool v) { ItemSkinKeys::SetIsInUse(ItemSkinKeys::SkinKey("ShopLine", 11), v); }, false},
+    {"IsInitializedDefaultSkinKey", StorePopup::IsInitializedDefaultSkin,
+     StorePopup::SetIsInitializedDefaultSkin, false},
+    {"ShopItem_0_isUnlock", [] { return SkinUnlocked("ShopItem_0"); },
+     [](bool v) { SetSkinFlags("ShopItem_0", v, false); }, false},
+    {"ShopLine_11_isInUse", [] { return SkinInUse("ShopLine_11"); },
+     [](bool v) { SetSkinFlags("ShopLine_11", v, v); }, false},
 };
 
 struct IntProperty {
@@ -61,8 +80,8 @@ const IntProperty kInts[] = {
      0},
     {"NumberOfCoinKey", LocalStorage::NumberOfCoin, LocalStorage::SetNumberOfCoin, 0},
     {"NumberOfHintKey", LocalStorage::NumberOfHint, LocalStorage::SetNumberOfHint, 0},
-    {"UnlockRandomTimes", StoreControllerKeys::UnlockRandomTimes,
-     StoreControllerKeys::SetUnlockRandomTimes, 1},
+    {"UnlockRandomTimes", StoreController::UnlockRandomTimes, StoreController::SetUnlockRandomTimes,
+     1},
     {"CROSS_ADS_TOTAL", CrossAdsKeys::CrossAdsTotal, CrossAdsKeys::SetCrossAdsTotal, 0},
 };
 
@@ -139,15 +158,13 @@ TEST_F(ProgressTest, FacadesFollowTheInstalledStore) {
     EXPECT_EQ(LocalStorage::NumberOfCoin(), 300);
 }
 
-TEST_F(ProgressTest, SkinKeysFollowTypeNameAndPosition) {
-    EXPECT_EQ(ItemSkinKeys::SkinKey("ShopItem", 0), "ShopItem_0");
-    EXPECT_EQ(ItemSkinKeys::SkinKey("ShopLine", 12), "ShopLine_12");
-
-    // Owning a skin and using it are separate flags of the same skin key.
-    ItemSkinKeys::SetIsUnlock("ShopItem_3", true);
-    EXPECT_TRUE(ItemSkinKeys::IsUnlock("ShopItem_3"));
-    EXPECT_FALSE(ItemSkinKeys::IsInUse("ShopItem_3"));
-    EXPECT_FALSE(ItemSkinKeys::IsUnlock("ShopLine_3"));
+TEST_F(ProgressTest, OwningAndUsingASkinAreSeparateFlagsOfItsKey) {
+    SetSkinFlags("ShopItem_3", true, false);
+    EXPECT_EQ(store->GetInt("ShopItem_3_isUnlock", -1), 1);
+    EXPECT_EQ(store->GetInt("ShopItem_3_isInUse", -1), 0);
+    EXPECT_TRUE(SkinUnlocked("ShopItem_3"));
+    EXPECT_FALSE(SkinInUse("ShopItem_3"));
+    EXPECT_FALSE(SkinUnlocked("ShopLine_3"));
 }
 
 TEST_F(ProgressTest, HiScoreIsAFloatUnderDinoHiscore) {
@@ -183,7 +200,7 @@ TEST_F(PersistentProgressTest, OnlySavingACrossAdsEntryCheckpoints) {
 
     LocalStorage::SetNumberOfCoin(50);
     LocalStorage::SetIsSoundEnable(false);
-    ItemSkinKeys::SetIsUnlock("ShopItem_0", true);
+    SetSkinFlags("ShopItem_0", true, false);
     CrossAdsKeys::SetCrossAdsTotal(1);
     EXPECT_GT(std::filesystem::file_size(wal), 0u);
 

@@ -108,6 +108,18 @@ TEST_F(GameControllerSceneTest, PulseCreditsThroughTheControllerAndKeepsTheOldNu
     EXPECT_EQ(controller->coinText->text(), "100");
 }
 
+TEST_F(GameControllerSceneTest, ASceneWithoutARatePopupKeepsThePromptForLater) {
+    controller->ratePopup.Reset();
+    game->currentLevelID = 6;
+    controller->CheckRatePopup();
+    EXPECT_EQ(LocalStorage::RateLevel(), 0);
+    // Once there is a popup, the same win still brings it.
+    controller->ratePopup = rate;
+    controller->CheckRatePopup();
+    EXPECT_EQ(rate->opens, 1);
+    EXPECT_EQ(LocalStorage::RateLevel(), 5);
+}
+
 TEST_F(UiTest, RulesDoNothingWithoutALevelController) {
     UIController* controller = MakeController();
     controller->listLevelShowGift = {1};

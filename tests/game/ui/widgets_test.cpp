@@ -1,4 +1,4 @@
-// BaseButton's press animation and sound, ResponsiveView's widening, and
+// BaseButton's press animation and sound, ScaleScreen's widening, and
 // ParticleMask's start and stop on crossings.
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "engine/render/particle_system.h"
 #include "engine/ui/button.h"
 #include "game/audio/sound_controller.h"
+#include "game/hazards/screen_props.h"
 #include "game/ui/base_button.h"
 #include "game/ui/particle_mask.h"
-#include "game/ui/responsive_view.h"
 #include "tests/game/ui/ui_fixture.h"
 
 namespace uitest {
@@ -102,13 +102,13 @@ TEST_F(BaseButtonTest, SilentButtonAnimatesWithoutSound) {
     EXPECT_TRUE(button->isAnimRun);
 }
 
-struct ResponsiveCase {
+struct ScaleScreenCase {
     int width, height;
     float expectedSize;
 };
 
-TEST_F(UiTest, ResponsiveViewWidensOnlyOnNarrowerDisplays) {
-    const ResponsiveCase cases[] = {
+TEST_F(UiTest, ScaleScreenWidensOnlyOnNarrowerDisplays) {
+    const ScaleScreenCase cases[] = {
         {1080, 2340, 12.1875f},  // 0.5625 / 0.4615
         {1536, 2048, 10.0f},     // wider than the reference: stays
         {1080, 1920, 10.0f},
@@ -119,7 +119,7 @@ TEST_F(UiTest, ResponsiveViewWidensOnlyOnNarrowerDisplays) {
         engine::GameObject* object = Make("StageCamera", nullptr, false);
         auto* cam = object->AddComponent<engine::Camera>();
         cam->SetOrthographicSize(10.0f);
-        auto* view = object->AddComponent<ResponsiveView>();
+        auto* view = object->AddComponent<ScaleScreen>();
         view->UICanvas = scaler;
         object->SetActive(true);  // wakes with its fields set, as a template does
         EXPECT_EQ(view->c.get(), cam);

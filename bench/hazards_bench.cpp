@@ -1,0 +1,48 @@
+// Hazards: headless frames of a stage where every hazard and prop kind runs
+// its cycle (the character left hanging, so nothing is decided), beside the
+// same measure for fixture level 3, and heap allocations per steady frame.
+// Frames are counted over whole hazard cycles, so the allocations a cycle
+// makes when it starts an animation are in the average.
+#include <benchmark/benchmark.h>
+
+#include "bench/support/alloc_counter.h"
+#include "bench/support/level_stage.h"
+#include "engine/core/log.h"
+#include "game/level_play/level.h"
+
+namespace {
+
+using bench::LevelStage;
+
+void IdleFrames(benchmark::State& state, int level) {
+    // Sprites of the art pipeline are not searched here; their placeholders draw nothing headless.
+    LevelStage stage(level, engine::log::Level::Off);
+    stage.engine.RunFrames(60 * 20);  // every cycle has run: pools and lists at their size
+    long long frames = 0, framesAllocating = 0;
+    const long long before = static_cast<long long>(bench::AllocationCount());
+    for (auto _ : state) {
+        const size_t start = bench::AllocationCount();
+        stage.engine.Frame();
+        if (bench::AllocationCount() != start) ++framesAllocating;
+        ++frames;
+    }
+    const long long allocations = static_cast<long long>(bench::AllocationCount()) - before;
+    state.SetItemsProcessed(frames);
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["frames_allocating"] =
+        static_cast<double>(framesAllocating) / static_cast<double>(frames);
+    Level* onStage = stage.controller->currentLevel.get();
+    state.counters["decided"] = onStage && (onStage->isWin || onStage->isLose);
+}
+
+void BM_Level3Idle(benchmark::State& state) { IdleFrames(state, 3); }
+BENCHMARK(BM_Level3Idle)->Iterations(60 * 60);
+
+/// Fixture level 90: every hazard and prop kind on one stage.
+void BM_EveryHazardIdle(benchmark::State& state) { IdleFrames(state, 90); }
+BENCHMARK(BM_EveryHazardIdle)->Iterations(60 * 60);
+
+}  // namespace
