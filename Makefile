@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: bootstrap configure build run test bench asan fuzz format clean
+.PHONY: bootstrap configure build run test bench asan tsan fuzz format clean
 
 bootstrap:
 	@./scripts/bootstrap.sh
@@ -41,5 +41,9 @@ fuzz:
 format:
 	./scripts/check_format.sh
 
+# The tests under ThreadSanitizer (the ad networks and the video player run threads).
+tsan:
+	$(MAKE) test BUILD=build-tsan BUILD_TYPE=Debug CMAKE_FLAGS="-DINKWAY_TSAN=ON"
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz

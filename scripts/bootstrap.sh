@@ -11,7 +11,8 @@ packages=(
   libcli11-dev libtweeny-dev
   libbox2d-dev libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   librsvg2-bin fonts-dejavu-core xvfb xauth
-  libvorbis-dev sox
+  libvorbis-dev sox python3
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   clang libclang-rt-14-dev clang-format
 )
 
