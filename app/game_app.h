@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_options.h"
+#include "app/trace_file.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/preference_store.h"
 
@@ -56,7 +57,7 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     GameWatch* watch_ = nullptr;       ///< Owned by the engine.
     StrokePlayer* strokes_ = nullptr;  ///< Owned by Input.
-    std::ofstream trace_;
+    TraceFile trace_;
 };
 
 /// Frames a window loop drew and how long each took (Step, present

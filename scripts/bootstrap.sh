@@ -14,6 +14,7 @@ packages=(
   libvorbis-dev sox python3
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libcurl4-openssl-dev libcpp-httplib-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()
