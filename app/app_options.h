@@ -26,6 +26,8 @@ struct AppOptions {
     int level = 0;
     /// Write start and decision pictures of levels verifyFrom..verifyTo here and exit.
     std::filesystem::path levelSheet;
+    /// Write every pointer event of the run, with the level and save it started from, here.
+    std::filesystem::path record;
 };
 
 /// Parses argv. Returns the exit code to leave with when the program should

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <random>
+#include <sstream>
 
 #include "app/game_watch.h"
 #include "app/level_sheet.h"
@@ -16,6 +18,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random_seed.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/platform/input.h"
@@ -52,21 +55,58 @@ GameApp::~GameApp() {
     engine::prefs::Install(nullptr);
 }
 
+bool GameApp::LoadScript() {
+    if (options_.script.empty()) return true;
+    const std::string name = options_.script.string();
+    std::ifstream in(options_.script);
+    if (!in) {
+        std::fprintf(stderr, "inkway: %s: cannot open script\n", name.c_str());
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    scriptDoc_ = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    if (scriptDoc_.is_discarded()) {
+        std::fprintf(stderr, "inkway: %s: not valid JSON\n", name.c_str());
+        return false;
+    }
+    if (!scriptDoc_.is_object() || !scriptDoc_.contains("start")) return true;
+    std::string error;
+    replayStart_ = RunStart::FromJson(scriptDoc_["start"], name, error);
+    if (!replayStart_) {
+        std::fprintf(stderr, "inkway: %s\n", error.c_str());
+        return false;
+    }
+    // A replay starts where the recorded run started.
+    options_.level = replayStart_->level;
+    options_.scene = replayStart_->scene;
+    return true;
+}
+
 bool GameApp::Setup() {
     engine::log::SetLevel(options_.logLevel);
+    if (!LoadScript()) return false;
     // Generated assets (sprites, sounds) first, then the source tree.
     engine::ResourcePaths::AddRoot(INKWAY_BUILD_RESOURCES);
     engine::ResourcePaths::AddRoot(INKWAY_SOURCE_RESOURCES);
 
     // Verifying, picturing or starting a chosen level plays levels out of
     // order; none of them may touch the player's progress.
+    // A replay plays on a copy of the save it was recorded from.
     const bool keepProgressInMemory =
-        options_.verifyLevels || !options_.levelSheet.empty() || options_.level > 0;
+        options_.verifyLevels || !options_.levelSheet.empty() || options_.level > 0 || replayStart_;
     prefs_ = keepProgressInMemory ? engine::PreferenceStore::InMemory()
                                   : engine::PreferenceStore::Open(options_.dataDir);
     engine::prefs::Install(prefs_.get());
+    if (replayStart_) replayStart_->RestoreSave(*prefs_);
     // A first start goes straight into the stored level.
     if (options_.level > 0) LocalStorage::SetCurrentLevelID(options_.level);
+    // Recorded and replayed runs roll the same random numbers.
+    if (replayStart_) {
+        engine::FixRandomSeed(replayStart_->seed);
+    } else if (!options_.record.empty()) {
+        engine::FixRandomSeed(std::random_device{}());
+    }
 
     RegisterGameTypes();
     engine::LoadPhysicsSettings("Settings/physics");
@@ -99,13 +139,29 @@ bool GameApp::Setup() {
             trace_ << event.dump() << '\n' << std::flush;
         });
     }
+    if (!options_.record.empty()) {
+        RunStart start;
+        start.level = options_.level > 0 ? options_.level : LocalStorage::CurrentLevelID();
+        start.scene = options_.scene;
+        start.seed = engine::FixedRandomSeed().value_or(0);
+        start.save = prefs_->Entries();
+        recorder_ = std::make_unique<RunRecorder>(*engine_, std::move(start));
+    }
     return true;
+}
+
+bool GameApp::WriteRecording() {
+    if (!recorder_) return true;
+    std::string error;
+    if (recorder_->Write(options_.record, error)) return true;
+    std::fprintf(stderr, "inkway: %s\n", error.c_str());
+    return false;
 }
 
 bool GameApp::AttachScript() {
     if (options_.script.empty()) return true;
     std::string error;
-    auto script = engine::PointerScript::Load(options_.script.string(), error);
+    auto script = engine::PointerScript::Parse(scriptDoc_, options_.script.string(), error);
     if (!script) {
         std::fprintf(stderr, "inkway: %s\n", error.c_str());
         return false;
@@ -167,9 +223,10 @@ int GameApp::Run() {
     if (!Setup()) return 1;
     if (options_.verifyLevels) return RunVerify();
     if (!options_.levelSheet.empty()) return RunLevelSheet();
-    if (!options_.screenshot.empty()) return RunScreenshot();
-    if (options_.headless) return RunHeadless();
-    return RunWindow();
+    const int code = !options_.screenshot.empty() ? RunScreenshot()
+                     : options_.headless          ? RunHeadless()
+                                                  : RunWindow();
+    return WriteRecording() ? code : 1;
 }
 
 bool GameApp::StartHeadless() {
@@ -302,7 +359,14 @@ int GameApp::RunWindow() {
             if (!window->PumpEvents(input)) break;
             clock.Reset();
         }
-        Step(clock.WaitNextFrame());
+        // A recorded run steps the game clock by whole frames, as the replay
+        // does, so both see the same frames.
+        const float realSeconds = clock.WaitNextFrame();
+        if (recorder_) {
+            Step();
+        } else {
+            Step(realSeconds);
+        }
         ++frame;
         idle = !Busy() && !input.hadEventThisFrame();
     }

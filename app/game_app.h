@@ -5,9 +5,11 @@
 
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "app/app_options.h"
+#include "app/run_recording.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/preference_store.h"
 
@@ -31,9 +33,13 @@ public:
     engine::Engine& engine() { return *engine_; }
     GameWatch& watch() { return *watch_; }
     StrokePlayer& strokes() { return *strokes_; }
+    /// With --record: writes the recording of the run so far (Run does it at the end).
+    bool WriteRecording();
 
 private:
     bool Setup();
+    /// Reads the --script file; a recording's start replaces the level, scene, seed and save.
+    bool LoadScript();
     bool AttachScript();
     bool BuildFirstScene();
     /// One frame (virtual clock when `realSeconds` is empty).
@@ -54,6 +60,9 @@ private:
     GameWatch* watch_ = nullptr;       ///< Owned by the engine.
     StrokePlayer* strokes_ = nullptr;  ///< Owned by Input.
     std::ofstream trace_;
+    nlohmann::json scriptDoc_;
+    std::optional<RunStart> replayStart_;
+    std::unique_ptr<RunRecorder> recorder_;
 };
 
 /// Set by SIGINT/SIGTERM; loops stop at the end of the frame.
