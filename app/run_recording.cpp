@@ -114,7 +114,13 @@ bool RunRecorder::Write(const std::filesystem::path& path, std::string& error) c
     temp += ".tmp";
     {
         std::ofstream out(temp, std::ios::out | std::ios::trunc);
-        out << Script().dump(1) << '\n';
+        // One event a line, so a recording reads and diffs by event.
+        const json script = Script();
+        out << "{\"start\": " << script["start"].dump() << ",\n \"events\": [";
+        const json& events = script["events"];
+        for (size_t i = 0; i < events.size(); ++i)
+            out << (i == 0 ? "\n  " : ",\n  ") << events[i].dump();
+        out << "\n]}\n";
         out.flush();
         if (!out) {
             error = fmt::format("cannot write the recording {}", temp.string());
