@@ -16,6 +16,7 @@
 #include "app/stroke_player.h"
 #include "engine/audio/audio.h"
 #include "engine/core/clock.h"
+#include "engine/core/frame_pacer.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random_seed.h"
@@ -46,6 +47,31 @@ std::atomic<bool> g_stop{false};
 }  // namespace
 
 void RequestStopFromSignal() { g_stop = true; }
+
+void FrameWorkStats::Add(std::chrono::steady_clock::duration work) {
+    const double ms = std::chrono::duration<double, std::milli>(work).count();
+    if (recent_.size() < kKept) {
+        recent_.push_back(ms);
+    } else {
+        recent_[static_cast<size_t>(frames_ % kKept)] = ms;
+    }
+    ++frames_;
+}
+
+void FrameWorkStats::Log() const {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    if (recent_.empty()) return;
+    std::vector<double> sorted = recent_;
+    std::sort(sorted.begin(), sorted.end());
+    auto at = [&](double q) {
+        return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))];
+    };
+    engine::log::Info("app",
+                      "Drew {} frames in {:.1f} s ({:.1f} per second); frame work p50 {:.2f} ms, "
+                      "p95 {:.2f} ms",
+                      frames_, seconds, seconds > 0 ? frames_ / seconds : 0.0, at(0.5), at(0.95));
+}
 
 GameApp::GameApp(const AppOptions& options) : options_(options) {}
 
@@ -347,28 +373,37 @@ int GameApp::RunWindow() {
 
     engine::Input& input = engine::Input::Of(*engine_);
     engine::FrameClock clock(60.0f);
+    FrameWorkStats stats;
     long long frame = 0;
-    bool idle = false;
+    engine::FramePace pace = engine::FramePace::Busy;
+    auto lastFrame = std::chrono::steady_clock::now();
     while (!g_stop && !engine_->quitRequested()) {
         if (options_.frames > 0 && frame >= options_.frames) break;
         if (!window->PumpEvents(input)) break;
-        if (idle) {
-            // Nothing moves: sleep until the player does something instead of
-            // redrawing the same picture sixty times a second.
-            window->WaitForEvent(250);
+        const engine::FrameWait wait = engine::PlanFrameWait(
+            pace,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - lastFrame).count());
+        if (wait.wait) {
+            // Sleep until the player does something instead of redrawing the
+            // same picture sixty times a second.
+            if (!window->WaitForEvent(wait.timeoutMs) && !wait.frameOnTimeout) continue;
             if (!window->PumpEvents(input)) break;
-            clock.Reset();
+            // Time stood still while idle; an ambient loop keeps real time.
+            if (pace == engine::FramePace::Idle) clock.Reset();
         }
+        const float delta = clock.WaitNextFrame();
+        lastFrame = std::chrono::steady_clock::now();
         // A recorded run steps the game clock by whole frames, as the replay
         // does, so both see the same frames.
-        const float realSeconds = clock.WaitNextFrame();
         if (recorder_) {
             Step();
         } else {
-            Step(realSeconds);
+            Step(delta);
         }
+        stats.Add(std::chrono::steady_clock::now() - lastFrame);
         ++frame;
-        idle = !Busy() && !input.hadEventThisFrame();
+        pace = engine::PaceOf(Busy(), engine_->AnySystemAmbient(), input.hadEventThisFrame());
     }
+    stats.Log();
     return 0;
 }

@@ -3,10 +3,13 @@
 // of the three loops (window, headless, screenshot).
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 #include "app/app_options.h"
 #include "app/run_recording.h"
@@ -63,6 +66,22 @@ private:
     nlohmann::json scriptDoc_;
     std::optional<RunStart> replayStart_;
     std::unique_ptr<RunRecorder> recorder_;
+};
+
+/// Frames a window loop drew and how long each took (Step, present
+/// included), logged when the loop ends so a run shows its redraw rate.
+class FrameWorkStats {
+public:
+    void Add(std::chrono::steady_clock::duration work);
+    /// "Drew N frames in T s (R per second); frame work p50 .. ms, p95 .. ms"
+    /// over the last kKept frames.
+    void Log() const;
+
+private:
+    static constexpr size_t kKept = 4096;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::vector<double> recent_;
+    long long frames_ = 0;
 };
 
 /// Set by SIGINT/SIGTERM; loops stop at the end of the frame.

@@ -10,11 +10,13 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/alloc_counter.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -130,6 +132,51 @@ void BM_FrameWhileCharacterRuns(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FrameWhileCharacterRuns)->Arg(3)->Arg(9)->Unit(benchmark::kMicrosecond);
+
+// One hint run of a shipped level: heap allocations in each frame, split by
+// whether the frame created an object (a pickup's effect may), and the
+// whole tick against the physics library's own step inside it.
+void BM_ShippedLevelAllocationsAndTick(benchmark::State& state) {
+    MainScene game;
+    if (!game.ok) return state.SkipWithError("the main scene did not build");
+    engine::Physics2D& physics = engine::Physics2D::Of(game.engine);
+    long long frames = 0, allocations = 0, quietFrames = 0, quietAllocations = 0,
+              quietFramesAllocating = 0;
+    double frameSeconds = 0.0, boxSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.Load(static_cast<int>(state.range(0)));
+        game.DrawHint();
+        state.ResumeTiming();
+        const double boxBefore = physics.boxStepSeconds();
+        const auto started = std::chrono::steady_clock::now();
+        for (int i = 0; i < 600 && !game.Decided(); ++i, ++frames) {
+            const size_t created = game.engine.scene().createdCount();
+            const size_t before = bench::AllocationCount();
+            game.engine.Frame();
+            const long long n = static_cast<long long>(bench::AllocationCount() - before);
+            allocations += n;
+            if (game.engine.scene().createdCount() == created) {
+                ++quietFrames;
+                quietAllocations += n;
+                if (n > 0) ++quietFramesAllocating;
+            }
+        }
+        frameSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        boxSeconds += physics.boxStepSeconds() - boxBefore;
+    }
+    const auto per = [](long long a, long long b) {
+        return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : 0.0;
+    };
+    state.counters["allocs_per_frame"] = per(allocations, frames);
+    state.counters["allocs_per_frame_creating_nothing"] = per(quietAllocations, quietFrames);
+    state.counters["frames_creating_nothing_that_allocate_per_run"] =
+        per(quietFramesAllocating, static_cast<long long>(state.iterations()));
+    state.counters["frames_per_run"] = per(frames, static_cast<long long>(state.iterations()));
+    state.counters["tick_over_box2d_step"] = boxSeconds > 0.0 ? frameSeconds / boxSeconds : 0.0;
+}
+BENCHMARK(BM_ShippedLevelAllocationsAndTick)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameLevelIdle(benchmark::State& state) {
     MainScene game;

@@ -11,7 +11,7 @@ packages=(
   libcli11-dev libtweeny-dev
   libbox2d-dev libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   librsvg2-bin fonts-dejavu-core xvfb xauth
-  libvorbis-dev sox
+  libvorbis-dev sox python3
 )
 
 missing=()

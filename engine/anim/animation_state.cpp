@@ -411,6 +411,18 @@ void AnimationState::Dispatch(Notification& n) {
     }
 }
 
+bool AnimationState::IsAmbient() const {
+    bool animating = false;
+    for (const TrackEntryPtr& entry : tracks_) {
+        if (!entry) continue;
+        if (entry->next_ || entry->mixingFrom_ || entry->trackTime_ < 0.0f) return false;
+        if (entry->isEmptyAnimation()) continue;
+        if (!entry->loop_) return false;
+        animating = true;
+    }
+    return animating;
+}
+
 bool AnimationState::IsAnimating() const {
     for (const TrackEntryPtr& entry : tracks_)
         if (entry && !entry->isEmptyAnimation()) return true;

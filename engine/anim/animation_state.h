@@ -169,6 +169,9 @@ public:
     TrackEntryPtr GetCurrent(int track) const;
     /// True while some track plays an animation other than the empty one.
     bool IsAnimating() const;
+    /// True while it animates and every track only loops: no entry queued,
+    /// waiting out a delay or fading from another, so no event is ahead.
+    bool IsAmbient() const;
 
     /// Advances time by `delta` seconds and dispatches notifications.
     void Update(float delta);

@@ -136,6 +136,7 @@ public:
 
     void Draw(const DrawContext& ctx) override;
     bool IsAnimating() const override { return state().IsAnimating(); }
+    bool IsAmbient() const override { return state().IsAmbient(); }
 
 protected:
     void OnRenderableEnable() override { RestartIfAsked(); }

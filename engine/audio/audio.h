@@ -99,10 +99,10 @@ public:
 
     /// Advances every voice by the frame's unscaled delta and ends those done.
     void BeginFrame() override;
-    /// True while any voice sounds.
-    /// Only the null backend needs frames to move its clocks; a device mixes
-    /// on its own thread, so a window may sleep while music plays.
-    bool IsBusy() const override { return kind_ != AudioBackendKind::Device && !voices_.empty(); }
+    /// Sound never asks for frames: nothing on screen shows it, a device
+    /// mixes on its own thread, and the other backends only keep clocks, so
+    /// a window may sleep while music plays on any backend.
+    bool IsBusy() const override { return false; }
 
 private:
     friend class AudioSource;

@@ -40,12 +40,18 @@ int MixerVolume(float volume) {
 
 // One mixer channel per voice. Channels are numbered by this backend, never
 // by the mixer's "first free channel", so a number is reused only after its
-// voice was stopped here.
+// voice was stopped here. A long clip (music) streams from its file on the
+// mixer's one music stream instead, so it is never decoded whole; a second
+// long clip while one streams takes a channel like an effect.
 class DeviceBackend final : public AudioBackend {
 public:
-    ~DeviceBackend() override { MixerDevice::Instance().ClosePlayback(); }
+    ~DeviceBackend() override {
+        StopMusic();
+        MixerDevice::Instance().ClosePlayback();
+    }
 
     int Start(const AudioClip& clip, bool loop, float volume) override {
+        if (clip.streamed() && !music_ && StartMusic(clip, loop, volume)) return kMusicHandle;
         int channel = AcquireChannel();
         // The chunk points into the clip's samples; the mixer reads it from
         // the audio thread until the channel is halted, and the Audio system
@@ -61,14 +67,46 @@ public:
         return channel;
     }
 
-    void SetVolume(int handle, float volume) override { Mix_Volume(handle, MixerVolume(volume)); }
+    void SetVolume(int handle, float volume) override {
+        if (handle == kMusicHandle) {
+            Mix_VolumeMusic(MixerVolume(volume));
+        } else {
+            Mix_Volume(handle, MixerVolume(volume));
+        }
+    }
 
     void Stop(int handle) override {
+        if (handle == kMusicHandle) {
+            StopMusic();
+            return;
+        }
         Mix_HaltChannel(handle);
         freeChannels_.push_back(handle);
     }
 
 private:
+    static constexpr int kMusicHandle = -2;
+
+    bool StartMusic(const AudioClip& clip, bool loop, float volume) {
+        music_ = Mix_LoadMUS(clip.file().string().c_str());
+        if (!music_) return false;
+        Mix_VolumeMusic(MixerVolume(volume));
+        if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+            StopMusic();
+            return false;
+        }
+        return true;
+    }
+
+    void StopMusic() {
+        if (!music_) return;
+        Mix_HaltMusic();
+        Mix_FreeMusic(music_);
+        music_ = nullptr;
+    }
+
+    Mix_Music* music_ = nullptr;
+
     int AcquireChannel() {
         if (freeChannels_.empty()) {
             // Grow by doubling; new channels start free.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/audio/audio_probe.h"
 #include "engine/audio/mixer_device.h"
 #include "engine/core/log.h"
 
@@ -15,6 +16,32 @@ namespace engine {
 AudioClip::AudioClip(std::string name, std::vector<int16_t> interleavedStereo)
     : name_(std::move(name)), samples_(std::move(interleavedStereo)) {
     if (samples_.size() % kChannels != 0) samples_.pop_back();
+    frames_ = samples_.size() / kChannels;
+}
+
+AudioClip::AudioClip(std::string name, std::filesystem::path file, size_t frames)
+    : name_(std::move(name)), file_(std::move(file)), frames_(frames), decoded_(frames == 0) {}
+
+std::shared_ptr<AudioClip> AudioClip::Open(const std::filesystem::path& file, std::string name,
+                                           std::string& error) {
+    size_t frames = 0;
+    if (!audio_detail::ProbeFrames(file, frames, error)) return nullptr;
+    return std::make_shared<AudioClip>(std::move(name), file, frames);
+}
+
+const std::vector<int16_t>& AudioClip::samples() const {
+    if (decoded_) return samples_;
+    decoded_ = true;
+    std::string error;
+    if (std::shared_ptr<AudioClip> pcm = Decode(file_, name_, error)) {
+        samples_ = std::move(pcm->samples_);
+    } else {
+        log::Error("audio", "Audio clip \"{}\" plays as silence: {}", name_, error);
+    }
+    // The length read from the headers stands; a resampler may end a few
+    // frames off it, and a failed decode plays as that long a silence.
+    samples_.resize(frames_ * kChannels, 0);
+    return samples_;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Silence(std::string name, float seconds) {
@@ -56,7 +83,7 @@ std::shared_ptr<AudioClip> LoadByPath(const std::string& path, std::string& erro
         error = "no " + path + ".ogg or " + path + ".wav in the resource roots";
         return nullptr;
     }
-    return AudioClip::Decode(*file, path, error);
+    return AudioClip::Open(*file, path, error);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include "engine/audio/audio_clip.h"
 
@@ -11,6 +12,26 @@ namespace {
 // Bytes the device asks for per callback: about 23 ms at 44.1 kHz, short
 // enough for button clicks to feel immediate.
 constexpr int kDeviceChunkFrames = 1024;
+
+// ALSA's library prints its own lines to stderr for every device it fails to
+// find, before SDL reports the failure to us; the Audio system then logs one
+// warning with SDL's reason. The handler is set in the copy of the library
+// SDL loads (dlopen hands back the same one), and only when it is present.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsaMessages() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!alsa) return false;
+        using SetHandler = int (*)(AlsaErrorHandler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&IgnoreAlsaMessage);
+        // Kept loaded: the handler must outlive every later device attempt.
+        return true;
+    }();
+    (void)done;
+}
 
 }  // namespace
 
@@ -22,6 +43,7 @@ MixerDevice& MixerDevice::Instance() {
 MixerDevice::~MixerDevice() { Close(); }
 
 bool MixerDevice::Open(const char* driver, std::string& error) {
+    if (!driver) QuietAlsaMessages();
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         // A driver hint of normal priority loses to $SDL_AUDIODRIVER; the
         // decoder must get the dummy driver whatever the environment says.

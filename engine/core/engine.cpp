@@ -22,6 +22,8 @@ Engine::~Engine() {
     tasks_->Clear();
     scene_.reset();
     pendingSystems_.clear();
+    cacheSystems_ = false;
+    systemCache_.clear();
     while (!systems_.empty()) systems_.pop_back();
     tasks_.reset();
     if (g_current == this) g_current = previous_;
@@ -30,6 +32,7 @@ Engine::~Engine() {
 Engine* Engine::Current() { return g_current; }
 
 void Engine::InsertSystem(std::unique_ptr<System> system, int order) {
+    systemCache_.clear();
     if (inFrame_) {
         // The phases walk systems_; inserting now would invalidate the walk.
         pendingSystems_.push_back(SystemEntry{order, std::move(system)});
@@ -49,6 +52,11 @@ void Engine::MergePendingSystems() {
 bool Engine::AnySystemBusy() const {
     return std::any_of(systems_.begin(), systems_.end(),
                        [](const SystemEntry& e) { return e.system->IsBusy(); });
+}
+
+bool Engine::AnySystemAmbient() const {
+    return std::any_of(systems_.begin(), systems_.end(),
+                       [](const SystemEntry& e) { return e.system->IsAmbient(); });
 }
 
 void Engine::Frame(float unscaledDelta) {

@@ -61,17 +61,27 @@ public:
         InsertSystem(std::move(s), order);
         return ref;
     }
-    /// The first system of type S, or null.
+    /// The first system of type S, or null. Components ask for theirs every
+    /// frame, so an answer found among the running systems is remembered
+    /// until the list changes.
     template <typename S>
     S* GetSystem() const {
+        const std::type_info* type = &typeid(S);
+        for (const CachedSystem& c : systemCache_)
+            if (c.type == type) return static_cast<S*>(c.system);
         for (const auto& e : systems_)
-            if (auto* s = dynamic_cast<S*>(e.system.get())) return s;
+            if (auto* s = dynamic_cast<S*>(e.system.get())) {
+                if (cacheSystems_) systemCache_.push_back({type, s});
+                return s;
+            }
         for (const auto& e : pendingSystems_)
             if (auto* s = dynamic_cast<S*>(e.system.get())) return s;
         return nullptr;
     }
     /// True if any system reports work in progress (see System::IsBusy).
     bool AnySystemBusy() const;
+    /// True if any system reports an ambient animation (see System::IsAmbient).
+    bool AnySystemAmbient() const;
 
     /// Runs one frame of `unscaledDelta` real seconds (clamped to maximumDeltaTime).
     void Frame(float unscaledDelta);
@@ -102,6 +112,12 @@ private:
     // systems and tasks while they are destroyed.
     std::vector<SystemEntry> systems_;
     std::vector<SystemEntry> pendingSystems_;  // added during a frame
+    struct CachedSystem {
+        const std::type_info* type;
+        void* system;  // the S* GetSystem<S> found
+    };
+    mutable std::vector<CachedSystem> systemCache_;
+    bool cacheSystems_ = true;  // off while the engine is torn down
     bool inFrame_ = false;
     std::unique_ptr<TaskScheduler> tasks_;
     std::unique_ptr<Scene> scene_;

@@ -18,6 +18,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent, bool active
     o->activeSelf_ = active;
     objects_.push_back(std::move(owned));
     ++liveCount_;
+    ++createdCount_;
     if (parent) {
         o->transform_.parent_ = parent;
         parent->children_.push_back(&o->transform_);
@@ -180,7 +181,9 @@ void Scene::FlushDestroys() {
         objs.swap(destroyQueue_);
         for (auto& o : objs) DestroyImmediate(o.get());
     }
-    CompactObjects();
+    // Slots are emptied only by moving their contents to the dead lists, so
+    // a frame that destroyed nothing has nothing to compact.
+    if (!deadComponents_.empty() || !deadObjects_.empty()) CompactObjects();
     CompactUpdateList();
     deadComponents_.clear();
     deadObjects_.clear();

@@ -59,6 +59,8 @@ public:
     std::vector<GameObject*> roots() const;
     /// Number of live objects.
     size_t objectCount() const { return liveCount_; }
+    /// Number of objects created since the scene began (never decreases).
+    size_t createdCount() const { return createdCount_; }
 
     // --- Frame phases, called by the Engine in this order ---
     void RunStartPhase();
@@ -89,6 +91,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> deadObjects_;
     std::vector<std::unique_ptr<Component>> deadComponents_;
     size_t liveCount_ = 0;
+    size_t createdCount_ = 0;
 };
 
 }  // namespace engine

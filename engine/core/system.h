@@ -21,6 +21,10 @@ public:
     /// True while the system has work that needs frames (an animation, a
     /// tween); lets a window loop sleep when nothing moves.
     virtual bool IsBusy() const { return false; }
+    /// True while the picture changes only by loops with nothing ahead (an
+    /// idle animation): no state waits on those frames, so a window may draw
+    /// them at a lower rate.
+    virtual bool IsAmbient() const { return false; }
 };
 
 }  // namespace engine

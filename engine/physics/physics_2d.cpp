@@ -1,6 +1,7 @@
 #include "engine/physics/physics_2d.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -44,6 +45,8 @@ void Physics2D::SetGravity(Vec2 gravity) {
 }
 
 void Physics2D::FixedStep(float dt) { world_->Step(dt); }
+
+double Physics2D::boxStepSeconds() const { return world_->boxStepSeconds; }
 
 bool Physics2D::IsBusy() const {
     for (const b2Body* b = world_->world.GetBodyList(); b; b = b->GetNext())
@@ -175,7 +178,10 @@ void World::Step(float dt) {
     ++lockDepth;
     BuildPendingJoints();
     SyncIn(true, dt);
+    const auto stepStart = std::chrono::steady_clock::now();
     world.Step(dt, velocityIterations, positionIterations);
+    boxStepSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
     SyncOut();
     if (sensorFixtures > 0 || !overlapKeys.empty()) OverlapTest();
     if (graceCount > 0) AgeGracePairs();

@@ -110,6 +110,9 @@ public:
 
     /// Runs one step of `dt` seconds (called by the Engine; tests may call it).
     void FixedStep(float dt) override;
+    /// Wall seconds spent in the physics library's own step so far, for
+    /// benchmarks that hold a whole tick against it.
+    double boxStepSeconds() const;
     /// True while any dynamic body is awake (something is still falling or sliding).
     bool IsBusy() const override;
     /// Makes bodies and colliders take the transforms moved since the last

@@ -149,6 +149,8 @@ struct World final : b2ContactListener, b2ContactFilter, b2DestructionListener {
     int velocityIterations = 8;
     int positionIterations = 3;
     float lastStep = 1.0f / 60.0f;
+    /// Wall seconds spent inside b2World::Step, summed over every step.
+    double boxStepSeconds = 0.0;
 
     // Fixture and joint user data hold a slot of this table (slot 0 is unused).
     std::vector<Ref<Component>> handles{Ref<Component>()};

@@ -41,8 +41,9 @@ public:
     /// Reads pending events into `input`; returns false once the user asked
     /// to close the window.
     bool PumpEvents(Input& input);
-    /// Sleeps until an event arrives or `timeoutMs` passes (for idle frames).
-    void WaitForEvent(int timeoutMs);
+    /// Sleeps until an event arrives or `timeoutMs` passes (for idle frames);
+    /// true when an event is waiting.
+    bool WaitForEvent(int timeoutMs);
 
     int width() const { return width_; }
     int height() const { return height_; }

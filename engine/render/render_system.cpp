@@ -157,7 +157,15 @@ void RenderSystem::DrawFrame() {
 
 bool RenderSystem::IsBusy() const {
     for (const Ref<Renderable>& r : renderables_)
-        if (const Renderable* renderable = r.get(); renderable && renderable->IsAnimating())
+        if (const Renderable* renderable = r.get();
+            renderable && renderable->IsAnimating() && !renderable->IsAmbient())
+            return true;
+    return false;
+}
+
+bool RenderSystem::IsAmbient() const {
+    for (const Ref<Renderable>& r : renderables_)
+        if (const Renderable* renderable = r.get(); renderable && renderable->IsAmbient())
             return true;
     return false;
 }

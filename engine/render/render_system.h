@@ -49,8 +49,11 @@ public:
     /// Draws one frame now: what the Render phase does.
     void DrawFrame();
     void Render() override { DrawFrame(); }
-    /// True while any listed renderable animates by itself.
+    /// True while a listed renderable animates by itself toward something
+    /// (particles in flight, an animation with an end).
     bool IsBusy() const override;
+    /// True while a listed renderable only loops (Renderable::IsAmbient).
+    bool IsAmbient() const override;
 
     /// Something drawn after the world each frame, such as the UI canvas. It
     /// gets the renderer with the world view set; it may SetView its own.

@@ -54,6 +54,9 @@ public:
     /// True while the picture changes by itself (particles in flight, a
     /// skeleton playing); lets a window loop sleep when nothing moves.
     virtual bool IsAnimating() const { return false; }
+    /// True while it animates only by loops with nothing queued after them
+    /// (an idle animation), which a window may redraw at a lower rate.
+    virtual bool IsAmbient() const { return false; }
 
     /// Join and leave the render system's list; subclasses use the hooks below.
     void OnEnable() final;

@@ -1,5 +1,7 @@
 #include "engine/render/sdl_device.h"
 
+#include <cmath>
+
 #include "engine/core/log.h"
 
 namespace engine::render_detail {
@@ -41,6 +43,20 @@ void SdlDevice::Clear(Color clear) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
+namespace {
+
+// SDL's software renderer draws an axis-aligned textured quad as a blit to
+// an integer rectangle, truncating its corners. A corner a hair below a
+// whole pixel (43.9999 for 44, after snapping to pixels and transforming
+// back) then moves a pixel, and two cells that meet there leave a
+// one-pixel seam. Corners that close to a whole pixel are put on it.
+float OnWholePixelIfNear(float v) {
+    const float whole = std::round(v);
+    return std::fabs(v - whole) < 1e-3f ? whole : v;
+}
+
+}  // namespace
+
 void SdlDevice::Submit(std::span<const Vertex> vertices, std::span<const uint32_t> indices,
                        TextureHandle texture, const Affine2D& m, RenderStats& stats) {
     SDL_Texture* sdlTexture = ToSdl(texture);
@@ -50,8 +66,8 @@ void SdlDevice::Submit(std::span<const Vertex> vertices, std::span<const uint32_
     const int base = static_cast<int>(vertices_.size());
     for (const Vertex& v : vertices) {
         SDL_Vertex out;
-        out.position.x = m.a * v.position.x + m.c * v.position.y + m.tx;
-        out.position.y = m.b * v.position.x + m.d * v.position.y + m.ty;
+        out.position.x = OnWholePixelIfNear(m.a * v.position.x + m.c * v.position.y + m.tx);
+        out.position.y = OnWholePixelIfNear(m.b * v.position.x + m.d * v.position.y + m.ty);
         out.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
         out.tex_coord.x = v.uv.x;
         out.tex_coord.y = v.uv.y;

@@ -162,6 +162,8 @@ void Resources::UnloadUnused() {
     }
 }
 
+void Resources::UnloadUnusedAssets() { AssetCache::UnloadUnused(); }
+
 void Resources::ClearCache() {
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> gone;
     gone.swap(Cache().entries);

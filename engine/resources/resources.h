@@ -76,6 +76,9 @@ public:
 
     /// Drops cached templates and assets that nothing outside the cache holds.
     static void UnloadUnused();
+    /// Drops only the assets nothing holds (cached templates included), and
+    /// keeps every parsed template, so loading one again costs no parse.
+    static void UnloadUnusedAssets();
     /// Drops every cached template and asset (holders keep theirs).
     static void ClearCache();
     /// Number of cached templates.

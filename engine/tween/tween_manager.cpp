@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 
 namespace engine {
 namespace {
@@ -341,6 +342,40 @@ bool TweenManager::Call(TweenData& t, const std::function<void()>& callback, uin
     if (!StillRunning(t, resets)) return false;
     if (callback) callback();
     return StillRunning(t, resets);
+}
+
+namespace {
+
+bool LoopsQuietly(const TweenData& t) { return t.loops < 0 && !t.onStepComplete && !t.onWaypoint; }
+
+// A target under a switched-off object (a hidden screen) shows nothing.
+bool TargetHidden(const TweenData& t) {
+    const Object* target = t.target.get();
+    if (const auto* object = dynamic_cast<const GameObject*>(target))
+        return !object->activeInHierarchy();
+    if (const auto* component = dynamic_cast<const Component*>(target))
+        return component->gameObject() && !component->gameObject()->activeInHierarchy();
+    return false;
+}
+
+}  // namespace
+
+bool TweenManager::IsBusy() const {
+    if (liveCount_ == 0) return false;
+    for (uint32_t slot : order_) {
+        const TweenData& t = slots_[slot];
+        if (t.alive && !t.paused && !LoopsQuietly(t)) return true;
+    }
+    return false;
+}
+
+bool TweenManager::IsAmbient() const {
+    if (liveCount_ == 0) return false;
+    for (uint32_t slot : order_) {
+        const TweenData& t = slots_[slot];
+        if (t.alive && !t.paused && LoopsQuietly(t) && !TargetHidden(t)) return true;
+    }
+    return false;
 }
 
 // --- Ending ---

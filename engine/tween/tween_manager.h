@@ -101,7 +101,12 @@ public:
     /// The tween phase: advances every tween created before it (engine only).
     void Update() override;
     /// True while any tween or delayed call is running.
-    bool IsBusy() const override { return liveCount_ > 0; }
+    /// True while a running tween is heading for an end (a finite number of
+    /// loops, or callbacks on each loop). Paused tweens move nothing.
+    bool IsBusy() const override;
+    /// True while a running tween loops endlessly with no per-loop callback
+    /// (a pulse, a sway): nothing waits on it, so it may be drawn less often.
+    bool IsAmbient() const override;
 
 private:
     friend class Tween;

@@ -146,7 +146,9 @@ void GameController::DestroyLevel() {
     }
     levelObject_.Reset();
     currentLevel.Reset();
-    engine::Resources::UnloadUnused();
+    // Level templates stay parsed: replaying or coming back to a level
+    // instantiates from the cache instead of reading the file again.
+    engine::Resources::UnloadUnusedAssets();
 }
 
 void GameController::ReloadLevel() {

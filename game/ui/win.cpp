@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/resources/type_registry.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/transform_tweens.h"
@@ -190,10 +191,26 @@ void Win::FrameLevel() {
     });
 }
 
+namespace {
+
+// True when the level's focus (its goal) already draws `picture`: the
+// framed level shows it, and the picture on top would show it a second
+// time, a little apart from the first.
+bool FocusDraws(const Level& level, const std::shared_ptr<engine::Sprite>& picture) {
+    const engine::GameObject* focus = level.focusWin ? level.focusWin.get() : nullptr;
+    if (!focus) return false;
+    for (const engine::SpriteRenderer* r : focus->GetComponentsInChildren<engine::SpriteRenderer>())
+        if (r->sprite() == picture) return true;
+    return false;
+}
+
+}  // namespace
+
 void Win::ShowEndingLevel() {
     GameController* gc = Controller();
     Level* level = gc ? gc->currentLevel.get() : nullptr;
     if (!level || !level->endingSprite || !endingImage) return;
+    if (FocusDraws(*level, level->endingSprite)) return;
     endingImage->SetSprite(level->endingSprite);
     endingImage->SetNativeSize();
     engine::TweenFade(*endingImage, 1.0f, kEndingFadeSeconds);

@@ -49,6 +49,29 @@ TEST_F(AnimationStateTest, LoopingCompletesOncePerLoop) {
     EXPECT_NEAR(entry->animationTime(), 0.5f, 1e-3f);
 }
 
+TEST_F(AnimationStateTest, OnlyALoopWithNothingAheadIsAmbient) {
+    EXPECT_FALSE(state.IsAmbient());  // nothing plays
+    state.SetAnimation(0, "pulse", true);
+    state.Update(0.0f);
+    EXPECT_TRUE(state.IsAmbient());
+
+    // Something queued after the loop will change the picture.
+    state.AddAnimation(0, "swing", false, 1.0f);
+    EXPECT_FALSE(state.IsAmbient());
+    // A cross-fade in progress, then a non-looping entry.
+    state.SetAnimation(0, "swing", false)->SetMixDuration(0.5f);
+    state.Update(0.1f);
+    EXPECT_FALSE(state.IsAmbient());
+    Advance(state, 1.0f);
+    EXPECT_FALSE(state.IsAmbient());
+    EXPECT_TRUE(state.IsAnimating());
+    // A fade to the empty animation ends with nothing playing.
+    state.SetAnimation(0, "pulse", true);
+    state.SetEmptyAnimation(0, 0.5f);
+    state.Update(0.1f);
+    EXPECT_FALSE(state.IsAmbient());
+}
+
 TEST_F(AnimationStateTest, NonLoopingCompletesOnceAndHoldsItsLastFrame) {
     journal.Listen(state);
     state.SetAnimation(0, "swing", false);

@@ -163,6 +163,21 @@ TEST_F(SkeletonComponentTest, ADestroyedSkeletonSendsNothingMore) {
     EXPECT_EQ(events, 1);
 }
 
+TEST_F(SkeletonComponentTest, AnIdleLoopLetsTheRenderSystemDrawAtTheAmbientRate) {
+    engine::RenderSystem& render = engine::RenderSystem::Of(engine);
+    SkeletonAnimation* rig = MakeRig();
+    rig->state().SetAnimation(0, "pulse", true);
+    engine.Frame();
+    EXPECT_FALSE(render.IsBusy());
+    EXPECT_TRUE(render.IsAmbient());
+    // A one-off animation ends in a change the game waits for.
+    rig->state().SetAnimation(0, "swing", false);
+    EXPECT_TRUE(render.IsBusy());
+    rig->SetEnabled(false);
+    EXPECT_FALSE(render.IsBusy());
+    EXPECT_FALSE(render.IsAmbient());
+}
+
 TEST_F(SkeletonComponentTest, ADisabledSkeletonHoldsItsPose) {
     SkeletonAnimation* rig = MakeRig();
     rig->state().SetAnimation(0, "swing", false);

@@ -1,9 +1,15 @@
 // Backend choice: the device backend on SDL's dummy driver (a real mixer
 // without a speaker) and the fallback to the null backend.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_clip.h"
@@ -50,6 +56,74 @@ TEST_F(AudioDriverTest, DeviceBackendPlaysManyVoicesAndStopsThem) {
     for (int i = 0; i < 10; ++i) source->PlayOneShot(tick);
     source->Stop();
     EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioDriverTest, DeviceDecodesEffectsWhenPlayedAndStreamsLongClips) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("inkway_stream_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    // A long clip: silence at 8 kHz mono keeps the file small.
+    auto writeSilence = [&](const char* name, int rate, float seconds) {
+        const uint32_t frames = static_cast<uint32_t>(rate * seconds), bytes = frames * 2;
+        std::ofstream o(dir / name, std::ios::binary);
+        auto put = [&](uint32_t v, int n) { o.write(reinterpret_cast<const char*>(&v), n); };
+        o.write("RIFF", 4);
+        put(36 + bytes, 4);
+        o.write("WAVEfmt ", 8);
+        put(16, 4), put(1, 2), put(1, 2), put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2);
+        o.write("data", 4);
+        put(bytes, 4);
+        o << std::string(bytes, '\0');
+        return dir / name;
+    };
+    std::string error;
+    auto music = AudioClip::Open(writeSilence("music.wav", 8000, 12.0f), "music", error);
+    auto effect = AudioClip::Open(writeSilence("effect.wav", 8000, 0.5f), "effect", error);
+    ASSERT_TRUE(music && effect) << error;
+    ASSERT_TRUE(music->streamed());
+    ASSERT_FALSE(effect->streamed());
+
+    UseDriver("dummy");
+    ASSERT_EQ(Audio::Of(engine).UseBackend(AudioBackendKind::Device), AudioBackendKind::Device);
+    auto* source = Make("Speaker")->AddComponent<AudioSource>();
+    source->SetPlayOnAwake(false);
+    source->SetClip(music);
+    source->SetLoop(true);
+    source->Play();
+    source->PlayOneShot(effect);
+    EXPECT_FALSE(music->decoded());
+    EXPECT_TRUE(effect->decoded());
+    // A second long clip while one streams plays from memory.
+    auto* other = Make("Other")->AddComponent<AudioSource>();
+    other->SetPlayOnAwake(false);
+    other->SetClip(music);
+    other->Play();
+    EXPECT_TRUE(music->decoded());
+    engine.RunSeconds(0.1f);
+    EXPECT_EQ(Audio::Of(engine).voiceCount(), 3u);
+    source->Stop();
+    other->Stop();
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(AudioDriverTest, AMissingAlsaDeviceLeavesOnlyOurWarning) {
+    UseDriver("alsa");
+    // Whatever reaches the process's stderr while the device is tried.
+    std::FILE* captured = std::tmpfile();
+    ASSERT_NE(captured, nullptr);
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(::fileno(captured), 2);
+    const AudioBackendKind kind = Audio::Of(engine).UseBackend(AudioBackendKind::Device);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::rewind(captured);
+    std::string text;
+    for (int ch; (ch = std::fgetc(captured)) != EOF;) text.push_back(static_cast<char>(ch));
+    std::fclose(captured);
+    if (kind == AudioBackendKind::Device) GTEST_SKIP() << "this machine has an ALSA device";
+    EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
 }
 
 TEST_F(AudioDriverTest, DeviceThatCannotOpenFallsBackToNullWithAWarning) {

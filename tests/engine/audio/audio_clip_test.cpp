@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/audio.h"
@@ -25,6 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_view_literals;
 using engine::AudioClip;
 using engine::AudioSource;
 using engine::log::Level;
@@ -106,11 +109,44 @@ TEST_F(AudioClipTest, OggIsPreferredOverWavOfTheSameName) {
     EXPECT_TRUE(capture.ContainsFragment(Level::Error, "both.ogg"));
 }
 
+TEST_F(AudioClipTest, LoadingReadsTheLengthAndDecodesOnlyWhenSamplesAreAsked) {
+    WriteWav(root / "Audio/tone.wav", 44100, 2, std::vector<int16_t>(2 * 22050, 1200));
+    std::shared_ptr<AudioClip> clip = AudioClip::Load("Audio/tone");
+    EXPECT_NEAR(clip->length(), 0.5f, 1e-4f);
+    EXPECT_FALSE(clip->decoded());
+
+    // Playing on the null backend keeps the clip's clock without decoding it.
+    auto* source = Make("Speaker")->AddComponent<AudioSource>();
+    source->SetClip(clip);
+    source->Play();
+    engine.RunSeconds(0.25f);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_FALSE(clip->decoded());
+
+    ASSERT_EQ(clip->samples().size(), clip->frames() * AudioClip::kChannels);
+    EXPECT_TRUE(clip->decoded());
+    EXPECT_EQ(clip->samples()[0], 1200);
+}
+
+TEST_F(AudioClipTest, WaveChunksBeforeTheFormatAreSkipped) {
+    // "LIST" metadata of odd length (padded) ahead of the format and data chunks.
+    std::vector<int16_t> samples(2 * 441, 0);
+    WriteWav(root / "Audio/plain.wav", 44100, 2, samples);
+    std::ifstream plain(root / "Audio/plain.wav", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>());
+    const std::string list("LIST\x03\0\0\0abc\0", 12);
+    WriteFile("Audio/tagged.wav", bytes.substr(0, 12) + list + bytes.substr(12));
+
+    std::shared_ptr<AudioClip> clip = AudioClip::Load("Audio/tagged");
+    EXPECT_EQ(clip->frames(), 441u);
+    EXPECT_EQ(clip->samples().size(), 2u * 441u);
+}
+
 struct BadClipCase {
     const char* label;
     const char* path;
     const char* file;  // written under the root when set
-    const char* contents;
+    std::string_view contents;
     const char* fragment;  // expected in the error line
 };
 
@@ -118,7 +154,7 @@ class BadClipTest : public AudioClipTest, public ::testing::WithParamInterface<B
 
 TEST_P(BadClipTest, LogsTheReasonAndPlaysAsSilence) {
     const BadClipCase& c = GetParam();
-    if (c.file) WriteFile(c.file, c.contents);
+    if (c.file) WriteFile(c.file, std::string(c.contents));
     engine::log::Capture capture;
     std::shared_ptr<AudioClip> clip = AudioClip::Load(c.path);
     ASSERT_NE(clip, nullptr);
@@ -141,6 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadClipCase{"garbage wav", "Audio/garbage", "Audio/garbage.wav",
                                   "RIFF....WAVEjunk", "garbage.wav"},
                       BadClipCase{"empty file", "Audio/empty", "Audio/empty.wav", "", "empty.wav"},
+                      BadClipCase{"data before format", "Audio/nofmt", "Audio/nofmt.wav",
+                                  "RIFF\x10\0\0\0WAVEdata\0\0\0\0"sv, "nofmt.wav"},
+                      BadClipCase{"neither wave nor ogg", "Audio/text", "Audio/text.wav",
+                                  "just some text here", "neither a WAVE nor an Ogg file"},
                       BadClipCase{"climbs out", "../secrets", nullptr, "", "unsafe resource path"}),
     [](const auto& info) {
         std::string name = info.param.label;

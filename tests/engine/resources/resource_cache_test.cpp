@@ -45,6 +45,15 @@ TEST_F(ResourceCacheTest, UnloadUnusedDropsOnlyTemplatesNobodyHolds) {
     EXPECT_TRUE(prop.expired());
 }
 
+TEST_F(ResourceCacheTest, UnloadUnusedAssetsKeepsParsedTemplates) {
+    std::weak_ptr<const engine::Template> level = Resources::Load("Tests/Level_Sample");
+    std::weak_ptr<TestSprite> loose = Resources::LoadAsset<TestSprite>("Sprites/loose");
+    Resources::UnloadUnusedAssets();
+    EXPECT_FALSE(level.expired());
+    EXPECT_EQ(Resources::Load("Tests/Level_Sample"), level.lock());
+    EXPECT_TRUE(loose.expired());
+}
+
 TEST_F(ResourceCacheTest, AssetsStayWhileAnInstanceHoldsThem) {
     auto level = Resources::Load("Tests/Level_Sample");
     ASSERT_NE(level, nullptr);

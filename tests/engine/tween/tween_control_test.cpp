@@ -219,6 +219,35 @@ TEST_F(TweenTest, TargetDestroyedByACallbackStopsTheRest) {
     EXPECT_EQ(value, 1.0f);
 }
 
+TEST_F(TweenTest, EndlessQuietLoopsAreAmbientAndTheRestBusy) {
+    EXPECT_FALSE(tweens.IsBusy());
+    EXPECT_FALSE(tweens.IsAmbient());
+    engine::Tween pulse = FloatTo(1.0f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo);
+    EXPECT_FALSE(tweens.IsBusy()) << "an endless pulse leads to nothing";
+    EXPECT_TRUE(tweens.IsAmbient());
+
+    // A per-loop callback is something the game waits on.
+    engine::Tween counted = FloatTo(1.0f, 0.5f).SetLoops(-1).OnStepComplete([] {});
+    EXPECT_TRUE(tweens.IsBusy());
+    counted.Pause();
+    EXPECT_FALSE(tweens.IsBusy()) << "a paused tween moves nothing";
+    pulse.Kill();
+    EXPECT_FALSE(tweens.IsAmbient());
+    // A pulse on a switched-off object (a hidden screen) shows nothing.
+    GameObject* hidden = Make("Hidden");
+    engine::Tween unseen =
+        FloatTo(1.0f, 0.5f).SetTarget(hidden).SetLoops(-1, engine::LoopType::Yoyo);
+    EXPECT_TRUE(tweens.IsAmbient());
+    hidden->SetActive(false);
+    EXPECT_FALSE(tweens.IsAmbient());
+    unseen.Kill();
+
+    engine::Tween finite = FloatTo(1.0f, 0.5f).SetLoops(3);
+    EXPECT_TRUE(tweens.IsBusy());
+    finite.Kill();
+    counted.Kill();
+}
+
 TEST_F(TweenTest, KillAllEndsEverything) {
     int completed = 0;
     for (int i = 0; i < 3; ++i) tweens.DelayedCall(1.0f, [&] { ++completed; });

@@ -242,6 +242,37 @@ TEST_F(UiRenderTest, SlicedAndFilledImages) {
     EXPECT_THAT(At(image, {-100, -500}), Near(Color32{128, 128, 128, 255})) << "beyond the fill";
 }
 
+TEST_F(UiRenderTest, SlicedDiscButtonsShowNoSeamBetweenTheirCells) {
+    // A round button face as the game's buttons are made: a 64-pixel disc
+    // cut 31 pixels from each side, stretched to a wide button at 720x1280.
+    UseOffscreen(720, 1280);
+    WriteDiscPng("disc", 64, {255, 255, 255, 255});
+    struct Case {
+        const char* label;
+        Vec2 size;
+        Vec2 position;
+    };
+    const Case cases[] = {{"small square", {150, 150}, {-400, 700}},
+                          {"wide", {600, 180}, {0, 0}},
+                          {"odd offset", {277, 131}, {123.3f, -401.7f}}};
+    for (const Case& c : cases) {
+        UiImage* face =
+            Solid(c.label, {0.2f, 0.4f, 0.7f, 1}, {{0.5f, 0.5f}, {0.5f, 0.5f}, c.size, c.position});
+        face->SetSprite(engine::Sprite::Load("Sprites/disc"));
+        face->SetType(UiImage::Type::Sliced);
+        face->SetSliceBorder({31, 31, 31, 31});
+    }
+    engine::Image image = Draw();
+    for (const Case& c : cases) {
+        // Along the middle row, from well inside the left end to well inside the right.
+        const float half = c.size.x * 0.5f - 20.0f;
+        for (float x = -half; x <= half; x += 1.0f)
+            ASSERT_THAT(At(image, {c.position.x + x, c.position.y}),
+                        Near(Color32{51, 102, 179, 255}))
+                << c.label << " at " << x;
+    }
+}
+
 TEST_F(UiRenderTest, TextDrawsInsideItsRectInItsColour) {
     UseOffscreen(540, 960);
     auto* text = Element("Number", {{0.5f, 0.5f}, {0.5f, 0.5f}, {600, 300}})

@@ -1,6 +1,9 @@
 // Loading, progress, start-up, bonus levels, coins and hints.
+#include <memory>
+
 #include "engine/anim/skeleton_component.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/resources/resources.h"
 #include "engine/ui/text.h"
 #include "game/level_play/hint.h"
 #include "game/level_play/swing_item.h"
@@ -99,10 +102,13 @@ TEST_F(LevelPlayTest, WinTimelineHidesTheCharacterAndShowsTheWinPose) {
 TEST_F(LevelPlayTest, ReplayLoadsAFreshCopyOfTheSameLevel) {
     Load(3);
     engine::Ref<Level> first(level());
+    std::weak_ptr<const engine::Template> parsed = engine::Resources::Load("Levels/Level_3");
     controller->DOLose();
     controller->ReplayLevel();
     engine.Frame();
     EXPECT_FALSE(first);
+    // The copy comes from the template parsed for the first one.
+    EXPECT_FALSE(parsed.expired());
     ASSERT_NE(level(), nullptr);
     EXPECT_EQ(level()->gameObject()->name(), "Level_3");
     EXPECT_FALSE(level()->isLose);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/render/particle_system.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "tests/game/ui/screens_fixture.h"
@@ -85,17 +86,28 @@ TEST_F(WinScreenTest, TheExtraCoinTextFollowsTheIndicatorWhileItSweeps) {
 }
 
 TEST_F(WinScreenTest, TheLevelIsFramedThenTheEffectsAndTheEndingPictureShow) {
+    enum class Picture { Own, None, TheGoals };
     struct Case {
         const char* name;
-        bool withEndingPicture;
+        Picture picture;
     };
-    for (const Case& c : {Case{"with an ending picture", true}, Case{"without one", false}}) {
+    for (const Case& c :
+         {Case{"with an ending picture", Picture::Own}, Case{"without one", Picture::None},
+          Case{"the goal's own sprite", Picture::TheGoals}}) {
         SCOPED_TRACE(c.name);
         LocalStorage::SetCurrentLevelID(3);
         ASSERT_NE(Load(3), nullptr);
         ASSERT_TRUE(level()->focusWin);
         auto picture = MakeSprite("ending", 300, 200);
-        level()->endingSprite = c.withEndingPicture ? picture : nullptr;
+        level()->endingSprite = c.picture == Picture::Own ? picture : nullptr;
+        if (c.picture == Picture::TheGoals) {
+            // The framed goal already shows it: drawn again it would be a second goal.
+            auto* goal = level()->focusWin->GetComponentInChildren<engine::SpriteRenderer>();
+            if (!goal) goal = level()->focusWin->AddComponent<engine::SpriteRenderer>();
+            if (!goal->sprite()) goal->SetSprite(picture);
+            level()->endingSprite = goal->sprite();
+        }
+        const bool withEndingPicture = c.picture == Picture::Own;
         gamePlay->OnOpen();
         controller->DOWin(false);
         ASSERT_TRUE(RunUntil([this] { return ui->currentUI.get() == win; }, 4.0f));
@@ -114,7 +126,7 @@ TEST_F(WinScreenTest, TheLevelIsFramedThenTheEffectsAndTheEndingPictureShow) {
         for (const auto& effect : win->effectWin) EXPECT_TRUE(effect->isPlaying());
 
         engine.RunFrames(Frames(Win::kEndingFadeSeconds) + 1);
-        if (c.withEndingPicture) {
+        if (withEndingPicture) {
             EXPECT_EQ(win->endingImage->sprite(), picture);
             EXPECT_FLOAT_EQ(win->endingImage->alpha(), 1.0f);
             EXPECT_EQ(win->endingImage->rectTransform().sizeDelta().x, 300.0f)
