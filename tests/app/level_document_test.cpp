@@ -151,8 +151,11 @@ TEST_F(LevelDocumentTest, TheInspectorSetsAFieldOfEachTypeAndRefusesABadValue) {
         SCOPED_TRACE(std::string(c.type) + "." + c.field);
         ASSERT_TRUE(doc.SetField(c.type, c.field, nlohmann::json::parse(c.good), error)) << error;
         const std::string set = doc.Text();
-        for (const Json& comp : Object(doc, "Saw")["components"])
-            if (comp["type"] == c.type) EXPECT_EQ(comp[c.field], Json::parse(c.good));
+        for (const Json& comp : Object(doc, "Saw")["components"]) {
+            if (comp["type"] == c.type) {
+                EXPECT_EQ(comp[c.field], Json::parse(c.good));
+            }
+        }
 
         error.clear();
         EXPECT_FALSE(doc.SetField(c.type, c.field, nlohmann::json::parse(c.bad), error));
