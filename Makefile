@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: bootstrap configure build run test bench asan clean
+.PHONY: bootstrap configure build run test bench asan tsan clean
 
 bootstrap:
 	@./scripts/bootstrap.sh
@@ -27,5 +27,9 @@ bench: build
 asan:
 	$(MAKE) test BUILD=build-asan BUILD_TYPE=Debug CMAKE_FLAGS="-DINKWAY_SANITIZE=ON"
 
+# The tests under ThreadSanitizer (the ad networks and the video player run threads).
+tsan:
+	$(MAKE) test BUILD=build-tsan BUILD_TYPE=Debug CMAKE_FLAGS="-DINKWAY_TSAN=ON"
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-tsan

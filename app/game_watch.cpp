@@ -74,6 +74,27 @@ void GameWatch::ConnectGameEvents() {
     connections_ += ev::hintShown.Connect([this](const ev::HintShown&) {
         Emit({{"event", "hint_shown"}, {"level", levelNumber_}});
     });
+    auto source = [](ev::AdSource s) { return s == ev::AdSource::AdSdk ? "ad_sdk" : "backup_ads"; };
+    auto ad = [this, source](const char* event) {
+        return [this, source, event](const ev::AdEvent& e) {
+            nlohmann::json line = {
+                {"event", event}, {"source", source(e.source)}, {"unit", e.unitId}};
+            if (!e.message.empty()) line["message"] = e.message;
+            Emit(std::move(line));
+        };
+    };
+    connections_ += ev::adLoaded.Connect(ad("ad_loaded"));
+    connections_ += ev::adShown.Connect(ad("ad_shown"));
+    connections_ += ev::adRewarded.Connect(ad("ad_rewarded"));
+    connections_ += ev::adClosed.Connect(ad("ad_closed"));
+    connections_ += ev::adFailed.Connect(ad("ad_failed"));
+    connections_ += ev::adPaid.Connect([this, source](const ev::AdPaid& e) {
+        Emit({{"event", "ad_paid"},
+              {"source", source(e.source)},
+              {"revenue", e.revenue},
+              {"currency", e.currency},
+              {"network", e.network}});
+    });
     connections_ += ev::runStarted.Connect([this](const ev::RunStarted& e) {
         Emit({{"event", "run_started"}, {"replay", e.replay}});
     });

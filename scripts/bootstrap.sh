@@ -12,6 +12,7 @@ packages=(
   libbox2d-dev libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   librsvg2-bin fonts-dejavu-core xvfb xauth
   libvorbis-dev sox python3
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
 )
 
 missing=()

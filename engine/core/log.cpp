@@ -112,21 +112,31 @@ Capture::Capture() { id_ = AddListener(&Capture::OnEntry, this); }
 Capture::~Capture() { RemoveListener(id_); }
 
 void Capture::OnEntry(const Entry& e, void* self) {
-    static_cast<Capture*>(self)->entries_.push_back(e);
+    auto* capture = static_cast<Capture*>(self);
+    std::lock_guard lock(capture->mutex_);
+    capture->entries_.push_back(e);
+}
+
+void Capture::Clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
 }
 
 bool Capture::Contains(Level level, std::string_view message) const {
+    std::lock_guard lock(mutex_);
     return std::any_of(entries_.begin(), entries_.end(),
                        [&](const Entry& e) { return e.level == level && e.message == message; });
 }
 
 bool Capture::ContainsFragment(Level level, std::string_view fragment) const {
+    std::lock_guard lock(mutex_);
     return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return e.level == level && e.message.find(fragment) != std::string::npos;
     });
 }
 
 size_t Capture::Count(Level level) const {
+    std::lock_guard lock(mutex_);
     return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
                                              [&](const Entry& e) { return e.level == level; }));
 }

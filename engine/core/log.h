@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,7 @@ using Listener = void (*)(const Entry&, void* user);
 int AddListener(Listener listener, void* user);
 void RemoveListener(int id);
 
-/// Records every line while alive (RAII); tests read `entries()`.
+/// Records every line while alive (RAII), from any thread; tests read it.
 class Capture {
 public:
     Capture();
@@ -56,17 +57,20 @@ public:
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
 
+    /// The lines so far; read it only while no other thread logs (use the
+    /// queries below meanwhile, which take the lock).
     const std::vector<Entry>& entries() const { return entries_; }
     /// True if a line with exactly this message was logged at this level.
     bool Contains(Level level, std::string_view message) const;
     /// True if some line at this level contains `fragment`.
     bool ContainsFragment(Level level, std::string_view fragment) const;
     size_t Count(Level level) const;
-    void Clear() { entries_.clear(); }
+    void Clear();
 
 private:
     static void OnEntry(const Entry& e, void* self);
-    std::vector<Entry> entries_;
+    mutable std::mutex mutex_;
+    std::vector<Entry> entries_;  // guarded by mutex_
     int id_ = -1;
 };
 

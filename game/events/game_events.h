@@ -16,6 +16,8 @@
 //   coinsChanged, hintsChanged  GameController.OnCoinChanged / OnHintChanged
 //   itemCollected    ItemCollect, when the character takes it
 //   hintShown        Level, when its hint line is shown
+//   adLoaded, adShown, adRewarded, adClosed, adFailed, adPaid
+//                    AdsManager, on the main thread, for either ad source
 //   hazardChanged    a hazard (game/hazards), when its lethal part turns on or off
 //   cannonFired      Cannon, when its bullet is pushed off
 //   runStarted       DinoGameController, when a runner run begins to move
@@ -103,6 +105,22 @@ struct HintShown {
     Level& level;
 };
 
+/// Which ad source an ad event concerns.
+enum class AdSource { AdSdk, BackupAds };
+
+struct AdEvent {
+    AdSource source;
+    std::string_view unitId;
+    std::string_view message;  ///< Why it failed (adFailed), else empty.
+};
+
+struct AdPaid {
+    AdSource source;
+    double revenue;  ///< In units of `currency`.
+    std::string_view currency;
+    std::string_view network;  ///< The ad source that served the video.
+};
+
 struct HazardChanged {
     engine::GameObject& hazard;  ///< The object whose component decided.
     std::string_view kind;       ///< That component's type name ("TrapFire119", "SlotCollider").
@@ -144,6 +162,12 @@ inline engine::Signal<const CounterChanged&> coinsChanged;
 inline engine::Signal<const CounterChanged&> hintsChanged;
 inline engine::Signal<const ItemCollected&> itemCollected;
 inline engine::Signal<const HintShown&> hintShown;
+inline engine::Signal<const AdEvent&> adLoaded;
+inline engine::Signal<const AdEvent&> adShown;
+inline engine::Signal<const AdEvent&> adRewarded;
+inline engine::Signal<const AdEvent&> adClosed;
+inline engine::Signal<const AdEvent&> adFailed;
+inline engine::Signal<const AdPaid&> adPaid;
 inline engine::Signal<const HazardChanged&> hazardChanged;
 inline engine::Signal<const CannonFired&> cannonFired;
 inline engine::Signal<const RunStarted&> runStarted;

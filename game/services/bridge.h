@@ -1,19 +1,13 @@
 // Bridge: the one facade through which game code reaches outside services.
 //
-// Find-or-create: Instance() returns the registered Bridge, else the first
-// one found in the scene, else a new scene object "Bridge" that carries it.
-// It lives until the engine goes away; once the registered Bridge has been
-// destroyed (the application quits), Instance() logs an error and returns
-// null for the rest of that engine's life, so nothing is created again
-// while the scene is torn down. A second Bridge in the scene removes itself
-// when it wakes.
+// A SingletonServices<Bridge> (see singleton_services.h): found or created on
+// first use, null with an error once the application quits.
 //
-// Rewarded videos come from one source for now: the game's own overlay
-// (RewardedVideoOverlay, template "UI/RewardedVideo"), created under the
-// Bridge's object on first use. A reward is never paid from inside the
-// overlay's click: it goes through ExecuteOnMainThread, which the engine
+// Rewarded videos go to AdsManager. A reward is never paid from inside an ad
+// callback: AdsManager fires the completion event on the main thread, and
+// the Bridge hands `onComplete` to its ExecuteOnMainThread, which the engine
 // drains at the start of every frame, so `onComplete` always runs on the
-// main thread in a frame after the one in which the reward was earned.
+// main thread in a frame after the one in which the reward was granted.
 //
 // OpenRate and PrivacyPolicy open the addresses of ServiceSettings
 // ("Settings/services") through engine::OpenUrl, which opens only http and
@@ -21,11 +15,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
-#include "engine/core/component.h"
+#include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "game/services/main_thread_queue.h"
+#include "game/services/singleton_services.h"
 #include "game/ui/callback.h"
 
 namespace engine {
@@ -33,24 +29,23 @@ template <typename T>
 class ComponentType;
 }
 
+class AnalyticsService;
+class AttributionService;
 class RewardedVideoOverlay;
 struct ServiceSettings;
 
-class Bridge : public engine::Component {
+class Bridge final : public SingletonServices<Bridge> {
 public:
-    /// Resource path of the rewarded-video overlay template.
-    static constexpr std::string_view kOverlayPath = "UI/RewardedVideo";
-
-    /// The registered Bridge (empty before the first wakes and after it is destroyed).
-    static engine::Ref<Bridge> instance;
+    static constexpr std::string_view kName = "Bridge";
+    static constexpr engine::log::Level kQuitLogLevel = engine::log::Level::Error;
 
     /// Work for the main thread, run at the start of the next frame.
     MainThreadQueue ExecuteOnMainThread;
-
-    /// The one Bridge, found or created in the current engine's scene; null
-    /// (after logging) once the registered one has been destroyed, and null
-    /// without an engine. The pointer is for this call; keep a Ref.
-    static Bridge* Instance();
+    /// Analytics sends, run (in order) only while the analytics service is ready.
+    MainThreadQueue LogEventAnalyticsOnMainThread;
+    /// The outside services events go to; none until they are attached.
+    AnalyticsService* analytics = nullptr;
+    AttributionService* attribution = nullptr;
 
     /// No template fields.
     static void Reflect(engine::ComponentType<Bridge>& type);
@@ -60,32 +55,38 @@ public:
     /// frame once the reward has been earned, and never when the video is
     /// skipped, cannot be shown, or another one is already on display.
     void ShowRewardedAd(Callback onComplete);
+    /// True when an analytics service is attached and ready.
+    bool IsAnalyticsReady() const;
+    /// Queues one analytics event; it is sent (and logged) once analytics is ready.
+    void SendEventToAnalytics(std::string eventName);
+    /// Tracks one attribution event in the next per-frame step.
+    void SendEventToAttribution(std::string eventToken);
+    /// True when the ad SDK has finished initialising.
+    bool IsAdsReady() const;
+    /// True when the ad SDK has a video ready (the fallback network is not asked).
+    bool IsRewardedAdReady() const;
     /// True while a rewarded video is on display.
     bool IsShowingRewardedAd() const;
-    /// The overlay of the local rewarded video, once it has been created.
-    RewardedVideoOverlay* rewardedVideo() const { return overlay_.get(); }
+    /// The full-screen video overlay, once a video has been shown.
+    RewardedVideoOverlay* rewardedVideo() const;
 
     /// Opens the game's page in the app store (ServiceSettings::storePageUrl).
     void OpenRate();
     /// Opens the privacy-policy page (ServiceSettings::privacyPolicyUrl).
     void PrivacyPolicy();
 
-    /// The per-frame step: runs every action of ExecuteOnMainThread.
+    /// The per-frame step: runs every action of ExecuteOnMainThread, then the
+    /// analytics sends while analytics is ready.
     void RunMainThreadQueue();
 
     /// Registers the first Bridge (a later one destroys its object) and makes
     /// sure the engine drains the queue every frame.
     void Awake() override;
-    /// The registered Bridge going away marks the quit.
-    void OnDestroy() override;
 
 private:
-    /// The overlay, created from its template on first use; null after logging.
-    RewardedVideoOverlay* Overlay();
     /// The settings asset, loaded on first use; null after logging.
     const ServiceSettings* Settings();
     void Open(std::string_view what, std::string_view url);
 
-    engine::Ref<RewardedVideoOverlay> overlay_;
     std::shared_ptr<ServiceSettings> settings_;
 };

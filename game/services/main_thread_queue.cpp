@@ -7,8 +7,12 @@ void MainThreadQueue::Post(Callback action) {
 }
 
 int MainThreadQueue::Drain() {
+    return DrainWhile([] { return true; });
+}
+
+int MainThreadQueue::DrainWhile(const std::function<bool()>& condition) {
     int ran = 0;
-    while (true) {
+    while (condition()) {
         Callback next;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -19,6 +23,7 @@ int MainThreadQueue::Drain() {
         next();
         ++ran;
     }
+    return ran;
 }
 
 size_t MainThreadQueue::size() const {

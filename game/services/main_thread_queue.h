@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include "game/ui/callback.h"
@@ -16,6 +17,9 @@ public:
     /// Runs every queued action in order, including those posted meanwhile.
     /// Main thread only. Returns how many ran.
     int Drain();
+    /// Runs queued actions in order while `condition` holds before each one;
+    /// the rest stay queued. Main thread only. Returns how many ran.
+    int DrainWhile(const std::function<bool()>& condition);
     /// Number of actions waiting.
     size_t size() const;
 

@@ -12,9 +12,11 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "engine/video/video_player.h"
 
 void RewardedVideoOverlay::Reflect(engine::ComponentType<RewardedVideoOverlay>& type) {
     type.Field("seconds", &RewardedVideoOverlay::seconds)
+        .Field("video", &RewardedVideoOverlay::video)
         .Field("textCountdown", &RewardedVideoOverlay::textCountdown)
         .Field("progressBar", &RewardedVideoOverlay::progressBar)
         .Field("btnSkip", &RewardedVideoOverlay::btnSkip)
@@ -32,17 +34,27 @@ void RewardedVideoOverlay::Awake() {
                                                }}});
 }
 
-bool RewardedVideoOverlay::Show(Callback onRewardEarned) {
+bool RewardedVideoOverlay::Present(VideoShow show, std::string& error) {
     if (showing_) {
-        engine::log::Info("services",
-                          "A rewarded video is already on display; the new request is dropped");
+        error = "a rewarded video is already on display";
         return false;
     }
-    onRewardEarned_ = std::move(onRewardEarned);
-    remaining_ = seconds;
+    if (!video) {
+        error = "the overlay has no video player";
+        return false;
+    }
+    if (show.video.empty() || !video->Open(show.video)) {
+        error = "cannot open video \"" + show.video + "\"";
+        return false;
+    }
+    show_ = std::move(show);
+    length_ = video->length() > 0.0 ? static_cast<float>(video->length()) : seconds;
+    remaining_ = length_;
+    elapsed_ = 0.0f;
     showing_ = true;
     rewardReady_ = false;
     gameObject()->SetActive(true);
+    video->Play();
     if (btnSkip) btnSkip->SetActive(true);
     if (btnClose) btnClose->SetActive(false);
     ShowCountdown();
@@ -51,7 +63,12 @@ bool RewardedVideoOverlay::Show(Callback onRewardEarned) {
 
 void RewardedVideoOverlay::Update() {
     if (!showing_ || rewardReady_) return;
-    remaining_ -= time().unscaledDeltaTime;
+    elapsed_ += time().unscaledDeltaTime;
+    if (show_.closeAfterSeconds >= 0.0f && elapsed_ >= show_.closeAfterSeconds) {
+        OnClickSkip();  // the player leaves before the end
+        return;
+    }
+    remaining_ = length_ - elapsed_;
     if (remaining_ > 0.0f) {
         ShowCountdown();
         return;
@@ -59,6 +76,7 @@ void RewardedVideoOverlay::Update() {
     remaining_ = 0.0f;
     rewardReady_ = true;
     ShowCountdown();
+    if (show_.onEnded) show_.onEnded();
     if (btnSkip) btnSkip->SetActive(false);
     if (btnClose) {
         btnClose->SetActive(true);
@@ -70,7 +88,7 @@ void RewardedVideoOverlay::Update() {
 }
 
 void RewardedVideoOverlay::ShowCountdown() {
-    const float total = seconds > 0.0f ? seconds : 1.0f;
+    const float total = length_ > 0.0f ? length_ : 1.0f;
     if (progressBar) progressBar->SetFillAmount(1.0f - remaining_ / total);
     if (!textCountdown) return;
     if (rewardReady_) {
@@ -83,20 +101,18 @@ void RewardedVideoOverlay::ShowCountdown() {
 
 void RewardedVideoOverlay::OnClickClose() {
     if (!showing_) return;
-    const bool granted = rewardReady_;
-    Callback reward = std::move(onRewardEarned_);
+    const bool watched = rewardReady_;
+    auto onClosed = std::move(show_.onClosed);
     Hide();
-    if (granted && reward) reward();
+    if (onClosed) onClosed(watched);
 }
 
-void RewardedVideoOverlay::OnClickSkip() {
-    if (!showing_) return;
-    Hide();
-}
+void RewardedVideoOverlay::OnClickSkip() { OnClickClose(); }
 
 void RewardedVideoOverlay::Hide() {
     showing_ = false;
     rewardReady_ = false;
-    onRewardEarned_ = nullptr;
+    show_ = VideoShow{};
+    if (video) video->Stop();
     gameObject()->SetActive(false);
 }

@@ -1,11 +1,17 @@
 #include "game/services/services_types.h"
 
 #include "engine/resources/type_registry.h"
+#include "engine/video/video_player.h"
+#include "game/services/ads_manager.h"
 #include "game/services/bridge.h"
+#include "game/services/button_rewarded.h"
 #include "game/services/rewarded_video_overlay.h"
 
 void RegisterServicesTypes() {
+    engine::RegisterVideoTypes();
     auto& registry = engine::TypeRegistry::Instance();
     registry.Register<Bridge>("Bridge");
+    registry.Register<AdsManager>("AdsManager");
+    registry.Register<ButtonRewarded>("ButtonRewarded");
     registry.Register<RewardedVideoOverlay>("RewardedVideoOverlay");
 }

@@ -1,6 +1,6 @@
-// Bridge: find-or-create and the quit, the local rewarded video (reward only
-// after the countdown, never on an early close, always in a later frame),
-// and the web pages it opens (only http and https).
+// Bridge: find-or-create and the quit, rewarded videos through AdsManager
+// (reward only after the whole video, never on an early close, always in a
+// later frame), and the web pages it opens (only http and https).
 #include "game/services/bridge.h"
 
 #include <gtest/gtest.h>
@@ -22,25 +22,20 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "game/game_types.h"
+#include "game/services/attribution.h"
 #include "game/services/rewarded_video_overlay.h"
+#include "tests/game/services/local_ads.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path SourceResources() {
-    if (const char* env = std::getenv("INKWAY_RESOURCES")) return env;
-    return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "resources";
-}
-
 int Frames(float seconds) { return static_cast<int>(seconds * 60.0f + 0.5f); }
 
 class BridgeTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
-        engine::ResourcePaths::ClearRoots();
-        engine::ResourcePaths::AddRoot(SourceResources());
         RegisterGameTypes();
         engine::Screen::SetSize(1080, 1920);
         engine::TweenManager::Of(engine);
@@ -52,12 +47,19 @@ protected:
         engine::SetUrlOpenHandler([this](const std::string& url) { opened.push_back(url); });
     }
 
-    /// Shows a video whose reward counts into `rewards`.
+    /// Waits for a video of the ad SDK, then shows it; its reward counts into `rewards`.
     RewardedVideoOverlay* ShowVideo() {
         Bridge* bridge = Bridge::Instance();
         EXPECT_NE(bridge, nullptr);
+        EXPECT_TRUE(
+            adstest::RunUntilReal(engine, [bridge] { return bridge->IsRewardedAdReady(); }));
         bridge->ShowRewardedAd([this] { ++rewards; });
         return bridge->rewardedVideo();
+    }
+    /// Frames until the reward of a closed video is on its way to the Bridge's queue.
+    bool WaitForRewardInQueue() {
+        return adstest::RunUntilReal(
+            engine, [] { return Bridge::instance->ExecuteOnMainThread.size() > 0; }, 2.0);
     }
 
     /// Taps the display at the centre of `object`, press and release in one frame.
@@ -74,6 +76,7 @@ protected:
     int rewards = 0;
     std::vector<std::string> opened;
     engine::log::Capture log;
+    adstest::LocalAds ads;
 };
 
 TEST_F(BridgeTest, InstanceFindsOrCreatesOneBridgeAndRefusesAfterTheQuit) {
@@ -101,25 +104,29 @@ TEST_F(BridgeTest, InstanceUsesABridgePlacedInTheScene) {
     EXPECT_EQ(scene().Find("Bridge"), nullptr) << "nothing is created";
 }
 
-TEST_F(BridgeTest, RewardComesOnlyAfterTheCountdownAndInALaterFrame) {
+TEST_F(BridgeTest, RewardComesOnlyAfterTheWholeVideoAndInALaterFrame) {
     RewardedVideoOverlay* video = ShowVideo();
     ASSERT_NE(video, nullptr);
     ASSERT_TRUE(video->btnClose && video->btnSkip);
     EXPECT_TRUE(video->isShowing());
-    engine.RunFrames(Frames(video->seconds) - 2);
+    EXPECT_NEAR(video->length(), 1.2f, 0.05f) << "the countdown is the video's length";
+    engine.RunFrames(Frames(video->length()) - 2);
     EXPECT_FALSE(video->btnClose->activeInHierarchy()) << "no close button before the end";
     EXPECT_TRUE(video->btnSkip->activeInHierarchy());
     engine.RunFrames(3);
     ASSERT_TRUE(video->isRewardReady());
     EXPECT_FALSE(video->btnSkip->activeInHierarchy());
-    engine.RunFrames(Frames(RewardedVideoOverlay::kCloseGrowSeconds) + 1);
 
-    Tap(*video->btnClose);
-    EXPECT_FALSE(video->isShowing());
-    EXPECT_EQ(rewards, 0) << "not in the frame of the close";
+    // The ad SDK grants at the end of the video, before the close.
+    ASSERT_TRUE(WaitForRewardInQueue());
+    EXPECT_EQ(rewards, 0) << "not in the frame that hands it over";
     engine.Frame();
     EXPECT_EQ(rewards, 1);
-    engine.RunFrames(5);
+    engine.RunFrames(Frames(RewardedVideoOverlay::kCloseGrowSeconds) + 1);
+    Tap(*video->btnClose);
+    EXPECT_FALSE(video->isShowing());
+    adstest::RunUntilReal(
+        engine, [] { return false; }, 0.1);
     EXPECT_EQ(rewards, 1) << "once";
 }
 
@@ -129,8 +136,8 @@ TEST_F(BridgeTest, ClosingBeforeTheEndGrantsNothing) {
         float secondsWatched;
         bool bySkipButton;
     };
-    for (const Case& c : {Case{"skip at once", 0.0f, true}, Case{"skip after 4 s", 4.0f, true},
-                          Case{"close just before the end", 4.9f, false}}) {
+    for (const Case& c : {Case{"skip at once", 0.0f, true}, Case{"skip after 1 s", 1.0f, true},
+                          Case{"close just before the end", 1.1f, false}}) {
         SCOPED_TRACE(c.name);
         rewards = 0;
         RewardedVideoOverlay* video = ShowVideo();
@@ -143,7 +150,8 @@ TEST_F(BridgeTest, ClosingBeforeTheEndGrantsNothing) {
             video->OnClickClose();
         }
         EXPECT_FALSE(video->isShowing());
-        engine.RunFrames(Frames(video->seconds) + 2);
+        adstest::RunUntilReal(
+            engine, [] { return false; }, 0.1);
         EXPECT_EQ(rewards, 0);
     }
 }
@@ -153,21 +161,62 @@ TEST_F(BridgeTest, ARequestWhileAVideoIsUpIsDropped) {
     ASSERT_NE(video, nullptr);
     int second = 0;
     Bridge::Instance()->ShowRewardedAd([&second] { ++second; });
-    engine.RunFrames(Frames(video->seconds) + 1);
+    engine.RunFrames(Frames(video->length()) + 1);
     video->OnClickClose();
-    engine.RunFrames(2);
+    ASSERT_TRUE(adstest::RunUntilReal(engine, [this] { return rewards > 0; }));
+    adstest::RunUntilReal(
+        engine, [] { return false; }, 0.1);
     EXPECT_EQ(rewards, 1);
     EXPECT_EQ(second, 0);
 }
 
 TEST_F(BridgeTest, AMissingOverlayTemplateShowsNothingAndSaysWhy) {
+    Bridge* bridge = Bridge::Instance();
+    ASSERT_TRUE(adstest::RunUntilReal(engine, [bridge] { return bridge->IsRewardedAdReady(); }));
+    auto roots = engine::ResourcePaths::Roots();
     engine::ResourcePaths::ClearRoots();
     engine::Resources::ClearCache();
-    EXPECT_EQ(ShowVideo(), nullptr);
+    bridge->ShowRewardedAd([this] { ++rewards; });
+    for (const auto& root : roots) engine::ResourcePaths::AddRoot(root);
     EXPECT_TRUE(log.ContainsFragment(
         engine::log::Level::Error, "Cannot show a rewarded video: template \"UI/RewardedVideo\""));
-    engine.RunFrames(Frames(6.0f));
+    adstest::RunUntilReal(
+        engine, [] { return false; }, 0.2);
     EXPECT_EQ(rewards, 0);
+}
+
+class RecordingAnalytics : public AnalyticsService {
+public:
+    bool IsReady() const override { return ready; }
+    void LogEvent(std::string_view name) override { events.emplace_back(name); }
+    bool ready = false;
+    std::vector<std::string> events;
+};
+
+TEST_F(BridgeTest, AnalyticsWaitsForReadinessWhileAttributionGoesOutInTheNextStep) {
+    Bridge* bridge = Bridge::Instance();
+    RecordingAnalytics analytics;
+    adstest::RecordingAttribution attribution;
+    bridge->analytics = &analytics;
+    bridge->attribution = &attribution;
+    bridge->SendEventToAnalytics("LevelLoaded_01");
+    bridge->SendEventToAttribution("abc123");
+    bridge->SendEventToAnalytics("Hint_01");
+    EXPECT_TRUE(attribution.events.empty()) << "not from inside the call";
+    engine.Frame();
+    EXPECT_EQ(attribution.events, std::vector<std::string>{"abc123"});
+    engine.RunFrames(5);
+    EXPECT_TRUE(analytics.events.empty()) << "kept while analytics is not ready";
+    EXPECT_FALSE(bridge->IsAnalyticsReady());
+
+    analytics.ready = true;
+    bridge->SendEventToAnalytics("LevelLoaded_02");
+    engine.Frame();
+    EXPECT_EQ(analytics.events,
+              (std::vector<std::string>{"LevelLoaded_01", "Hint_01", "LevelLoaded_02"}));
+    EXPECT_TRUE(log.Contains(engine::log::Level::Info, "Hint_01"));
+    bridge->analytics = nullptr;
+    bridge->attribution = nullptr;
 }
 
 TEST_F(BridgeTest, StorePageAndPrivacyPolicyOpenTheirSettings) {

@@ -1,8 +1,9 @@
 // The level-play scene with the game's screen templates added under its
 // canvas: the win screen ("UI/Win") and the main menu ("UI/MainMenu"),
 // wired into UIController, an endless screen stand-in, and a rate popup
-// that counts its openings. Rewarded videos come from the Bridge's overlay
-// and are watched to the end or skipped by the helpers.
+// that counts its openings. Rewarded videos come from the local ad networks
+// (no latency, a 1.2 s clip) and are watched to the end or skipped by the
+// helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "game/ui/main_menu.h"
 #include "game/ui/win.h"
 #include "tests/game/level_play/level_play_fixture.h"
+#include "tests/game/services/local_ads.h"
 
 namespace screenstest {
 
@@ -47,6 +49,7 @@ protected:
     void SetUp() override {
         RegisterGameTypes();
         LevelPlayTest::SetUp();
+        ads.AddRoots();
         win = AddScreen<Win>("UI/Win");
         menu = AddScreen<MainMenu>("UI/MainMenu");
         ASSERT_TRUE(win && menu);
@@ -60,6 +63,7 @@ protected:
         ratePopup = Make("RatePopup")->AddComponent<CountingPopup>();
         ui->ratePopup = engine::Ref<BasePopup>(ratePopup);
         engine.Frame();
+        ASSERT_TRUE(adstest::WaitForBothVideos(engine));
     }
 
     template <typename Screen>
@@ -90,18 +94,22 @@ protected:
             Bridge::instance ? Bridge::instance->rewardedVideo() : nullptr;
         return video && video->isShowing() ? video : nullptr;
     }
-    /// Watches the video on display to the end and closes it; the reward arrives a frame later.
+    /// Watches the video on display to the end and closes it; returns once
+    /// the reward is on its way, so it arrives in the next frame.
     void WatchVideo() {
         RewardedVideoOverlay* video = Video();
         ASSERT_NE(video, nullptr);
-        ASSERT_TRUE(RunUntil([video] { return video->isRewardReady(); }, video->seconds + 0.5f));
+        ASSERT_TRUE(RunUntil([video] { return video->isRewardReady(); }, video->length() + 0.5f));
         video->OnClickClose();
+        ASSERT_TRUE(adstest::RunUntilReal(
+            engine, [] { return Bridge::instance->ExecuteOnMainThread.size() > 0; }, 5.0));
     }
 
     Win* win = nullptr;
     MainMenu* menu = nullptr;
     BaseUI* endless = nullptr;
     CountingPopup* ratePopup = nullptr;
+    adstest::LocalAds ads;
 };
 
 }  // namespace screenstest

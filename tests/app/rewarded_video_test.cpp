@@ -1,0 +1,52 @@
+// The rewarded video end to end in the real main scene: a win's Extra coin
+// plays a house video from the local ad SDK (its real worker thread and
+// latency) and pays the multiplied coins once it has played to the end.
+#include <chrono>
+#include <thread>
+
+#include "game/services/bridge.h"
+#include "game/services/rewarded_video_overlay.h"
+#include "tests/app/app_fixture.h"
+
+namespace apptest {
+namespace {
+
+TEST_F(AppTest, ExtraCoinPlaysAVideoAndPaysTheMultipliedCoinsAfterIt) {
+    Start(R"({"events": [{"t": 1.0, "action": "draw_hint"}]})");
+    ASSERT_TRUE(RunUntil([&] { return Shown(win()); }, 20.0f));
+    // The ad SDK loads on real time while the game runs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Bridge::Instance()->IsRewardedAdReady() && std::chrono::steady_clock::now() < until) {
+        app->Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(Bridge::Instance()->IsRewardedAdReady());
+
+    win()->OnClickExtraCoin();
+    const int multiplier = win()->GetExtra(win()->point->transform().position().x);
+    RewardedVideoOverlay* video = Bridge::Instance()->rewardedVideo();
+    ASSERT_TRUE(video && video->isShowing());
+    EXPECT_NEAR(video->length(), 5.0f, 0.1f) << "a house video";
+    ASSERT_TRUE(RunUntil([&] { return video->isRewardReady(); }, 6.0f));
+    const auto paid = [&] { return !Events("coins_changed").empty(); };
+    const auto waitFor = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!paid() && std::chrono::steady_clock::now() < waitFor) {
+        app->Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(paid());
+    video->OnClickClose();
+    ASSERT_TRUE(RunUntil([&] { return !Events("ad_closed").empty(); }, 2.0f));
+
+    EXPECT_EQ(Events("coins_changed")[0]["delta"], 50 * multiplier);
+    std::vector<std::string> ads;
+    for (const auto& e : Trace()) {
+        const std::string name = e.value("event", "");
+        if (name.rfind("ad_", 0) == 0 && name != "ad_loaded") ads.push_back(name);
+    }
+    EXPECT_EQ(ads, (std::vector<std::string>{"ad_shown", "ad_paid", "ad_rewarded", "ad_closed"}));
+    EXPECT_TRUE(Events("log_error").empty()) << Events("log_error").front().dump();
+}
+
+}  // namespace
+}  // namespace apptest
