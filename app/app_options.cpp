@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <limits>
 #include <regex>
 
 #include "engine/prefs/data_dir.h"
@@ -16,6 +17,21 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     w = std::stoi(m[1]);
     h = std::stoi(m[2]);
     return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+}
+
+// A count written as plain decimal digits, from `min` to `max`: CLI11 alone
+// would also take "0x10", "+5" or a number too large for the field.
+CLI::Validator DecimalCount(long long min, long long max) {
+    return CLI::Validator(
+        [min, max](std::string& v) -> std::string {
+            static const std::regex digits(R"(\d{1,18})");
+            if (!std::regex_match(v, digits)) return "expected a whole number in decimal digits";
+            const long long n = std::stoll(v);
+            if (n < min) return "must be " + std::to_string(min) + " or more";
+            if (n > max) return "must be at most " + std::to_string(max);
+            return {};
+        },
+        "COUNT");
 }
 
 }  // namespace
@@ -33,7 +49,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         ->each([](const std::string& v) {
             if (!v.empty() && v[0] == '-')
                 throw CLI::ValidationError("--frames", "must not be negative");
-        });
+        })
+        ->check(DecimalCount(0, 999'999'999'999'999'999));
     cli.add_option("--screenshot", screenshot,
                    "Render offscreen (no display needed) after --frames frames and write a PNG");
     cli.add_option("--size", size, "Window or screenshot size, WIDTHxHEIGHT (default 540x960)")
@@ -58,10 +75,10 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
                                  "Write a picture of each level at its start, with its hint line, "
                                  "and one when its hint run is decided, into DIR; then exit");
     cli.add_option("--from", out.verifyFrom, "First level to verify or picture (default 1)")
-        ->check(CLI::PositiveNumber);
+        ->check(DecimalCount(1, std::numeric_limits<int>::max()));
     cli.add_option("--to", out.verifyTo,
                    "Last level to verify or picture (default: the last level that exists)")
-        ->check(CLI::PositiveNumber);
+        ->check(DecimalCount(1, std::numeric_limits<int>::max()));
     std::string record;
     auto* recordOption = cli.add_option(
         "--record", record,
@@ -70,7 +87,7 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     recordOption->excludes(verify)->excludes(sheet);
     cli.add_option("--level", out.level,
                    "Start level N on the gameplay screen; progress is kept in memory only")
-        ->check(CLI::PositiveNumber)
+        ->check(DecimalCount(1, std::numeric_limits<int>::max()))
         ->excludes(verify)
         ->excludes(sheet);
 
@@ -103,6 +120,10 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     }
     if (out.verifyTo != 0 && out.verifyFrom > out.verifyTo) {
         std::cerr << "--from " << out.verifyFrom << " is after --to " << out.verifyTo << "\n";
+        return 106;
+    }
+    if (cli.count("--data-dir") > 0 && dataDir.empty()) {
+        std::cerr << "--data-dir needs a folder; leave it out to use the default one\n";
         return 106;
     }
     if (out.scene.empty()) {

@@ -29,6 +29,7 @@
 #include "engine/render/null_renderer.h"
 #include "engine/render/offscreen_renderer.h"
 #include "engine/render/render_system.h"
+#include "engine/resources/json_text.h"
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
@@ -43,6 +44,15 @@
 namespace {
 
 std::atomic<bool> g_stop{false};
+
+// False, after saying so, when `to` (0: the last level) is past the last
+// level made: a range only ends where its levels do.
+bool LevelRangeExists(int to) {
+    const int last = LastLevelNumber();
+    if (to <= last) return true;
+    std::fprintf(stderr, "inkway: --to %d is beyond the last level (%d)\n", to, last);
+    return false;
+}
 
 }  // namespace
 
@@ -84,20 +94,13 @@ GameApp::~GameApp() {
 bool GameApp::LoadScript() {
     if (options_.script.empty()) return true;
     const std::string name = options_.script.string();
-    std::ifstream in(options_.script);
-    if (!in) {
-        std::fprintf(stderr, "inkway: %s: cannot open script\n", name.c_str());
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    scriptDoc_ = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (scriptDoc_.is_discarded()) {
-        std::fprintf(stderr, "inkway: %s: not valid JSON\n", name.c_str());
+    // The same size cap as every JSON resource: a script is outside input.
+    std::string error;
+    if (!engine::ReadJsonFile(options_.script, name, scriptDoc_, error)) {
+        std::fprintf(stderr, "inkway: %s\n", error.c_str());
         return false;
     }
     if (!scriptDoc_.is_object() || !scriptDoc_.contains("start")) return true;
-    std::string error;
     replayStart_ = RunStart::FromJson(scriptDoc_["start"], name, error);
     if (!replayStart_) {
         std::fprintf(stderr, "inkway: %s\n", error.c_str());
@@ -112,9 +115,44 @@ bool GameApp::LoadScript() {
 bool GameApp::Setup() {
     engine::log::SetLevel(options_.logLevel);
     if (!LoadScript()) return false;
-    // Generated assets (sprites, sounds) first, then the source tree.
-    engine::ResourcePaths::AddRoot(INKWAY_BUILD_RESOURCES);
-    engine::ResourcePaths::AddRoot(INKWAY_SOURCE_RESOURCES);
+    // Installed: <prefix>/share/inkway/resources; in a build tree the
+    // generated assets and links to the source folders in <build>/resources.
+    if (!engine::ResourcePaths::AddRootBesideExecutable("inkway") &&
+        engine::ResourcePaths::Roots().empty()) {
+        std::fprintf(stderr,
+                     "inkway: no resources beside the executable (expected ../share/inkway/"
+                     "resources or ../resources); set INKWAY_RESOURCES to their folder\n");
+        return false;
+    }
+
+    engine_ = std::make_unique<engine::Engine>();
+    // Every system the game's scenes run, made before the first scene wakes
+    // so that none is added in the middle of a phase. Each runs at the place
+    // in the frame its kSystemOrder gives.
+    engine::Input::Of(*engine_);
+    engine::Physics2D::Of(*engine_);
+    engine::TweenManager::Of(*engine_);
+    engine::Audio::Of(*engine_);
+    engine::UiSystem::Of(*engine_);
+    engine::EventSystem::Of(*engine_);
+    engine::RenderSystem::Of(*engine_);
+    engine::Screen::SetSize(options_.width, options_.height);
+
+    // The watch and its trace come before the preference store, so what
+    // goes wrong while the save opens (a damaged file kept aside, a locked
+    // or read-only folder) is in the trace too.
+    watch_ = &engine_->AddSystem<GameWatch>(GameWatch::kSystemOrder, *engine_);
+    if (!options_.trace.empty()) {
+        std::string error;
+        if (!trace_.Open(options_.trace, error)) {
+            std::fprintf(stderr, "inkway: %s\n", error.c_str());
+            return false;
+        }
+        watch_->SetSink([this](const nlohmann::json& event) { trace_.Write(event); });
+    }
+    auto strokes = std::make_unique<StrokePlayer>();
+    strokes_ = strokes.get();
+    engine::Input::Of(*engine_).AddSource(std::move(strokes));
 
     // Verifying, picturing or starting a chosen level plays levels out of
     // order; none of them may touch the player's progress.
@@ -136,35 +174,6 @@ bool GameApp::Setup() {
 
     RegisterGameTypes();
     engine::LoadPhysicsSettings("Settings/physics");
-
-    engine_ = std::make_unique<engine::Engine>();
-    // Every system the game's scenes run, made before the first scene wakes
-    // so that none is added in the middle of a phase. Each runs at the place
-    // in the frame its kSystemOrder gives.
-    engine::Input::Of(*engine_);
-    engine::Physics2D::Of(*engine_);
-    engine::TweenManager::Of(*engine_);
-    engine::Audio::Of(*engine_);
-    engine::UiSystem::Of(*engine_);
-    engine::EventSystem::Of(*engine_);
-    engine::RenderSystem::Of(*engine_);
-    engine::Screen::SetSize(options_.width, options_.height);
-
-    watch_ = &engine_->AddSystem<GameWatch>(GameWatch::kSystemOrder, *engine_);
-    auto strokes = std::make_unique<StrokePlayer>();
-    strokes_ = strokes.get();
-    engine::Input::Of(*engine_).AddSource(std::move(strokes));
-    if (!options_.trace.empty()) {
-        trace_.open(options_.trace, std::ios::out | std::ios::trunc);
-        if (!trace_) {
-            std::fprintf(stderr, "inkway: cannot write the trace file %s\n",
-                         options_.trace.string().c_str());
-            return false;
-        }
-        watch_->SetSink([this](const nlohmann::json& event) {
-            trace_ << event.dump() << '\n' << std::flush;
-        });
-    }
     if (!options_.record.empty()) {
         RunStart start;
         start.level = options_.level > 0 ? options_.level : LocalStorage::CurrentLevelID();
@@ -247,12 +256,20 @@ bool GameApp::Busy() const { return engine_->AnySystemBusy() || engine_->tasks()
 
 int GameApp::Run() {
     if (!Setup()) return 1;
-    if (options_.verifyLevels) return RunVerify();
-    if (!options_.levelSheet.empty()) return RunLevelSheet();
-    const int code = !options_.screenshot.empty() ? RunScreenshot()
-                     : options_.headless          ? RunHeadless()
-                                                  : RunWindow();
-    return WriteRecording() ? code : 1;
+    int code = options_.verifyLevels          ? RunVerify()
+               : !options_.levelSheet.empty() ? RunLevelSheet()
+               : !options_.screenshot.empty() ? RunScreenshot()
+               : options_.headless            ? RunHeadless()
+                                              : RunWindow();
+    if (!WriteRecording()) code = 1;
+    // A trace that could not be written is a failed run, not a silent one.
+    watch_->FlushLog();
+    std::string error;
+    if (trace_.isOpen() && !trace_.Close(error)) {
+        std::fprintf(stderr, "inkway: %s\n", error.c_str());
+        if (code == 0) code = 1;
+    }
+    return code;
 }
 
 bool GameApp::StartHeadless() {
@@ -283,6 +300,8 @@ int GameApp::RunVerify() {
     VerifySettings settings;
     settings.from = options_.verifyFrom;
     settings.to = options_.verifyTo;
+    if (!LevelRangeExists(settings.to)) return 1;
+    settings.stopRequested = [] { return g_stop.load(); };
     std::string error;
     if (!LoadVerifyExemptions(settings, error))
         std::fprintf(stderr, "inkway: %s (no level is exempt)\n", error.c_str());
@@ -294,6 +313,11 @@ int GameApp::RunVerify() {
     std::cout << fmt::format(
         "whole run: {:.3f} s\n",
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    if (verifier.stopped()) {
+        std::fprintf(stderr, "inkway: verification stopped by a signal after %zu level(s)\n",
+                     reports.size());
+        return 130;
+    }
     for (const LevelReport& r : reports)
         if (!r.passed) return 1;
     return 0;
@@ -311,6 +335,7 @@ int GameApp::RunLevelSheet() {
     engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Null);
     if (!BuildFirstScene()) return 1;
     Step();  // the scene starts
+    if (!LevelRangeExists(options_.verifyTo)) return 1;
     const int to = options_.verifyTo > 0 ? options_.verifyTo : LastLevelNumber();
     const LevelSheetResult result = WriteLevelSheet(*engine_, *watch_, *strokes_, target,
                                                     options_.levelSheet, options_.verifyFrom, to);

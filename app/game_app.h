@@ -13,6 +13,7 @@
 
 #include "app/app_options.h"
 #include "app/run_recording.h"
+#include "app/trace_file.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/preference_store.h"
 
@@ -62,7 +63,7 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     GameWatch* watch_ = nullptr;       ///< Owned by the engine.
     StrokePlayer* strokes_ = nullptr;  ///< Owned by Input.
-    std::ofstream trace_;
+    TraceFile trace_;
     nlohmann::json scriptDoc_;
     std::optional<RunStart> replayStart_;
     std::unique_ptr<RunRecorder> recorder_;

@@ -16,6 +16,7 @@
 #include "game/level_play/character_collision.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
+#include "game/progress/local_storage.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 
@@ -110,6 +111,11 @@ void LevelVerifier::Frame() {
     }
 }
 
+bool LevelVerifier::StopRequested() {
+    if (!stopped_ && stopRequested_) stopped_ = stopRequested_();
+    return stopped_;
+}
+
 bool LevelVerifier::Load(int level) {
     if (!StartLevelOnStage(level)) return false;
     Frame();  // the level starts
@@ -121,9 +127,11 @@ LevelVerifier::Attempt LevelVerifier::Play(const std::vector<engine::Vec2>& stro
     // Without a released path the decision time counts from the start of the wait.
     releasedAt_ = engine_.time().time;
     strokes_.Play(stroke);
-    while (strokes_.HasPending()) Frame();
+    while (strokes_.HasPending() && !StopRequested()) Frame();
     const double start = engine_.time().time;
-    while (attempt_.outcome == Outcome::Undecided && engine_.time().time - start < seconds) Frame();
+    while (attempt_.outcome == Outcome::Undecided && engine_.time().time - start < seconds &&
+           !StopRequested())
+        Frame();
     return attempt_;
 }
 
@@ -204,8 +212,15 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
 
 std::vector<LevelReport> LevelVerifier::Run(const VerifySettings& settings) {
     std::vector<LevelReport> reports;
+    stopRequested_ = settings.stopRequested;
+    stopped_ = false;
     const int to = settings.to > 0 ? settings.to : LastLevelNumber();
-    for (int n = settings.from; n <= to; ++n) reports.push_back(Check(n, settings));
+    // A wider counter, so a range ending at INT_MAX still ends.
+    for (long long n = settings.from; n <= to && !StopRequested(); ++n) {
+        LevelReport report = Check(static_cast<int>(n), settings);
+        if (StopRequested()) break;  // an interrupted check proves nothing
+        reports.push_back(std::move(report));
+    }
     if (GameController::instance) GameController::instance->DestroyLevel();
     return reports;
 }

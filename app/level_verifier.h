@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <set>
 #include <string>
@@ -35,6 +36,8 @@ struct VerifySettings {
     /// dropReach.
     float dropSpacing = 0.5f;
     float dropReach = 5.0f;
+    /// Polled between frames; when it returns true the run ends early (a signal).
+    std::function<bool()> stopRequested;
 };
 
 /// Opens the gameplay screen (when the scene has one) and loads `level`
@@ -80,8 +83,11 @@ public:
     LevelVerifier(const LevelVerifier&) = delete;
     LevelVerifier& operator=(const LevelVerifier&) = delete;
 
+    /// Checks settings.from .. settings.to in order; fewer reports when stopped.
     std::vector<LevelReport> Run(const VerifySettings& settings);
     const VerifyTiming& timing() const { return timing_; }
+    /// True when the last Run ended early because stopRequested said so.
+    bool stopped() const { return stopped_; }
 
 private:
     enum class Outcome { Undecided, Win, Lose };
@@ -99,9 +105,13 @@ private:
 
     /// One virtual frame, timed.
     void Frame();
+    /// Polls settings.stopRequested (once true, stays true).
+    bool StopRequested();
 
     engine::Engine& engine_;
     VerifyTiming timing_;
+    std::function<bool()> stopRequested_;
+    bool stopped_ = false;
     GameWatch& watch_;
     StrokePlayer& strokes_;
     engine::ConnectionList connections_;

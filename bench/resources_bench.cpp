@@ -1,11 +1,14 @@
 // Templates: parsing a 200-object level-sized template, and building plus
-// destroying an instance of it (the cost of one LoadLevel / retry).
+// destroying an instance of it (the cost of one LoadLevel / retry); and one
+// object holding the same component N times, whose cost per component must
+// not grow with N.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/type_registry.h"
@@ -120,5 +123,42 @@ void BM_InstantiateAndDestroy(benchmark::State& state) {
         static_cast<double>(state.iterations() * t->objectCount()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_InstantiateAndDestroy)->Unit(benchmark::kMicrosecond);
+
+// Looks up a sibling when it wakes and on every frame, as most components do.
+class BenchLooker : public engine::Component {
+public:
+    void Awake() override { body = gameObject()->GetComponent<BenchBody>(); }
+    void Update() override { body = gameObject()->GetComponent<BenchBody>(); }
+    BenchBody* body = nullptr;
+};
+
+void BM_RepeatedComponent(benchmark::State& state) {
+    RegisterBenchTypes();
+    engine::TypeRegistry::Instance().Register<BenchLooker>("BenchLooker");
+    const auto copies = static_cast<int>(state.range(0));
+    std::string components = R"({"type": "BenchBody"})";
+    for (int i = 0; i < copies; ++i)
+        components += R"(, {"type": "BenchLooker"})";  // up to the limit
+    std::string error;
+    auto t = engine::Resources::ParseTemplate(R"({"components": [)" + components + "]}",
+                                              "Levels/Repeated", error);
+    if (!t) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    engine::Engine engine;
+    engine::Scene& scene = engine.scene();
+    constexpr int kFrames = 10;
+    for (auto _ : state) {
+        engine::GameObject* root = engine::Resources::Instantiate(*t, scene);
+        for (int f = 0; f < kFrames; ++f) engine.Frame();
+        scene.DestroyImmediate(root);
+        scene.FlushDestroys();
+    }
+    state.counters["ns/component"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * copies),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RepeatedComponent)->Arg(100)->Arg(300)->Arg(999)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

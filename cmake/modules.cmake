@@ -3,11 +3,13 @@
 
 set(INKWAY_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
-# inkway_module(<target> DIR <folder> [DEPS <targets...>])
+# inkway_module(<target> DIR <folder> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # A static library from every .cpp in <folder>; headers are included as
-# "engine/core/scene.h" from the repository root.
+# "engine/core/scene.h" from the repository root. DEPS are what its public
+# headers need; PRIVATE_DEPS (third-party libraries the module wraps) reach
+# only its own sources, so code above it cannot include them by accident.
 function(inkway_module target)
-  cmake_parse_arguments(M "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${M_DIR}/*.cpp")
   if(NOT sources)
     # Header-only (or not yet written) module.
@@ -19,11 +21,13 @@ function(inkway_module target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_compile_options(${target} PRIVATE ${INKWAY_WARNINGS})
-  target_link_libraries(${target} PUBLIC ${M_DEPS})
+  target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
 endfunction()
 
 # inkway_test(<target> DIR <tests folder> [DEPS <targets...>])
-# One GoogleTest executable from every .cpp in the folder.
+# One GoogleTest executable from every .cpp in the folder. A test that looks
+# below the engine (the database file, the SDL surface) names that library
+# in DEPS itself.
 function(inkway_test target)
   cmake_parse_arguments(T "" "DIR" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${T_DIR}/*.cpp")

@@ -13,6 +13,7 @@ packages=(
   librsvg2-bin fonts-dejavu-core xvfb xauth
   libvorbis-dev sox python3
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

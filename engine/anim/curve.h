@@ -8,7 +8,7 @@
 //   Ease     one of the engine's named eases ("InOutSine", "OutBack")
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "engine/tween/ease.h"

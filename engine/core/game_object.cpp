@@ -23,6 +23,10 @@ void GameObject::SetLayer(int layer) {
     layer_ = layer;
 }
 
+void GameObject::ForgetComponent(const Component* component) {
+    std::erase_if(lookups_, [component](const Lookup& l) { return l.owner == component; });
+}
+
 std::vector<Component*> GameObject::components() const {
     std::vector<Component*> out;
     for (const auto& c : components_)
@@ -44,6 +48,14 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = this;
     components_.push_back(std::move(component));
+    // Components are kept in attach order, so only a type without any yet
+    // can gain its first one here.
+    for (Lookup& l : lookups_)
+        if (!l.owner)
+            if (void* found = l.cast(&c)) {
+                l.owner = &c;
+                l.found = found;
+            }
     if (activeInHierarchy_) ActivateComponent(c);
 }
 

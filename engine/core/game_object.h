@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -60,12 +61,23 @@ public:
         return raw;
     }
 
+    /// The first live component that is a T. Remembered per type, so asking
+    /// again costs no walk over the components (an object may hold thousands).
     template <typename T>
     T* GetComponent() const {
+        const std::type_index type(typeid(T));
+        for (const Lookup& l : lookups_)
+            if (l.type == type) return static_cast<T*>(l.found);
+        Lookup l{type, &CastTo<T>, nullptr, nullptr};
         for (const auto& c : components_)
             if (c && c->IsAlive())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+                if (T* t = dynamic_cast<T*>(c.get())) {
+                    l.owner = c.get();
+                    l.found = t;
+                    break;
+                }
+        lookups_.push_back(l);
+        return static_cast<T*>(l.found);
     }
     /// Calls `visit(T&)` for every live component of type T, in attach order,
     /// without building a list (for code that runs on every switch on or off).
@@ -104,6 +116,22 @@ private:
     friend class Component;
 
     void Attach(std::unique_ptr<Component> component);
+    // Drops what GetComponent remembered about `component` (it is dying).
+    void ForgetComponent(const Component* component);
+
+    // One remembered GetComponent<T>: the first live T (`found`, as a T*)
+    // and the component it is, or nothing yet. Attach fills empty entries;
+    // a component's death drops the entries naming it.
+    struct Lookup {
+        std::type_index type;
+        void* (*cast)(Component*);
+        Component* owner;
+        void* found;
+    };
+    template <typename T>
+    static void* CastTo(Component* c) {
+        return dynamic_cast<T*>(c);
+    }
     // Runs the hooks implied by a change of activeInHierarchy.
     void OnHierarchyActiveMaybeChanged(bool wasActive);
     void RefreshActiveInHierarchy();
@@ -122,6 +150,7 @@ private:
     int sceneIndex_ = -1;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<Lookup> lookups_;
 };
 
 template <typename T>

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace engine {
 
@@ -142,6 +144,15 @@ inline float WrapAngle(float deg) {
     if (deg > 180.0f) deg -= 360.0f;
     if (deg <= -180.0f) deg += 360.0f;
     return deg;
+}
+
+/// a + b, held at the limits of int32_t instead of wrapping: counts the
+/// player accumulates (coins, hints) stop at the largest value.
+constexpr int32_t SaturatingAdd(int32_t a, int32_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(sum);
 }
 
 }  // namespace engine

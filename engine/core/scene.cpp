@@ -136,6 +136,7 @@ void Scene::Release(GameObject& o) {
         deadComponents_.push_back(std::move(c));
     }
     o.components_.clear();
+    o.lookups_.clear();
     o.MarkDead();
     // The slot stays empty until the next flush, so creation order is kept
     // and walks over objects_ never see indices move.
@@ -163,6 +164,7 @@ void Scene::DestroyImmediate(Component* component) {
     if (!component->IsAlive()) return;
     RemoveFromUpdate(*component);
     component->MarkDead();
+    o->ForgetComponent(component);
     for (auto& slot : o->components_) {
         if (slot.get() == component) {
             deadComponents_.push_back(std::move(slot));

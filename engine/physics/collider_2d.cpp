@@ -1,5 +1,7 @@
 #include "engine/physics/collider_2d.h"
 
+#include <box2d/b2_distance.h>
+
 #include <cmath>
 #include <limits>
 
@@ -122,7 +124,9 @@ void Collider2D::BuildFixtures() {
     }
     badShapeReported_ = false;
     b2FixtureDef def;
-    def.density = std::isfinite(density_) && density_ >= 0.0f ? density_ : 0.0f;
+    // Fixtures carry no density: Rigidbody2D::ApplyMass sums the mass from
+    // the colliders' own densities, so Box2D's mass pass never runs on them.
+    def.density = 0.0f;
     def.friction = std::isfinite(material_.friction) ? std::max(0.0f, material_.friction) : 0.0f;
     def.restitution =
         std::isfinite(material_.bounciness) ? std::max(0.0f, material_.bounciness) : 0.0f;
@@ -156,7 +160,6 @@ void Collider2D::ShapeChanged() {
 
 void Collider2D::SyncSettingsToFixtures() {
     for (b2Fixture* f : fixtures_) {
-        f->SetDensity(density_);
         f->SetFriction(material_.friction);
         f->SetRestitution(material_.bounciness);
     }
@@ -217,14 +220,12 @@ Vec2 Collider2D::ClosestPoint(Vec2 point) const {
         if (f->TestPoint(p)) return point;
         b2DistanceInput input;
         input.proxyA.Set(f->GetShape(), 0);
-        // Polygons and edges carry a thin skin radius; measure the shape itself.
-        if (f->GetType() != b2Shape::e_circle) input.proxyA.m_radius = 0.0f;
-        input.proxyB.m_vertices = &p;
-        input.proxyB.m_count = 1;
-        input.proxyB.m_radius = 0.0f;
+        input.proxyB.Set(&p, 1, 0.0f);
         input.transformA = f->GetBody()->GetTransform();
         input.transformB.SetIdentity();
-        input.useRadii = true;
+        // Polygons and edges carry a thin skin radius; measure the shape
+        // itself. A circle's radius is its shape.
+        input.useRadii = f->GetType() == b2Shape::e_circle;
         b2SimplexCache cache;
         cache.count = 0;
         b2DistanceOutput output;

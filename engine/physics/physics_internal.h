@@ -6,7 +6,6 @@
 // events | the world.
 #pragma once
 
-#include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
 
 #include <array>

@@ -157,19 +157,7 @@ bool ReadDocument(std::string_view pathOrResource, json& doc, std::string& label
     if (!std::filesystem::is_regular_file(file, ec))
         return ReadJsonResource(pathOrResource, doc, label, error);
     label = file.string();
-    auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxJsonFileBytes) {
-        error = label + ": " + (ec ? "cannot read the file" : "file is too large");
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        error = label + ": cannot read the file";
-        return false;
-    }
-    return ParseJsonText(text.str(), label, doc, error);
+    return ReadJsonFile(file, label, doc, error);
 }
 
 }  // namespace

@@ -35,31 +35,31 @@ void Rigidbody2D::Reflect(ComponentType<Rigidbody2D>& t) {
 
 void Collider2D::Reflect(ComponentType<Collider2D>& t) {
     t.Field("isTrigger", &Collider2D::isTrigger_)
-        .Field("offset", &Collider2D::offset_)
+        .GeometryField("offset", &Collider2D::offset_)
         .Field("density", &Collider2D::density_)
         .Field("material", &Collider2D::material_);
 }
 
 void BoxCollider2D::Reflect(ComponentType<BoxCollider2D>& t) {
-    t.Inherit<Collider2D>().Field("size", &BoxCollider2D::size_);
+    t.Inherit<Collider2D>().GeometryField("size", &BoxCollider2D::size_);
 }
 
 void CircleCollider2D::Reflect(ComponentType<CircleCollider2D>& t) {
-    t.Inherit<Collider2D>().Field("radius", &CircleCollider2D::radius_);
+    t.Inherit<Collider2D>().GeometryField("radius", &CircleCollider2D::radius_);
 }
 
 void PolygonCollider2D::Reflect(ComponentType<PolygonCollider2D>& t) {
-    t.Inherit<Collider2D>().Field("points", &PolygonCollider2D::points_);
+    t.Inherit<Collider2D>().GeometryField("points", &PolygonCollider2D::points_);
 }
 
 void EdgeCollider2D::Reflect(ComponentType<EdgeCollider2D>& t) {
-    t.Inherit<Collider2D>().Field("points", &EdgeCollider2D::points_);
+    t.Inherit<Collider2D>().GeometryField("points", &EdgeCollider2D::points_);
 }
 
 void Joint2D::Reflect(ComponentType<Joint2D>& t) {
     t.Field("connectedBody", &Joint2D::connectedBody_)
-        .Field("anchor", &Joint2D::anchor_)
-        .Field("connectedAnchor", &Joint2D::connectedAnchor_)
+        .GeometryField("anchor", &Joint2D::anchor_)
+        .GeometryField("connectedAnchor", &Joint2D::connectedAnchor_)
         .Field("autoConfigureConnectedAnchor", &Joint2D::autoConfigureConnectedAnchor_)
         .Field("enableCollision", &Joint2D::enableCollision_);
 }
@@ -76,7 +76,7 @@ void HingeJoint2D::Reflect(ComponentType<HingeJoint2D>& t) {
 
 void DistanceJoint2D::Reflect(ComponentType<DistanceJoint2D>& t) {
     t.Inherit<Joint2D>()
-        .Field("distance", &DistanceJoint2D::distance_)
+        .GeometryField("distance", &DistanceJoint2D::distance_)
         .Field("autoConfigureDistance", &DistanceJoint2D::autoConfigureDistance_)
         .Field("maxDistanceOnly", &DistanceJoint2D::maxDistanceOnly_);
 }

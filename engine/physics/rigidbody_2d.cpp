@@ -156,14 +156,52 @@ void Rigidbody2D::UpdateEnabled() {
 
 void Rigidbody2D::ApplyMass() {
     if (!body_ || body_->GetType() != b2_dynamicBody) return;
-    body_->ResetMassData();
-    if (useAutoMass_) return;
+    // Box2D's own mass pass moves the inertia to the centre of mass by
+    // subtracting two nearly equal floats; for a small shape far from the
+    // body's origin the result is 0 or less and Box2D aborts. The sums here
+    // are in double, and the inertia about the centre has a floor.
+    double mass = 0.0, cx = 0.0, cy = 0.0, inertia = 0.0;
+    for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext()) {
+        const Collider2D* collider = world_ ? world_->ColliderOf(f) : nullptr;
+        const float density = collider ? collider->density() : 0.0f;
+        if (!(density > 0.0f) || !std::isfinite(density)) continue;
+        b2MassData part;
+        f->GetShape()->ComputeMass(&part, density);
+        mass += part.mass;
+        cx += static_cast<double>(part.mass) * part.center.x;
+        cy += static_cast<double>(part.mass) * part.center.y;
+        inertia += part.I;
+    }
     b2MassData data;
-    body_->GetMassData(&data);
-    // Keep the shapes' distribution (centre, inertia) and scale it to the set mass.
-    float k = data.mass > 0.0f ? mass_ / data.mass : 1.0f;
-    data.mass = mass_;
-    data.I *= k;
+    data.center.SetZero();
+    data.mass = 0.0f;
+    data.I = 0.0f;
+    if (mass > 0.0) {
+        cx /= mass;
+        cy /= mass;
+        // At least the inertia of the mass a millimetre from its centre.
+        double central = std::max(inertia - mass * (cx * cx + cy * cy), mass * 1e-6);
+        // A set mass keeps the shapes' distribution and scales it.
+        const double scale = useAutoMass_ ? 1.0 : mass_ / mass;
+        data.mass = static_cast<float>(mass * scale);
+        data.center.Set(static_cast<float>(cx), static_cast<float>(cy));
+        // Box2D subtracts mass * |center|^2 (in float) again; keep a margin
+        // of a few units in the last place above it.
+        const float offset = data.mass * b2Dot(data.center, data.center);
+        const float margin = 8.0f * (std::nextafter(offset, INFINITY) - offset);
+        data.I = offset + std::max(static_cast<float>(central * scale), margin);
+    } else if (!useAutoMass_) {
+        data.mass = mass_;
+    }
+    // Box2D takes a mass of 0 or less as 1; it must then get no inertia.
+    if (!(data.mass > 0.0f)) data.I = 0.0f;
+    if (!std::isfinite(data.mass) || !std::isfinite(data.I) || !std::isfinite(data.center.x) ||
+        !std::isfinite(data.center.y)) {
+        // Densities or a set mass too large for float: a unit point mass.
+        data.mass = 1.0f;
+        data.center.SetZero();
+        data.I = 0.0f;
+    }
     body_->SetMassData(&data);
 }
 

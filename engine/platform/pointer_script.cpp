@@ -3,11 +3,10 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/resources/json_text.h"
 
 namespace engine {
 namespace {
@@ -53,6 +52,11 @@ std::optional<PointerScript> PointerScript::Parse(const json& doc, const std::st
         error = name + ": expected an object with an \"events\" array";
         return std::nullopt;
     }
+    // Action events keep a copy of themselves, and copying JSON recurses.
+    if (JsonDeeperThan(doc, kMaxJsonDepth)) {
+        error = fmt::format("{}: JSON nests deeper than {} levels", name, kMaxJsonDepth);
+        return std::nullopt;
+    }
     PointerScript script;
     script.name_ = name;
     double lastTime = 0;
@@ -60,9 +64,11 @@ std::optional<PointerScript> PointerScript::Parse(const json& doc, const std::st
     const json& events = doc["events"];
     for (size_t i = 0; i < events.size(); ++i) {
         const json& ev = events[i];
+        if (script.steps_.size() >= kMaxSteps)
+            return fail(i, fmt::format("the script expands to more than {} steps", kMaxSteps));
         if (!ev.is_object()) return fail(i, "an event must be an object");
-        if (!ev.contains("t") || !ev["t"].is_number())
-            return fail(i, "missing time \"t\" in seconds");
+        if (!ev.contains("t")) return fail(i, "missing time \"t\" in seconds");
+        if (!ev["t"].is_number()) return fail(i, "t: " + ExpectedButGot("a number", ev["t"]));
         double t = ev["t"].get<double>();
         if (!std::isfinite(t) || t < 0) return fail(i, "time must be a finite number >= 0");
         if (t < lastTime)
@@ -100,11 +106,19 @@ std::optional<PointerScript> PointerScript::Parse(const json& doc, const std::st
             if (!ParsePoint(d["to"], to.point, to.world, perr)) return fail(i, "drag.to: " + perr);
             if (from.world != to.world)
                 return fail(i, "drag.from and drag.to must both be world or both screen");
-            double duration = d.value("duration", 0.0);
-            if (!std::isfinite(duration) || duration < 0)
-                return fail(i, "drag.duration must be >= 0");
+            double duration = 0;
+            if (d.contains("duration")) {
+                if (!d["duration"].is_number())
+                    return fail(i, "drag.duration: " + ExpectedButGot("a number", d["duration"]));
+                duration = d["duration"].get<double>();
+            }
+            if (!std::isfinite(duration) || duration < 0 || duration > kMaxDragSeconds)
+                return fail(i, fmt::format("drag.duration must be from 0 to {} s, got {}",
+                                           kMaxDragSeconds, duration));
             // One move per 60th of a second, like a finger sampled every frame.
             int moves = std::max(1, static_cast<int>(std::ceil(duration * 60.0)));
+            if (script.steps_.size() + static_cast<size_t>(moves) > kMaxSteps)
+                return fail(i, fmt::format("the script expands to more than {} steps", kMaxSteps));
             for (int k = 1; k <= moves; ++k) {
                 float f = static_cast<float>(k) / static_cast<float>(moves);
                 Step m;
@@ -117,7 +131,8 @@ std::optional<PointerScript> PointerScript::Parse(const json& doc, const std::st
             lastTime = t + duration;
             lastPoint = script.steps_.back();
         } else if (ev.contains("action")) {
-            if (!ev["action"].is_string()) return fail(i, "action must be a string");
+            if (!ev["action"].is_string())
+                return fail(i, "action: " + ExpectedButGot("a string", ev["action"]));
             step.kind = Step::Kind::Action;
             step.action = ev["action"].get<std::string>();
             step.args = ev;
@@ -132,19 +147,16 @@ std::optional<PointerScript> PointerScript::Parse(const json& doc, const std::st
     return script;
 }
 
+std::optional<PointerScript> PointerScript::ParseText(std::string_view text,
+                                                      const std::string& name, std::string& error) {
+    json doc;
+    if (!ParseJsonText(text, name, doc, error)) return std::nullopt;
+    return Parse(doc, name, error);
+}
+
 std::optional<PointerScript> PointerScript::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot open script";
-        return std::nullopt;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json doc = json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        error = path + ": not valid JSON";
-        return std::nullopt;
-    }
+    json doc;
+    if (!ReadJsonFile(path, path, doc, error)) return std::nullopt;
     return Parse(doc, path, error);
 }
 

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -41,11 +42,19 @@ public:
         nlohmann::json args;
     };
 
-    /// Parses a script; on error returns nullopt and fills `error` with the
-    /// event index and the problem. `name` is used in messages (the file).
+    /// Longest drag, in seconds; a drag makes one move per 60th of a second.
+    static constexpr double kMaxDragSeconds = 600.0;
+    /// Most pointer steps a script may expand to (drags count one per move).
+    static constexpr size_t kMaxSteps = 1'000'000;
+
+    /// Parses a script; on error returns nullopt and fills `error` with
+    /// "<name>: /events/N: <problem>". `name` is used in messages (the file).
     static std::optional<PointerScript> Parse(const nlohmann::json& doc, const std::string& name,
                                               std::string& error);
-    /// Reads and parses a script file.
+    /// Parses script text; malformed JSON is reported with its line and column.
+    static std::optional<PointerScript> ParseText(std::string_view text, const std::string& name,
+                                                  std::string& error);
+    /// Reads and parses a script file, with the size limit of JSON resources.
     static std::optional<PointerScript> Load(const std::string& path, std::string& error);
 
     void SetWorldToScreen(WorldToScreen fn) { worldToScreen_ = std::move(fn); }

@@ -25,6 +25,18 @@ bool WholeNumber(const json& v, long double& out) {
     return true;
 }
 
+// A JSON number as a float; numbers beyond float range are refused rather
+// than turned into infinity.
+bool ToFloat(const json& v, float& out, std::string& error) {
+    const double d = v.get<double>();
+    if (std::fabs(d) > FLT_MAX) {
+        error = fmt::format("number {} is out of range", v.dump());
+        return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
 // Reads up to `count` numbers of an array into `out`; the array must hold
 // between `minCount` and `count` of them.
 bool ParseNumberArray(const json& v, size_t minCount, size_t count, float* out, std::string& error,
@@ -39,7 +51,10 @@ bool ParseNumberArray(const json& v, size_t minCount, size_t count, float* out, 
             NestError(error, PointerSegment(i));
             return false;
         }
-        out[i] = static_cast<float>(v[i].get<double>());
+        if (!ToFloat(v[i], out[i], error)) {
+            NestError(error, PointerSegment(i));
+            return false;
+        }
     }
     return true;
 }
@@ -68,8 +83,9 @@ bool ParseNumberObject(const json& v, std::initializer_list<const char*> keys, s
             error = ExpectedButGot("a number", *it);
             NestError(error, PointerSegment(key));
             return false;
-        } else {
-            out[i] = static_cast<float>(it->get<double>());
+        } else if (!ToFloat(*it, out[i], error)) {
+            NestError(error, PointerSegment(key));
+            return false;
         }
         ++i;
     }
@@ -101,6 +117,32 @@ constexpr std::string_view kColorShape =
     "[r, g, b] or [r, g, b, a] with channels 0..1, or \"#RRGGBB\" or \"#RRGGBBAA\"";
 
 }  // namespace
+
+std::string GeometryProblem(float value) {
+    if (std::fabs(value) <= kMaxGeometry) return {};
+    return fmt::format("{} is beyond the geometry limit of +-{}", value, kMaxGeometry);
+}
+
+std::string GeometryProblem(Vec2 value) {
+    std::string problem = GeometryProblem(value.x);
+    return problem.empty() ? GeometryProblem(value.y) : problem;
+}
+
+std::string GeometryProblem(Vec3 value) {
+    std::string problem = GeometryProblem(value.xy());
+    return problem.empty() ? GeometryProblem(value.z) : problem;
+}
+
+std::string GeometryProblem(const std::vector<Vec2>& points) {
+    for (size_t i = 0; i < points.size(); ++i) {
+        std::string problem = GeometryProblem(points[i]);
+        if (!problem.empty()) {
+            NestError(problem, PointerSegment(i));
+            return problem;
+        }
+    }
+    return {};
+}
 
 bool LoadContext::CheckObjectPath(const std::string&, std::string&) { return true; }
 
@@ -137,13 +179,7 @@ bool FieldTraits<float>::Parse(const json& v, float& out, LoadContext&, std::str
         error = ExpectedButGot("a number", v);
         return false;
     }
-    double d = v.get<double>();
-    if (std::fabs(d) > FLT_MAX) {
-        error = fmt::format("number {} is out of range", v.dump());
-        return false;
-    }
-    out = static_cast<float>(d);
-    return true;
+    return ToFloat(v, out, error);
 }
 
 bool FieldTraits<double>::Parse(const json& v, double& out, LoadContext&, std::string& error) {

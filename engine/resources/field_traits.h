@@ -38,6 +38,19 @@
 
 namespace engine {
 
+/// Largest magnitude of a geometry number in world units (positions,
+/// offsets, sizes, radii, scales, anchors). A level is about ten units
+/// across; far beyond this the physics engine's arithmetic overflows or
+/// loses all precision and trips its own assertions.
+inline constexpr float kMaxGeometry = 10000.0f;
+
+/// Empty when every number of `value` lies within +-kMaxGeometry, else the
+/// problem ("/2: 1e+18 is beyond the geometry limit of +-10000" for a point list).
+std::string GeometryProblem(float value);
+std::string GeometryProblem(Vec2 value);
+std::string GeometryProblem(Vec3 value);
+std::string GeometryProblem(const std::vector<Vec2>& points);
+
 /// State of one template read (Load) or build (Instantiate) that field
 /// parsers may use: resolving references by path, and the JSON pointer of
 /// the value being read so that deferred errors can name it.

@@ -93,6 +93,35 @@ bool ParseJsonText(std::string_view text, std::string_view source, nlohmann::jso
     return false;
 }
 
+bool ReadJsonFile(const std::filesystem::path& file, std::string_view label, nlohmann::json& out,
+                  std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = fmt::format("{}: cannot open {}", label, file.string());
+        return false;
+    }
+    // Read one byte past the limit instead of asking for the size first, so
+    // a device or pipe that never ends is refused like an oversized file.
+    std::string text;
+    constexpr size_t kChunk = 64 * 1024;
+    while (in && text.size() <= kMaxJsonFileBytes) {
+        const size_t before = text.size();
+        text.resize(before + kChunk);
+        in.read(text.data() + before, static_cast<std::streamsize>(kChunk));
+        text.resize(before + static_cast<size_t>(in.gcount()));
+    }
+    if (text.size() > kMaxJsonFileBytes) {
+        error =
+            fmt::format("{}: file is larger than the limit of {} bytes", label, kMaxJsonFileBytes);
+        return false;
+    }
+    if (in.bad()) {
+        error = fmt::format("{}: cannot read {}", label, file.string());
+        return false;
+    }
+    return ParseJsonText(text, label, out, error);
+}
+
 bool ReadJsonResource(std::string_view path, nlohmann::json& out, std::string& fileLabel,
                       std::string& error) {
     fileLabel = std::string(path) + ".json";
@@ -109,25 +138,7 @@ bool ReadJsonResource(std::string_view path, nlohmann::json& out, std::string& f
                             roots.empty() ? "no resource roots" : roots);
         return false;
     }
-    std::error_code ec;
-    std::uintmax_t size = std::filesystem::file_size(*file, ec);
-    if (ec) {
-        error = fmt::format("{}: cannot read {}: {}", fileLabel, file->string(), ec.message());
-        return false;
-    }
-    if (size > kMaxJsonFileBytes) {
-        error = fmt::format("{}: file of {} bytes is larger than the limit of {} bytes", fileLabel,
-                            size, kMaxJsonFileBytes);
-        return false;
-    }
-    std::ifstream in(*file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        error = fmt::format("{}: cannot read {}", fileLabel, file->string());
-        return false;
-    }
-    return ParseJsonText(text.str(), fileLabel, out, error);
+    return ReadJsonFile(*file, fileLabel, out, error);
 }
 
 std::string DescribeJson(const nlohmann::json& value) {
@@ -140,9 +151,11 @@ std::string DescribeJson(const nlohmann::json& value) {
                                  : fmt::format("an array of {} value{}", value.size(),
                                                value.size() == 1 ? "" : "s");
         case nlohmann::json::value_t::string: {
+            // Cutting may split a multi-byte character: shown as U+FFFD, never thrown.
             const auto& s = value.get_ref<const std::string&>();
-            if (s.size() <= kMaxShown) return value.dump();
-            return nlohmann::json(s.substr(0, kMaxShown)).dump() + "...";
+            constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+            if (s.size() <= kMaxShown) return value.dump(-1, ' ', false, kReplace);
+            return nlohmann::json(s.substr(0, kMaxShown)).dump(-1, ' ', false, kReplace) + "...";
         }
         case nlohmann::json::value_t::discarded:
             return "nothing";

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -21,6 +23,12 @@ inline constexpr std::uintmax_t kMaxJsonFileBytes = 64u * 1024u * 1024u;
 /// "<source>: line L, column C: <problem>".
 bool ParseJsonText(std::string_view text, std::string_view source, nlohmann::json& out,
                    std::string& error);
+
+/// Reads the JSON file `file` into `out`, refusing files larger than
+/// kMaxJsonFileBytes (endless devices and pipes included). `label` names
+/// the file in messages.
+bool ReadJsonFile(const std::filesystem::path& file, std::string_view label, nlohmann::json& out,
+                  std::string& error);
 
 /// Reads `<root>/<path>.json` (see ResourcePaths) into `out`. `fileLabel`
 /// receives "<path>.json", the name used in messages. Fails with a message

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <system_error>
 
 #include "engine/core/context.h"
 
@@ -47,6 +49,23 @@ std::vector<std::filesystem::path> ResourcePaths::Roots() {
     std::lock_guard lock(s.mutex);
     AddEnvRootLocked(s);
     return s.roots;
+}
+
+std::optional<std::filesystem::path> ResourcePaths::AddRootBesideExecutable(
+    std::string_view appName) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    const std::filesystem::path bin = exe.parent_path();
+    for (const std::filesystem::path& candidate :
+         {bin / ".." / "share" / std::string(appName) / "resources", bin / ".." / "resources"}) {
+        if (std::filesystem::is_directory(candidate, ec)) {
+            const std::filesystem::path root = candidate.lexically_normal();
+            AddRoot(root);
+            return root;
+        }
+    }
+    return std::nullopt;
 }
 
 void ResourcePaths::ClearRoots() {

@@ -1,8 +1,7 @@
 // Where resources live on disk. A resource path is relative and written
 // without extension ("Levels/Level_1", "Sprites/character_head"); it is
 // looked up in each search root in order. Roots: $INKWAY_RESOURCES (if
-// set), then roots added by the app (the build's generated resources and
-// the source tree's resources/).
+// set), then roots added by the app (the folder beside its executable).
 #pragma once
 
 #include <filesystem>
@@ -25,6 +24,11 @@ public:
     /// root with "..".
     static std::optional<std::filesystem::path> Resolve(std::string_view path,
                                                         std::string_view extension);
+    /// Adds the resource folder of the program `appName` found from the
+    /// running executable: `<exe dir>/../share/<appName>/resources` when
+    /// installed, else `<exe dir>/../resources` in a build tree. Returns the
+    /// folder added, or nothing when neither exists.
+    static std::optional<std::filesystem::path> AddRootBesideExecutable(std::string_view appName);
     /// True if `path` is a safe relative resource path (no "..", not absolute, not empty).
     static bool IsSafe(std::string_view path);
     /// What is wrong with a path IsSafe refuses, for messages.

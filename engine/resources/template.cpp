@@ -147,6 +147,9 @@ private:
             std::string at = pointer + "/components";
             if (!components->is_array())
                 return Fail(at, ExpectedButGot("an array of components", *components));
+            if (components->size() > kMaxObjectComponents)
+                return Fail(at, fmt::format("{} components on one object; the limit is {}",
+                                            components->size(), kMaxObjectComponents));
             node.components.resize(components->size());
             for (size_t i = 0; i < components->size(); ++i)
                 if (!ParseComponent((*components)[i], at + PointerSegment(i), node.components[i]))
@@ -242,6 +245,8 @@ private:
             bool ok = true;
             if (key == "position") {
                 ok = FieldTraits<Vec3>::Parse(value, node.position, check_, error);
+                if (ok) error = GeometryProblem(node.position);
+                ok = ok && error.empty();
             } else if (key == "rotation") {
                 if (value.is_number())
                     ok = FieldTraits<float>::Parse(value, node.rotation.z, check_, error);
@@ -251,6 +256,8 @@ private:
                     return Fail(at, ExpectedButGot("z degrees or [x, y, z] degrees", value));
             } else if (key == "scale") {
                 ok = FieldTraits<Vec3>::Parse(value, node.scale, check_, error);
+                if (ok) error = GeometryProblem(node.scale);
+                ok = ok && error.empty();
             } else {
                 return Fail(at, fmt::format("unknown key \"{}\" (allowed: {})", key,
                                             KeyList(kTransformKeys)));

@@ -42,6 +42,10 @@ class Template;
 inline constexpr size_t kMaxTemplateObjects = 100000;
 /// Deepest nesting of objects within one template file.
 inline constexpr int kMaxTemplateDepth = 64;
+/// Most components one object of a template may hold. Far beyond what a
+/// level needs; thousands of colliders on one spot cost the physics
+/// engine's pair search time and memory that grow with their square.
+inline constexpr size_t kMaxObjectComponents = 1000;
 
 /// One field value of a component in a template.
 struct TemplateField {

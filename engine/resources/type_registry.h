@@ -97,6 +97,32 @@ public:
         fields_.push_back(std::move(info));
         return *this;
     }
+    /// Declares a geometry field (float, Vec2, Vec3 or a point list) whose
+    /// numbers must lie within +-kMaxGeometry; larger ones are refused when
+    /// the template loads.
+    template <typename F, typename Owner>
+    ComponentType& GeometryField(std::string name, F Owner::*member) {
+        static_assert(std::is_base_of_v<Owner, T>);
+        auto parse = [](const nlohmann::json& v, F& out, LoadContext& ctx, std::string& err) {
+            F value = out;
+            if (!FieldTraits<F>::Parse(v, value, ctx, err)) return false;
+            err = GeometryProblem(value);
+            if (!err.empty()) return false;
+            out = std::move(value);
+            return true;
+        };
+        fields_.push_back(
+            FieldInfo{std::move(name),
+                      [member, parse](Component& c, const nlohmann::json& v, LoadContext& ctx,
+                                      std::string& err) {
+                          return parse(v, static_cast<T&>(c).*member, ctx, err);
+                      },
+                      [parse](const nlohmann::json& v, LoadContext& ctx, std::string& err) {
+                          F scratch{};
+                          return parse(v, scratch, ctx, err);
+                      }});
+        return *this;
+    }
     /// Declares a field with a custom setter (for values that need work on set).
     ComponentType& Setter(
         std::string name,

@@ -17,11 +17,11 @@
 namespace engine {
 namespace {
 
-const std::filesystem::path kDejaVuDir = "/usr/share/fonts/truetype/dejavu";
-
+// The game ships its fonts in its resources (DejaVu, whose licence allows
+// it), so an installed game needs no system font.
 std::vector<std::filesystem::path> DefaultPaths(FontStyle style) {
-    std::filesystem::path regular = kDejaVuDir / "DejaVuSans.ttf";
-    std::filesystem::path bold = kDejaVuDir / "DejaVuSans-Bold.ttf";
+    std::filesystem::path regular = "Fonts/DejaVuSans.ttf";
+    std::filesystem::path bold = "Fonts/DejaVuSans-Bold.ttf";
     if (style == FontStyle::Bold) return {bold, regular};
     return {regular, bold};
 }
@@ -128,8 +128,13 @@ std::optional<std::filesystem::path> Fonts::Find(FontStyle style, std::string_vi
         tried.push_back(fmt::format("{} (from {})", env, kEnvironmentVariable));
     }
     for (const auto& file : SearchPaths(style)) {
-        if (IsFile(file)) return file;
-        tried.push_back(file.string());
+        if (file.is_relative()) {
+            if (auto found = ResourcePaths::Resolve(file.string(), "")) return *found;
+            tried.push_back(file.string() + " (in the resources)");
+        } else {
+            if (IsFile(file)) return file;
+            tried.push_back(file.string());
+        }
     }
     return std::nullopt;
 }

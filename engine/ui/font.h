@@ -4,9 +4,9 @@
 // A text's font file is looked up in this order:
 //   1. the text's own font, a resource path of a .ttf ("Fonts/Title"), if set;
 //   2. the file named by the environment variable INKWAY_FONT, if set;
-//   3. the search paths of its style: by default Debian's fonts-dejavu-core,
-//      /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf for bold and
-//      DejaVuSans.ttf for normal text, each falling back on the other.
+//   3. the search paths of its style (a relative path is a resource file):
+//      by default the game's own "Fonts/DejaVuSans-Bold.ttf" for bold and
+//      "Fonts/DejaVuSans.ttf" for normal text, each falling back on the other.
 // When none exists the text draws nothing and one error names every path
 // tried. Opened fonts are kept for the life of the engine::Context, one per file,
 // size and outline. Main thread only.
@@ -31,7 +31,8 @@ public:
     /// Environment variable naming a font file used for every style.
     static constexpr const char* kEnvironmentVariable = "INKWAY_FONT";
 
-    /// Font files tried for `style` after the text's own font and INKWAY_FONT.
+    /// Font files tried for `style` after the text's own font and INKWAY_FONT;
+    /// relative paths are looked up in the resource roots.
     static void SetSearchPaths(FontStyle style, std::vector<std::filesystem::path> files);
     static std::vector<std::filesystem::path> SearchPaths(FontStyle style);
     /// Back to the DejaVu defaults.

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
+#include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/ui/text.h"
 #include "game/audio/sound_controller.h"
@@ -132,12 +133,31 @@ engine::GameObject* GameController::InstantiateLevel(const std::string& path,
     return object;
 }
 
+bool GameController::LevelExists(int id) {
+    return engine::ResourcePaths::Resolve(std::string(LevelPath) + std::to_string(id), ".json")
+        .has_value();
+}
+
+int GameController::PlayableLevel(int id) {
+    const int wanted = std::clamp(id, 1, LocalStorage::TotalLevel());
+    for (int n = wanted; n >= 1; --n) {
+        if (!LevelExists(n)) continue;
+        if (n != id)
+            engine::log::Error("level", "Level {} does not exist; playing level {} instead", id, n);
+        return n;
+    }
+    return wanted;
+}
+
 void GameController::LoadLevel(int id) {
+    // A level number without a template (past the last level made, or from a
+    // damaged save) plays the nearest level below it instead of an empty stage.
+    id = PlayableLevel(id);
     const std::string number = std::to_string(id);
     SetTitle("Level " + number);
     DestroyLevel();
-    // The number is taken even when the template is missing, so Skip and Back
-    // still lead somewhere from the empty stage.
+    // The number is taken even when the template cannot be built, so Skip and
+    // Back still lead somewhere from the empty stage.
     currentLevelID = id;
     isPlayBeforeLastLevel = LocalStorage::TotalLevel() == id + 1;
     isPlayNewLevel = id == LocalStorage::CurrentLevelID();
@@ -175,9 +195,11 @@ void GameController::ReplayLevel() { LoadLevel(currentLevelID); }
 
 void GameController::NextLevelData() {
     const int total = LocalStorage::TotalLevel();
-    if (currentLevelID == LocalStorage::CurrentLevelID())
-        LocalStorage::SetCurrentLevelID(std::clamp(LocalStorage::CurrentLevelID() + 1, 0, total));
-    currentLevelID = std::clamp(currentLevelID + 1, 0, total);
+    currentLevelID = std::clamp(currentLevelID, 0, total - 1) + 1;
+    // Progress moves from the newest level, and also when the stored value
+    // lags behind the level played because an earlier write failed.
+    if (currentLevelID > LocalStorage::CurrentLevelID())
+        LocalStorage::SetCurrentLevelID(currentLevelID);
 }
 
 bool GameController::CheckLevelBonus() {
@@ -394,7 +416,7 @@ void GameController::ReloadAfterLose(const engine::Ref<Level>& decided) {
 
 void GameController::OnCoinChanged(int value, bool inFlyView) {
     const int before = LocalStorage::NumberOfCoin();
-    LocalStorage::SetNumberOfCoin(before + value);
+    LocalStorage::SetNumberOfCoin(engine::SaturatingAdd(before, value));
     const int after = LocalStorage::NumberOfCoin();
     if (after != before) game_events::coinsChanged.Emit({after, after - before});
     if (!inFlyView) OnUpdateCoinText();
@@ -407,7 +429,7 @@ void GameController::OnUpdateCoinText() {
 
 void GameController::OnHintChanged(int value) {
     const int before = LocalStorage::NumberOfHint();
-    LocalStorage::SetNumberOfHint(before + value);
+    LocalStorage::SetNumberOfHint(engine::SaturatingAdd(before, value));
     const int after = LocalStorage::NumberOfHint();
     if (after != before) game_events::hintsChanged.Emit({after, after - before});
     if (GamePlay* screen = GameScreen()) screen->UpdateUIButtonHint();

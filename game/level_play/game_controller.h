@@ -130,8 +130,14 @@ public:
 
     // --- Level lifecycle ---
     /// Loads numbered level `id` ("Levels/Level_<id>") under levelParent.
-    /// A missing template logs an error naming the path; the screen stays playable.
+    /// A missing template plays PlayableLevel(id) instead; one that cannot be
+    /// built logs an error naming the path, and the screen stays playable.
     void LoadLevel(int id);
+    /// True when the template of numbered level `id` exists.
+    static bool LevelExists(int id);
+    /// `id` when its template exists, else the nearest lower level that has
+    /// one (logged); `id` clamped to the level range when none has.
+    static int PlayableLevel(int id);
     /// Destroys the level object on stage, removes the item slots, unloads unused resources.
     void DestroyLevel();
     /// Stops the gameplay screen's tasks and loads currentLevelID again.

@@ -1,5 +1,8 @@
 #include "game/progress/local_storage.h"
 
+#include <algorithm>
+
+#include "engine/core/log.h"
 #include "engine/prefs/preference_store.h"
 
 namespace {
@@ -27,7 +30,17 @@ void LocalStorage::SetIsSoundEnable(bool value) { SetFlag(SoundKey, value); }
 bool LocalStorage::IsMusicEnable() { return GetFlag(MusicKey, true); }
 void LocalStorage::SetIsMusicEnable(bool value) { SetFlag(MusicKey, value); }
 
-int LocalStorage::CurrentLevelID() { return ReadInt(CurrentLevelKey, 1); }
+int LocalStorage::CurrentLevelID() {
+    const int stored = ReadInt(CurrentLevelKey, 1);
+    const int level = std::clamp(stored, 1, TotalLevel());
+    if (level != stored) {
+        // A hand-edited or damaged save: put the player on the nearest real level.
+        engine::log::Error("progress", "stored current level {} is outside 1..{}; repaired to {}",
+                           stored, TotalLevel(), level);
+        WriteInt(CurrentLevelKey, level);
+    }
+    return level;
+}
 void LocalStorage::SetCurrentLevelID(int value) { WriteInt(CurrentLevelKey, value); }
 
 bool LocalStorage::IsPassedAllLevel() { return GetFlag(PassAllLevelKey, false); }

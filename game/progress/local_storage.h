@@ -34,7 +34,8 @@ public:
     /// Stores the music switch.
     static void SetIsMusicEnable(bool value);
 
-    /// Highest level reached, the one Play starts. Default 1.
+    /// Highest level reached, the one Play starts. Default 1. A stored value
+    /// outside 1..TotalLevel() is repaired to the nearest of them (logged).
     static int CurrentLevelID();
     /// Stores the highest level reached; the caller clamps it.
     static void SetCurrentLevelID(int value);

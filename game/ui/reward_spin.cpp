@@ -1,6 +1,7 @@
 #include "game/ui/reward_spin.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/math.h"
 #include "engine/render/sprite.h"
 #include "engine/resources/type_registry.h"
 #include "engine/ui/canvas.h"
@@ -75,7 +76,8 @@ void RewardSpin::Rewarded(Callback callback) {
         case RewardType::Coin: {
             UIController* ui = UIController::instance.get();
             if (!ui) {
-                LocalStorage::SetNumberOfCoin(LocalStorage::NumberOfCoin() + amount);
+                LocalStorage::SetNumberOfCoin(
+                    engine::SaturatingAdd(LocalStorage::NumberOfCoin(), amount));
                 if (callback) callback();
                 return;
             }
@@ -94,7 +96,8 @@ void RewardSpin::Rewarded(Callback callback) {
             if (GameController* gc = GameController::instance.get()) {
                 gc->OnHintChanged(amount);
             } else {
-                LocalStorage::SetNumberOfHint(LocalStorage::NumberOfHint() + amount);
+                LocalStorage::SetNumberOfHint(
+                    engine::SaturatingAdd(LocalStorage::NumberOfHint(), amount));
             }
             TaskUtil::Delay(kHintCallbackDelay, std::move(callback));
             return;

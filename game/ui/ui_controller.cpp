@@ -119,7 +119,7 @@ void UIController::CreditCoins(int amount) {
         return;
     }
     // A scene without a level controller (tools, demos) still keeps the coins.
-    LocalStorage::SetNumberOfCoin(LocalStorage::NumberOfCoin() + amount);
+    LocalStorage::SetNumberOfCoin(engine::SaturatingAdd(LocalStorage::NumberOfCoin(), amount));
 }
 
 void UIController::ShowStoredCoins() {

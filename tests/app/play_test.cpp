@@ -1,5 +1,6 @@
 // The game end to end: scripted play, the trace of wins, loses and errors,
 // and the level verifier.
+#include <limits>
 #include <sstream>
 
 #include "app/level_verifier.h"
@@ -151,9 +152,11 @@ TEST_F(AppTest, MissingLevelIsLoggedAndTheGameStaysPlayable) {
     app->Frame();
     const auto errors = Events("log_error");
     ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors.front()["message"].get<std::string>().find("Levels/Level_99"),
+    EXPECT_NE(errors.front()["message"].get<std::string>().find("Level 99 does not exist"),
               std::string::npos);
-    EXPECT_EQ(level(), nullptr);
+    // The last level made plays instead of an empty stage.
+    ASSERT_NE(level(), nullptr);
+    EXPECT_EQ(app->watch().levelNumber(), LastLevelNumber());
 
     UIController& ui = *UIController::instance;
     ASSERT_TRUE(ui.gamePlay);
@@ -238,6 +241,32 @@ TEST_F(AppTest, VerifierReportsAMissingLevel) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_FALSE(reports[0].passed);
     EXPECT_NE(reports[0].result.find("Levels/Level_99"), std::string::npos);
+}
+
+TEST_F(AppTest, VerifierStopsWhenAskedAndRefusesLevelsThatDoNotExist) {
+    options.verifyLevels = true;
+    Start();
+    app->Frame();
+    VerifySettings settings;
+    settings.to = 3;
+    int polls = 0;
+    // The stop comes while level 2 is being checked: level 1's report stays.
+    LevelVerifier verifier(engine(), app->watch(), app->strokes());
+    settings.stopRequested = [&] { return verifier.timing().frames > 0 && ++polls > 2000; };
+    const auto reports = verifier.Run(settings);
+    EXPECT_TRUE(verifier.stopped());
+    EXPECT_LT(reports.size(), 3u);
+
+    app.reset();
+    options.verifyTo = std::numeric_limits<int>::max();
+    ::testing::internal::CaptureStderr();
+    const int code = GameApp(options).Run();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(code, 0);
+    EXPECT_NE(errors.find("--to 2147483647 is beyond the last level (" +
+                          std::to_string(LastLevelNumber()) + ")"),
+              std::string::npos)
+        << errors;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/level_verifier.h"
+#include "engine/core/log.h"
 #include "engine/resources/resource_paths.h"
 #include "tests/app/app_fixture.h"
 
@@ -38,6 +39,36 @@ TEST_F(AppTest, StartRefusesWhatItCannotUse) {
         EXPECT_FALSE(started);
         EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
     }
+}
+
+TEST_F(AppTest, ErrorsWhileTheSaveOpensReachTheTrace) {
+    std::filesystem::create_directories(options.dataDir);
+    std::ofstream(options.dataDir / "prefs.sqlite3") << "not a database, a damaged save";
+    Start();
+    app->Frame();
+    bool prefsError = false;
+    for (const auto& e : Events("log_error"))
+        prefsError = prefsError || e.value("subsystem", "") == "prefs";
+    EXPECT_TRUE(prefsError);
+}
+
+TEST_F(AppTest, TraceReplacesBytesThatAreNotUtf8) {
+    Start();
+    engine::log::Error("test", "a name with \xff\xfe in it");
+    app->Frame();
+    const auto errors = Events("log_error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].value("message", ""), "a name with \uFFFD\uFFFD in it");
+}
+
+TEST_F(AppTest, ATraceThatCannotBeWrittenFailsTheRun) {
+    options.trace = "/dev/full";
+    options.frames = 3;
+    ::testing::internal::CaptureStderr();
+    const int code = GameApp(options).Run();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(code, 0);
+    EXPECT_NE(errors.find("cannot write the trace file /dev/full"), std::string::npos) << errors;
 }
 
 class VerifySettingsTest : public ::testing::Test {

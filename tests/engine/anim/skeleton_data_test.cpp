@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/resources/asset_cache.h"
 #include "engine/resources/resource_paths.h"

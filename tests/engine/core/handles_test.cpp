@@ -83,5 +83,34 @@ TEST_F(EngineTest, FindSkipsInactiveAndDestroyedObjects) {
     EXPECT_EQ(root->transform().childCount(), 0);
 }
 
+// GetComponent remembers what it found per type; the answer must still
+// follow every add and destroy, including a type asked for before any exists
+// and an interface reached by cross-cast.
+struct Pokeable {
+    virtual ~Pokeable() = default;
+};
+struct PokeMarker : Marker, Pokeable {};
+
+TEST_F(EngineTest, GetComponentFollowsAddsAndDestroysOfItsType) {
+    GameObject* o = Make("O");
+    EXPECT_EQ(o->GetComponent<Marker>(), nullptr);
+    EXPECT_EQ(o->GetComponent<Pokeable>(), nullptr);
+    o->AddComponent<Holder>();
+    auto* first = o->AddComponent<Marker>();
+    auto* second = o->AddComponent<PokeMarker>();
+    EXPECT_EQ(o->GetComponent<Marker>(), first);
+    EXPECT_EQ(o->GetComponent<Pokeable>(), static_cast<Pokeable*>(second));
+
+    scene().DestroyImmediate(first);
+    EXPECT_EQ(o->GetComponent<Marker>(), second);
+    scene().Destroy(second);
+    engine.Frame();
+    EXPECT_EQ(o->GetComponent<Marker>(), nullptr);
+    EXPECT_EQ(o->GetComponent<Pokeable>(), nullptr);
+    auto* third = o->AddComponent<Marker>();
+    EXPECT_EQ(o->GetComponent<Marker>(), third);
+    EXPECT_NE(o->GetComponent<Holder>(), nullptr);
+}
+
 }  // namespace
 }  // namespace engine

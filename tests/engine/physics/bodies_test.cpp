@@ -1,6 +1,8 @@
 // Rigid bodies: the two-way sync with transforms, body types, forces, moves.
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "tests/engine/physics/physics_test_util.h"
 
 namespace engine::testing {
@@ -124,6 +126,24 @@ TEST_F(BodyTest, MassIsSetOrTakenFromDensity) {
     engine::log::Capture capture;
     rb->SetMass(-1.0f);
     EXPECT_TRUE(capture.ContainsFragment(engine::log::Level::Error, "mass must be positive"));
+}
+
+// A small shape far from its body's origin: moving its inertia to the
+// centre of mass cancels in float, which Box2D's own mass pass aborts on.
+TEST_F(BodyTest, SmallShapesFarFromTheBodyOriginStillGetAMassAndTurn) {
+    GameObject* o = MakeObject("Far", {0.0f, 0.0f}, BodyType2D::Dynamic);
+    auto* box = o->AddComponent<BoxCollider2D>();
+    box->SetSize({0.01f, 0.01f});
+    box->SetOffset({9000.0f, 9000.0f});
+    auto* circle = o->AddComponent<CircleCollider2D>();
+    circle->SetRadius(0.01f);
+    circle->SetOffset({-9000.0f, 9000.0f});
+    auto* rb = o->GetComponent<Rigidbody2D>();
+    rb->SetAngularVelocity(10.0f);
+    engine.RunFrames(10);
+    EXPECT_GT(rb->mass(), 0.0f);
+    EXPECT_TRUE(std::isfinite(rb->rotation()));
+    EXPECT_TRUE(std::isfinite(o->transform().position().y));
 }
 
 TEST_F(BodyTest, MovePositionDrivesAKinematicBodyThroughTheStep) {

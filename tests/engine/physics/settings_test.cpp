@@ -96,6 +96,26 @@ TEST_F(SettingsTest, ResourcePathsAndTheShippedSettings) {
     EXPECT_GE(Layers::NameToLayer("BoxContainWin"), 0);
 }
 
+TEST_F(SettingsTest, GeometryBeyondTheLimitIsRefusedWhenTheTemplateLoads) {
+    RegisterPhysicsTypes();
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"type": "BoxCollider2D", "size": [1e18, 1]})", "/components/0/size: 1e+18 is beyond"},
+        {R"({"type": "BoxCollider2D", "offset": [0, 3e38]})", "/components/0/offset: 3e+38"},
+        {R"({"type": "CircleCollider2D", "radius": 1e18})", "/components/0/radius: 1e+18"},
+        {R"({"type": "PolygonCollider2D", "points": [[0, 0], [1e18, 0], [0, 1]]})",
+         "/components/0/points/1: 1e+18"},
+        {R"({"type": "EdgeCollider2D", "points": [[0, 0], [0, -2e7]]})",
+         "/components/0/points/1: -20000000 is beyond"},
+    };
+    for (auto [component, message] : cases) {
+        SCOPED_TRACE(component);
+        const std::string text = std::string(R"({"components": [)") + component + "]}";
+        std::string error;
+        EXPECT_FALSE(Resources::ParseTemplate(text, "Levels/Huge", error));
+        EXPECT_NE(error.find(std::string("Levels/Huge: ") + message), std::string::npos) << error;
+    }
+}
+
 TEST_F(SettingsTest, TemplatesSetPhysicsFieldsByName) {
     RegisterPhysicsTypes();
     std::string error;

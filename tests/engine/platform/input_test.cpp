@@ -102,6 +102,12 @@ TEST(PointerScriptParse, BadScriptsNameTheEventAndProblem) {
         {R"({"events": [{"t": -1, "quit": true}]})", "time must be"},
         {R"({"events": [{"t": 0, "press": {"world": [0, 0]}}, {"t": 1, "drag": {"to": [5, 5]}}]})",
          "both be world or both screen"},
+        {R"({"events": [{"t": "soon", "quit": true}]})", "/events/0: t: expected a number"},
+        {R"({"events": [{"t": 0, "press": [1, 2]}, {"t": 1, "drag": {"to": [5, 5], "duration": "1"}}]})",
+         "/events/1: drag.duration: expected a number, got \"1\""},
+        {R"({"events": [{"t": 0, "press": [1, 2]}, {"t": 1, "drag": {"to": [5, 5], "duration": 1e6}}]})",
+         "/events/1: drag.duration must be from 0 to 600 s"},
+        {R"({"events": [{"t": 0, "action": 7}]})", "/events/0: action: expected a string"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -115,6 +121,39 @@ TEST(PointerScriptParse, MissingFileAndBadJsonAreErrors) {
     std::string error;
     EXPECT_FALSE(PointerScript::Load("/nonexistent/script.json", error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
+    EXPECT_FALSE(PointerScript::ParseText("{\"events\": [\n  {\"t\": 0,, }]}", "s.json", error));
+    EXPECT_NE(error.find("s.json: line 2, column 11: malformed JSON"), std::string::npos) << error;
+}
+
+TEST(PointerScriptParse, HostileScriptsAreRefusedWithoutExhaustingMemoryOrStack) {
+    std::string error;
+    // An endless file is cut at the resource size limit instead of read whole.
+    EXPECT_FALSE(PointerScript::Load("/dev/zero", error));
+    EXPECT_NE(error.find("larger than the limit"), std::string::npos) << error;
+
+    const int deep = 100000;
+    std::string nested = R"({"events": [{"t": 0, "action": "a", "args": )" +
+                         std::string(deep, '[') + std::string(deep, ']') + "}]}";
+    EXPECT_FALSE(PointerScript::ParseText(nested, "deep.json", error));
+    EXPECT_NE(error.find("nests deeper than"), std::string::npos) << error;
+    // The same document built in memory (no text to scan) is refused too.
+    json value = json::array();
+    for (int i = 0; i < deep; ++i) value = json::array({std::move(value)});
+    // Moved, never copied: copying it would recurse as deep as it nests.
+    json event = {{"t", 0}, {"action", "a"}};
+    event["args"] = std::move(value);
+    json doc;
+    doc["events"] = json::array();
+    doc["events"].push_back(std::move(event));
+    EXPECT_FALSE(PointerScript::Parse(doc, "deep", error));
+    EXPECT_NE(error.find("nests deeper than"), std::string::npos) << error;
+
+    // Many long drags together stop at the step limit.
+    json drags = json::array({{{"t", 0}, {"press", {0, 0}}}});
+    for (int i = 0; i < 100; ++i)
+        drags.push_back({{"t", 1 + i * 601}, {"drag", {{"to", {1, 1}}, {"duration", 600}}}});
+    EXPECT_FALSE(PointerScript::Parse({{"events", drags}}, "long", error));
+    EXPECT_NE(error.find("expands to more than"), std::string::npos) << error;
 }
 
 TEST_F(InputTest, UnknownActionIsLoggedNotFatal) {

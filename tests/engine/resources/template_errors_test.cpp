@@ -30,6 +30,9 @@ const BadTemplate kBadTemplates[] = {
     {"float as text, deep",
      R"({"children": [{}, {}, {"components": [{"type": "Mover", "speed": "fast"}]}]})",
      R"(/children/2/components/0/speed: expected a number, got "fast")"},
+    {"long text cut inside a character",
+     R"({"components": [{"type": "Mover", "speed": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaéé"}]})",
+     R"(/components/0/speed: expected a number, got "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa)"},
     {"int as text", R"({"components": [{"type": "Mover", "count": "three"}]})",
      R"(/components/0/count: expected an integer, got "three")"},
     {"int with a fraction", R"({"components": [{"type": "Mover", "count": 2.5}]})",
@@ -97,6 +100,15 @@ const BadTemplate kBadTemplates[] = {
     {"active not bool", R"({"active": "no"})", R"(/active: expected true or false, got "no")"},
     {"position as text", R"({"transform": {"position": "up"}})",
      R"(/transform/position: expected [x, y], [x, y, z] or)"},
+    {"vec2 beyond float range", R"({"components": [{"type": "Mover", "offset": [1, 1e39]}]})",
+     "/components/0/offset/1: number 1e+39 is out of range"},
+    {"vec3 object beyond float range",
+     R"({"components": [{"type": "Mover", "anchor": {"x": 1, "y": -1e300}}]})",
+     "/components/0/anchor/y: number -1e+300 is out of range"},
+    {"huge position", R"({"transform": {"position": [0, 1e18]}})",
+     "/transform/position: 1e+18 is beyond the geometry limit of +-10000"},
+    {"huge scale", R"({"children": [{"transform": {"scale": [3e38, 1, 1]}}]})",
+     "/children/0/transform/scale: 3e+38 is beyond the geometry limit"},
     {"unknown transform key", R"({"transform": {"skew": 1}})",
      R"(/transform/skew: unknown key "skew")"},
     {"rotation as text", R"({"transform": {"rotation": "left"}})",
@@ -200,6 +212,18 @@ TEST_F(TemplateLimitsTest, ObjectTreeDeeperThanTheLimitIsRefused) {
     std::string error;
     EXPECT_EQ(Resources::ParseTemplateJson(node, "Tall", error), nullptr);
     EXPECT_NE(error.find("objects nest deeper than 64 levels"), std::string::npos) << error;
+}
+
+TEST_F(TemplateLimitsTest, OneComponentRepeatedBeyondTheLimitIsRefused) {
+    std::string text = R"({"components": [)";
+    for (size_t i = 0; i < engine::kMaxObjectComponents + 1; ++i)
+        text += i ? R"(,{"type": "Mover"})" : R"({"type": "Mover"})";
+    text += "]}";
+    std::string error;
+    EXPECT_EQ(Resources::ParseTemplate(text, "Many", error), nullptr);
+    EXPECT_NE(error.find("Many: /components: 1001 components on one object; the limit is 1000"),
+              std::string::npos)
+        << error;
 }
 
 TEST_F(TemplateLimitsTest, HugeChildListIsRefused) {

@@ -16,7 +16,6 @@ TEST_F(LevelPlayTest, BrokenLevelTemplatesAreReportedAndTheStageStaysPlayable) {
         const char* fragment;  // what the error names
     };
     const Case cases[] = {
-        {77, "Levels/Level_77"},  // no such file
         {98, "Levels/Level_98"},  // not valid JSON
         {96, "Missing/Root"},     // a reference to an object the template lacks
         {97, "has no Level"},     // no Level on the root

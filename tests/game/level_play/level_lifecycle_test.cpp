@@ -1,4 +1,5 @@
 // Loading, progress, start-up, bonus levels, coins and hints.
+#include <limits>
 #include <memory>
 
 #include "engine/anim/skeleton_component.h"
@@ -45,7 +46,12 @@ TEST_F(LevelPlayTest, NextLevelDataMovesStoredProgressOnlyFromTheNewestLevel) {
     struct Case {
         int playing, stored, nextPlaying, nextStored;
     };
-    const Case cases[] = {{5, 5, 6, 6}, {3, 5, 4, 5}, {149, 149, 150, 150}, {150, 150, 150, 150}};
+    const Case cases[] = {{5, 5, 6, 6},
+                          {3, 5, 4, 5},
+                          {149, 149, 150, 150},
+                          {150, 150, 150, 150},
+                          // The write after level 5 failed: level 6 still moves progress on.
+                          {6, 5, 7, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.playing);
         LocalStorage::SetCurrentLevelID(c.stored);
@@ -54,6 +60,37 @@ TEST_F(LevelPlayTest, NextLevelDataMovesStoredProgressOnlyFromTheNewestLevel) {
         EXPECT_EQ(controller->currentLevelID, c.nextPlaying);
         EXPECT_EQ(LocalStorage::CurrentLevelID(), c.nextStored);
     }
+}
+
+TEST_F(LevelPlayTest, StoredLevelsOutsideTheRangeAreRepairedWhenRead) {
+    struct Case {
+        int stored, repaired;
+    };
+    const Case cases[] = {
+        {-5, 1}, {0, 1}, {999999, 150}, {std::numeric_limits<int32_t>::max(), 150}, {42, 42}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        engine::log::Capture capture;
+        engine::prefs::Current().SetInt("CurrentLevelKey", c.stored);
+        EXPECT_EQ(LocalStorage::CurrentLevelID(), c.repaired);
+        EXPECT_EQ(engine::prefs::Current().GetInt("CurrentLevelKey", 0), c.repaired);
+        EXPECT_EQ(capture.ContainsFragment(Error, "repaired to"), c.stored != c.repaired);
+        // The next level is computed without overflow.
+        controller->currentLevelID = c.stored;
+        controller->NextLevelData();
+        EXPECT_GE(controller->currentLevelID, 1);
+        EXPECT_LE(controller->currentLevelID, 150);
+    }
+}
+
+TEST_F(LevelPlayTest, AMissingLevelPlaysTheNearestLowerOneInsteadOfAnEmptyStage) {
+    engine::log::Capture capture;
+    Load(95);  // levels 90 and 96 exist (fixture), 91..95 do not
+    ASSERT_NE(level(), nullptr);
+    EXPECT_EQ(level()->gameObject()->name(), "Level_90");
+    EXPECT_EQ(controller->currentLevelID, 90);
+    EXPECT_TRUE(capture.ContainsFragment(Error, "Level 95 does not exist; playing level 90"));
+    EXPECT_FALSE(capture.ContainsFragment(Error, "Cannot load level template"));
 }
 
 TEST_F(LevelPlayTest, WinStoresProgressAtOnceAndLeadsToTheNextLevel) {
@@ -238,6 +275,24 @@ TEST_F(LevelPlayTest, CoinsAndHintsGoThroughTheStore) {
     const int hints = LocalStorage::NumberOfHint();
     controller->OnHintChanged(2);
     EXPECT_EQ(LocalStorage::NumberOfHint(), hints + 2);
+}
+
+TEST_F(LevelPlayTest, CoinsAndHintsStopAtTheLimitsInsteadOfWrapping) {
+    constexpr int kMax = std::numeric_limits<int32_t>::max();
+    constexpr int kMin = std::numeric_limits<int32_t>::min();
+    struct Case {
+        int stored, change, expected;
+    };
+    const Case cases[] = {{kMax, 50, kMax}, {kMax - 10, 50, kMax}, {kMin + 5, -50, kMin}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        LocalStorage::SetNumberOfCoin(c.stored);
+        controller->OnCoinChanged(c.change, false);
+        EXPECT_EQ(LocalStorage::NumberOfCoin(), c.expected);
+        LocalStorage::SetNumberOfHint(c.stored);
+        controller->OnHintChanged(c.change);
+        EXPECT_EQ(LocalStorage::NumberOfHint(), c.expected);
+    }
 }
 
 TEST_F(LevelPlayTest, StartUpFollowsTheStoredProgress) {

@@ -122,9 +122,12 @@ TEST_F(ProgressTest, FlagsHoldingAnyOtherIntegerReadFalse) {
 TEST_F(ProgressTest, IntsAreStoredUnderTheirKey) {
     for (const IntProperty& p : kInts) {
         SCOPED_TRACE(p.key);
-        p.set(-30);  // coins are not clamped here; callers check before spending
-        EXPECT_EQ(store->GetInt(p.key, 0), -30);
-        EXPECT_EQ(p.get(), -30);
+        // Coins are not clamped here (callers check before spending); the
+        // current level is repaired into the level range when read.
+        const int value = std::string_view(p.key) == "CurrentLevelKey" ? 30 : -30;
+        p.set(value);
+        EXPECT_EQ(store->GetInt(p.key, 0), value);
+        EXPECT_EQ(p.get(), value);
     }
 }
 
