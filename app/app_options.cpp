@@ -81,6 +81,12 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     cli.add_option("--to", out.verifyTo,
                    "Last level to verify or picture (default: the last level that exists)")
         ->check(DecimalCount(1, std::numeric_limits<int>::max()));
+    std::string record;
+    auto* recordOption = cli.add_option(
+        "--record", record,
+        "Write every pointer event of the run, with the level and save it started from, to "
+        "FILE; --script FILE replays it");
+    recordOption->excludes(verify)->excludes(sheet);
     cli.add_option("--level", out.level,
                    "Start level N on the gameplay screen; progress is kept in memory only")
         ->check(DecimalCount(1, std::numeric_limits<int>::max()))
@@ -126,6 +132,11 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         std::cerr << "--scene needs a resource path such as Scenes/Demo\n";
         return 106;
     }
+    if (!record.empty() && record == script) {
+        std::cerr << "--record and --script name the same file: the replay would overwrite it\n";
+        return 106;
+    }
+    out.record = record;
     out.trace = trace;
     out.levelSheet = levelSheet;
     engine::log::ParseLevel(logLevel, out.logLevel);

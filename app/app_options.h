@@ -28,6 +28,8 @@ struct AppOptions {
     std::filesystem::path levelSheet;
     /// List the analytics events waiting in the data folder's outbox and exit.
     bool listEvents = false;
+    /// Write every pointer event of the run, with the level and save it started from, here.
+    std::filesystem::path record;
 };
 
 /// Parses argv. Returns the exit code to leave with when the program should

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <random>
+#include <sstream>
 
 #include "app/game_watch.h"
 #include "app/level_sheet.h"
@@ -17,6 +19,7 @@
 #include "engine/core/frame_pacer.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random_seed.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/platform/input.h"
@@ -26,6 +29,7 @@
 #include "engine/render/null_renderer.h"
 #include "engine/render/offscreen_renderer.h"
 #include "engine/render/render_system.h"
+#include "engine/resources/json_text.h"
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_manager.h"
@@ -88,8 +92,30 @@ GameApp::~GameApp() {
     engine::prefs::Install(nullptr);
 }
 
+bool GameApp::LoadScript() {
+    if (options_.script.empty()) return true;
+    const std::string name = options_.script.string();
+    // The same size cap as every JSON resource: a script is outside input.
+    std::string error;
+    if (!engine::ReadJsonFile(options_.script, name, scriptDoc_, error)) {
+        std::fprintf(stderr, "inkway: %s\n", error.c_str());
+        return false;
+    }
+    if (!scriptDoc_.is_object() || !scriptDoc_.contains("start")) return true;
+    replayStart_ = RunStart::FromJson(scriptDoc_["start"], name, error);
+    if (!replayStart_) {
+        std::fprintf(stderr, "inkway: %s\n", error.c_str());
+        return false;
+    }
+    // A replay starts where the recorded run started.
+    options_.level = replayStart_->level;
+    options_.scene = replayStart_->scene;
+    return true;
+}
+
 bool GameApp::Setup() {
     engine::log::SetLevel(options_.logLevel);
+    if (!LoadScript()) return false;
     // Installed: <prefix>/share/inkway/resources; in a build tree the
     // generated assets and links to the source folders in <build>/resources.
     if (!engine::ResourcePaths::AddRootBesideExecutable("inkway") &&
@@ -131,26 +157,50 @@ bool GameApp::Setup() {
 
     // Verifying, picturing or starting a chosen level plays levels out of
     // order; none of them may touch the player's progress.
+    // A replay plays on a copy of the save it was recorded from.
     const bool keepProgressInMemory =
-        options_.verifyLevels || !options_.levelSheet.empty() || options_.level > 0;
+        options_.verifyLevels || !options_.levelSheet.empty() || options_.level > 0 || replayStart_;
     prefs_ = keepProgressInMemory ? engine::PreferenceStore::InMemory()
                                   : engine::PreferenceStore::Open(options_.dataDir);
     engine::prefs::Install(prefs_.get());
+    if (replayStart_) replayStart_->RestoreSave(*prefs_);
     // Events of runs that keep progress in memory stay in memory too.
     ServicesEnvironment::Current().dataDir =
         keepProgressInMemory ? std::filesystem::path() : options_.dataDir;
     // A first start goes straight into the stored level.
     if (options_.level > 0) LocalStorage::SetCurrentLevelID(options_.level);
+    // Recorded and replayed runs roll the same random numbers.
+    if (replayStart_) {
+        engine::FixRandomSeed(replayStart_->seed);
+    } else if (!options_.record.empty()) {
+        engine::FixRandomSeed(std::random_device{}());
+    }
 
     RegisterGameTypes();
     engine::LoadPhysicsSettings("Settings/physics");
+    if (!options_.record.empty()) {
+        RunStart start;
+        start.level = options_.level > 0 ? options_.level : LocalStorage::CurrentLevelID();
+        start.scene = options_.scene;
+        start.seed = engine::FixedRandomSeed().value_or(0);
+        start.save = prefs_->Entries();
+        recorder_ = std::make_unique<RunRecorder>(*engine_, std::move(start));
+    }
     return true;
+}
+
+bool GameApp::WriteRecording() {
+    if (!recorder_) return true;
+    std::string error;
+    if (recorder_->Write(options_.record, error)) return true;
+    std::fprintf(stderr, "inkway: %s\n", error.c_str());
+    return false;
 }
 
 bool GameApp::AttachScript() {
     if (options_.script.empty()) return true;
     std::string error;
-    auto script = engine::PointerScript::Load(options_.script.string(), error);
+    auto script = engine::PointerScript::Parse(scriptDoc_, options_.script.string(), error);
     if (!script) {
         std::fprintf(stderr, "inkway: %s\n", error.c_str());
         return false;
@@ -215,6 +265,7 @@ int GameApp::Run() {
                : !options_.screenshot.empty() ? RunScreenshot()
                : options_.headless            ? RunHeadless()
                                               : RunWindow();
+    if (!WriteRecording()) code = 1;
     // A trace that could not be written is a failed run, not a silent one.
     watch_->FlushLog();
     std::string error;
@@ -371,7 +422,13 @@ int GameApp::RunWindow() {
         }
         const float delta = clock.WaitNextFrame();
         lastFrame = std::chrono::steady_clock::now();
-        Step(delta);
+        // A recorded run steps the game clock by whole frames, as the replay
+        // does, so both see the same frames.
+        if (recorder_) {
+            Step();
+        } else {
+            Step(delta);
+        }
         stats.Add(std::chrono::steady_clock::now() - lastFrame);
         ++frame;
         pace = engine::PaceOf(Busy(), engine_->AnySystemAmbient(), input.hadEventThisFrame());

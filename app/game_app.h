@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
 #include "app/app_options.h"
+#include "app/run_recording.h"
 #include "app/trace_file.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/preference_store.h"
@@ -35,9 +37,13 @@ public:
     engine::Engine& engine() { return *engine_; }
     GameWatch& watch() { return *watch_; }
     StrokePlayer& strokes() { return *strokes_; }
+    /// With --record: writes the recording of the run so far (Run does it at the end).
+    bool WriteRecording();
 
 private:
     bool Setup();
+    /// Reads the --script file; a recording's start replaces the level, scene, seed and save.
+    bool LoadScript();
     bool AttachScript();
     bool BuildFirstScene();
     /// One frame (virtual clock when `realSeconds` is empty).
@@ -58,6 +64,9 @@ private:
     GameWatch* watch_ = nullptr;       ///< Owned by the engine.
     StrokePlayer* strokes_ = nullptr;  ///< Owned by Input.
     TraceFile trace_;
+    nlohmann::json scriptDoc_;
+    std::optional<RunStart> replayStart_;
+    std::unique_ptr<RunRecorder> recorder_;
 };
 
 /// Frames a window loop drew and how long each took (Step, present

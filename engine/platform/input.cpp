@@ -34,6 +34,7 @@ void Input::BeginFrame() {
     // quick tap is never lost; a second press while held is ignored (one pointer).
     for (const Event& e : queue_) {
         position_ = e.position;
+        eventApplied.Emit(e.kind, e.position);
         switch (e.kind) {
             case Kind::Press:
                 if (!held_) {

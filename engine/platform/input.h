@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/signal.h"
 #include "engine/core/system.h"
 
 namespace engine {
@@ -24,6 +25,9 @@ public:
     /// True while the source still has events to deliver (scripts).
     virtual bool HasPending() const { return false; }
 };
+
+/// What one pointer event did.
+enum class PointerEventKind { Press, Move, Release };
 
 class Input final : public System {
 public:
@@ -59,11 +63,15 @@ public:
     /// True while any source has events left to deliver.
     bool AnySourcePending() const;
 
+    /// Raised for every pointer event as it is applied at the start of a frame,
+    /// in order, whatever queued it (a recording observes the run through it).
+    Signal<PointerEventKind, Vec2> eventApplied;
+
     void BeginFrame() override;
     bool IsBusy() const override { return held_ || AnySourcePending(); }
 
 private:
-    enum class Kind { Press, Move, Release };
+    using Kind = PointerEventKind;
     struct Event {
         Kind kind;
         Vec2 position;

@@ -22,13 +22,14 @@ constexpr std::string_view kSelectSql = "SELECT type, value FROM prefs WHERE key
 constexpr std::string_view kUpsertSql =
     "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr std::string_view kSelectAllSql = "SELECT key, type, value FROM prefs ORDER BY key";
 constexpr std::string_view kDeleteSql = "DELETE FROM prefs WHERE key = ?1";
 
-// Column 1 of a selected row, converted when its SQL type is the one the
-// row's `type` promises and the value fits the C++ type.
-std::optional<int32_t> IntValue(const sqlite::StatementUse& row) {
-    if (row.ColumnType(1) != SQLITE_INTEGER) return std::nullopt;
-    int64_t value = row.ColumnInt(1);
+// A column of a selected row (the value: 1 when read by key, 2 when listed), converted when its SQL
+// type is the one the row's `type` promises and the value fits the C++ type.
+std::optional<int32_t> IntValue(const sqlite::StatementUse& row, int column) {
+    if (row.ColumnType(column) != SQLITE_INTEGER) return std::nullopt;
+    int64_t value = row.ColumnInt(column);
     if (value < std::numeric_limits<int32_t>::min() ||
         value > std::numeric_limits<int32_t>::max()) {
         return std::nullopt;
@@ -36,9 +37,9 @@ std::optional<int32_t> IntValue(const sqlite::StatementUse& row) {
     return static_cast<int32_t>(value);
 }
 
-std::optional<float> FloatValue(const sqlite::StatementUse& row) {
-    if (row.ColumnType(1) != SQLITE_FLOAT) return std::nullopt;
-    double value = row.ColumnDouble(1);
+std::optional<float> FloatValue(const sqlite::StatementUse& row, int column) {
+    if (row.ColumnType(column) != SQLITE_FLOAT) return std::nullopt;
+    double value = row.ColumnDouble(column);
     // A hand-edited double beyond float range has no float to read as.
     if (std::isfinite(value) && std::abs(value) > std::numeric_limits<float>::max()) {
         return std::nullopt;
@@ -46,9 +47,9 @@ std::optional<float> FloatValue(const sqlite::StatementUse& row) {
     return static_cast<float>(value);
 }
 
-std::optional<std::string> StringValue(const sqlite::StatementUse& row) {
-    if (row.ColumnType(1) != SQLITE_TEXT) return std::nullopt;
-    return std::string(row.ColumnText(1));
+std::optional<std::string> StringValue(const sqlite::StatementUse& row, int column) {
+    if (row.ColumnType(column) != SQLITE_TEXT) return std::nullopt;
+    return std::string(row.ColumnText(column));
 }
 
 }  // namespace
@@ -62,7 +63,8 @@ public:
         sqlite3* handle = statements->db_.get();
         for (auto [sql, stmt] : {std::pair{kSelectSql, &statements->select_},
                                  std::pair{kUpsertSql, &statements->upsert_},
-                                 std::pair{kDeleteSql, &statements->delete_}}) {
+                                 std::pair{kDeleteSql, &statements->delete_},
+                                 std::pair{kSelectAllSql, &statements->selectAll_}}) {
             int code = sqlite::Prepare(handle, sql, *stmt);
             if (code != SQLITE_OK) {
                 log::Error(kLog, "cannot prepare statements for {}: {}", statements->where_,
@@ -77,11 +79,11 @@ public:
     // `convert` accepts its SQL value; nothing otherwise.
     template <typename Convert>
     auto Read(std::string_view key, std::string_view type, Convert convert)
-        -> decltype(convert(std::declval<const sqlite::StatementUse&>())) {
+        -> decltype(convert(std::declval<const sqlite::StatementUse&>(), 1)) {
         sqlite::StatementUse use(select_);
         int code = use.BindText(1, key);
         if (code == SQLITE_OK) code = use.Step();
-        if (code == SQLITE_ROW && use.ColumnText(0) == type) return convert(use);
+        if (code == SQLITE_ROW && use.ColumnText(0) == type) return convert(use, 1);
         if (code != SQLITE_ROW && code != SQLITE_DONE) ReportFailure("read", key, code);
         return std::nullopt;
     }
@@ -103,6 +105,25 @@ public:
         if (code == SQLITE_OK) code = bindValue(use);
         if (code == SQLITE_OK) code = use.Step();
         if (code != SQLITE_DONE) ReportFailure("write", key, code);
+    }
+
+    std::vector<Entry> All() {
+        std::vector<Entry> out;
+        sqlite::StatementUse use(selectAll_);
+        int code;
+        while ((code = use.Step()) == SQLITE_ROW) {
+            std::string key(use.ColumnText(0));
+            const std::string_view type = use.ColumnText(1);
+            if (type == kIntType) {
+                if (auto v = IntValue(use, 2)) out.push_back({std::move(key), *v});
+            } else if (type == kFloatType) {
+                if (auto v = FloatValue(use, 2)) out.push_back({std::move(key), *v});
+            } else if (type == kStringType) {
+                if (auto v = StringValue(use, 2)) out.push_back({std::move(key), std::move(*v)});
+            }
+        }
+        if (code != SQLITE_DONE) ReportFailure("list", "*", code);
+        return out;
     }
 
     void Delete(std::string_view key) {
@@ -133,6 +154,7 @@ private:
     sqlite::Statement select_;
     sqlite::Statement upsert_;
     sqlite::Statement delete_;
+    sqlite::Statement selectAll_;
     std::string where_;
 };
 
@@ -208,6 +230,11 @@ bool PreferenceStore::HasKey(std::string_view key) const {
 
 void PreferenceStore::DeleteKey(std::string_view key) {
     if (statements_) statements_->Delete(key);
+}
+
+std::vector<PreferenceStore::Entry> PreferenceStore::Entries() const {
+    if (!statements_) return {};
+    return statements_->All();
 }
 
 void PreferenceStore::Save() {

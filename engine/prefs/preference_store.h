@@ -32,6 +32,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -73,6 +75,16 @@ public:
     bool HasKey(std::string_view key) const;
     /// Removes `key` if present; durable on return.
     void DeleteKey(std::string_view key);
+
+    /// One stored key with its value.
+    struct Entry {
+        std::string key;
+        std::variant<int32_t, float, std::string> value;
+        bool operator==(const Entry&) const = default;
+    };
+    /// Every key that holds a readable value, ordered by key (a row whose value
+    /// does not match its type is left out, as it reads as the default).
+    std::vector<Entry> Entries() const;
 
     /// Folds the write-ahead log into the main file. Writes are already durable
     /// without it; it keeps the file self-contained for copying and inspection.

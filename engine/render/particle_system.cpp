@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random_seed.h"
 #include "engine/core/transform.h"
 #include "engine/render/particle_presets.h"
 #include "engine/resources/type_registry.h"
@@ -118,7 +119,7 @@ void ParticleSystem::ReservePool() {
 
 void ParticleSystem::Reseed() {
     if (settings_.useAutoRandomSeed) {
-        if (!seeded_) random_.seed(std::random_device{}());
+        if (!seeded_) random_.seed(RandomSeed());
     } else {
         random_.seed(settings_.randomSeed);
     }

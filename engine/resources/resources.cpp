@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/context.h"
@@ -11,6 +14,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/resources/json_text.h"
+#include "engine/resources/resource_paths.h"
 #include "engine/resources/template_builder.h"
 
 namespace engine {
@@ -19,8 +23,27 @@ namespace {
 /// Deepest chain of templates instancing templates.
 constexpr size_t kMaxTemplateNesting = 16;
 
+// Which file a cached template was read from, and how it looked then.
+struct FileStamp {
+    std::filesystem::path file;
+    std::filesystem::file_time_type time;
+    std::uintmax_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> StampOf(std::string_view path) {
+    std::optional<std::filesystem::path> file = ResourcePaths::Resolve(path, ".json");
+    if (!file) return std::nullopt;
+    std::error_code ec;
+    FileStamp stamp{*file, std::filesystem::last_write_time(*file, ec), 0};
+    if (!ec) stamp.size = std::filesystem::file_size(*file, ec);
+    if (ec) return std::nullopt;
+    return stamp;
+}
+
 struct TemplateCache {
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> entries;
+    std::map<std::string, std::optional<FileStamp>, std::less<>> stamps;
     // Paths being loaded right now, outermost first: finds include cycles.
     std::vector<std::string> loading;
 };
@@ -56,7 +79,10 @@ std::shared_ptr<const Template> LoadCached(std::string_view path, std::string& e
     std::shared_ptr<const Template> t =
         Template::Parse(json, std::string(path), file, NestedLoader(), error);
     cache.loading.pop_back();
-    if (t) cache.entries.emplace(std::string(path), t);
+    if (t) {
+        cache.entries.emplace(std::string(path), t);
+        cache.stamps[std::string(path)] = StampOf(path);
+    }
     return t;
 }
 
@@ -163,6 +189,22 @@ void Resources::UnloadUnused() {
 }
 
 void Resources::UnloadUnusedAssets() { AssetCache::UnloadUnused(); }
+
+ReloadResult Resources::ReloadIfChanged(std::string_view path, std::string& error) {
+    TemplateCache& cache = Cache();
+    auto it = cache.entries.find(path);
+    if (it == cache.entries.end()) return ReloadResult::Unchanged;  // Load reads it fresh
+    std::optional<FileStamp> now = StampOf(path);
+    std::optional<FileStamp>& before = cache.stamps[std::string(path)];
+    if (now == before) return ReloadResult::Unchanged;
+    std::shared_ptr<const Template> previous = std::move(it->second);
+    cache.entries.erase(it);
+    if (LoadCached(path, error)) return ReloadResult::Reloaded;
+    // Keep playing what loaded last; the same broken file is reported once.
+    cache.entries.emplace(std::string(path), std::move(previous));
+    cache.stamps[std::string(path)] = std::move(now);
+    return ReloadResult::Failed;
+}
 
 void Resources::ClearCache() {
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> gone;

@@ -34,6 +34,9 @@ class GameObject;
 class Scene;
 class Transform;
 
+/// What ReloadIfChanged did.
+enum class ReloadResult { Unchanged, Reloaded, Failed };
+
 class Resources {
 public:
     /// The template at `<root>/<path>.json` (see ResourcePaths), parsed and
@@ -73,6 +76,13 @@ public:
     /// after logging an error.
     template <typename T>
     static std::shared_ptr<T> LoadAsset(std::string_view path);
+
+    /// When the file of the cached template at `path` changed on disk since it
+    /// was read, reads it again so the next Load gets the new version. A new
+    /// version that does not load leaves the old one cached (Failed, with
+    /// `error`); until the file changes again it is not read or reported anew.
+    /// Templates that it instances are not looked at.
+    static ReloadResult ReloadIfChanged(std::string_view path, std::string& error);
 
     /// Drops cached templates and assets that nothing outside the cache holds.
     static void UnloadUnused();

@@ -29,6 +29,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
+#include "engine/core/random_seed.h"
 
 namespace engine {
 template <typename T>
@@ -155,5 +156,5 @@ private:
     std::string ListName(const ClipList& list) const;
     void SetMusicVolume(float volume);
 
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::RandomSeed()};
 };

@@ -15,6 +15,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/random_seed.h"
 #include "engine/tasks/task.h"
 
 namespace engine {
@@ -55,7 +56,7 @@ protected:
     float Uniform(float low, float high);
 
 private:
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::RandomSeed()};
     float period_ = 0.0f;
 };
 

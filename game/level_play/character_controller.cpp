@@ -3,8 +3,10 @@
 #include <random>
 
 #include "engine/anim/skeleton_component.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random_seed.h"
 #include "engine/core/scene.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/render/sprite_renderer.h"
@@ -27,10 +29,12 @@ namespace {
 /// Type name of the hazards' balance component that keeps the rig upright.
 constexpr std::string_view kBalanceType = "Balance";
 
-std::mt19937& Random() {
-    static std::mt19937 random{std::random_device{}()};
-    return random;
-}
+// One generator per context, so a run whose seed is fixed picks the same heads.
+struct HeadRandom {
+    std::mt19937 random{engine::RandomSeed()};
+};
+
+std::mt19937& Random() { return engine::Context::Current().Get<HeadRandom>().random; }
 
 void DestroyBody(engine::Ref<engine::Rigidbody2D>& body) {
     if (engine::Rigidbody2D* b = body.get()) b->scene().Destroy(b);

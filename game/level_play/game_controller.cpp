@@ -99,6 +99,21 @@ void GameController::OnDestroy() {
 engine::GameObject* GameController::InstantiateLevel(const std::string& path,
                                                      const std::string& name) {
     std::string error;
+    // A level edited on disk while the game runs is played from its next attempt on.
+    switch (engine::Resources::ReloadIfChanged(path, error)) {
+        case engine::ReloadResult::Reloaded:
+            engine::log::Info("level", "Reloaded level template \"{}\" changed on disk", path);
+            break;
+        case engine::ReloadResult::Failed:
+            engine::log::Error("level",
+                               "Level template \"{}\" changed on disk and does not load: {}; "
+                               "playing the version loaded before",
+                               path, error);
+            error.clear();
+            break;
+        case engine::ReloadResult::Unchanged:
+            break;
+    }
     std::shared_ptr<const engine::Template> level = engine::Resources::Load(path, error);
     if (!level) {
         engine::log::Error("level", "Cannot load level template \"{}\": {}", path, error);

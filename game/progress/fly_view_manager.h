@@ -22,6 +22,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/random_seed.h"
 #include "engine/resources/template.h"
 #include "engine/tasks/task.h"
 #include "game/ui/callback.h"
@@ -131,7 +132,7 @@ private:
     /// Arrival of `icon`: pulse, forget, destroy.
     void OnArrived(engine::Ref<ObjFly> icon);
 
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::RandomSeed()};
     /// Callbacks of the effects still running; run once from OnDisable when the effects are cut
     /// short.
     std::vector<std::shared_ptr<Callback>> pending_;

@@ -18,6 +18,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/random_seed.h"
 #include "engine/resources/record_type.h"
 #include "engine/tasks/task.h"
 #include "game/progress/item_skin.h"
@@ -129,5 +130,5 @@ private:
     void ShowPrice();
     bool CoinsFlying() const;
 
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::RandomSeed()};
 };

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "engine/core/object.h"
+#include "engine/core/random_seed.h"
 #include "game/ui/base_popup.h"
 
 namespace engine {
@@ -58,7 +59,7 @@ public:
     void SeedRandom(unsigned seed) { random_.seed(seed); }
 
 private:
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::RandomSeed()};
 };
 
 class RatePopup : public BasePopup {

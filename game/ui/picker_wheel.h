@@ -21,6 +21,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/random_seed.h"
 #include "engine/resources/record_type.h"
 
 namespace engine {
@@ -100,5 +101,5 @@ public:
 private:
     bool isSpinning_ = false;
     bool setUp_ = false;
-    std::mt19937 rand_{std::random_device{}()};
+    std::mt19937 rand_{engine::RandomSeed()};
 };

@@ -14,6 +14,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/random_seed.h"
 #include "engine/resources/field_traits.h"
 #include "game/ui/callback.h"
 
@@ -72,7 +73,7 @@ public:
 
 private:
     PickerWheel* Wheel() const;
-    std::mt19937 random_{std::random_device{}()};
+    std::mt19937 random_{engine::RandomSeed()};
 };
 
 template <>

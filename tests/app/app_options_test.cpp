@@ -43,6 +43,8 @@ TEST(AppOptions, BadArgumentsStopWithAMessageNamingTheProblem) {
         {{"--level", "12", "--verify-levels"}, "excludes"},
         {{"--level-sheet", "sheets", "--headless"}, "offscreen by itself"},
         {{"--level-sheet", "sheets", "--verify-levels"}, "exclude each other"},
+        {{"--record", "run.json", "--script", "run.json"}, "overwrite"},
+        {{"--record", "run.json", "--verify-levels"}, "excludes"},
     };
     for (const BadArgs& c : cases) {
         SCOPED_TRACE(c.args.front());

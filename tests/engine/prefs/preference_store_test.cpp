@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "tests/engine/prefs/prefs_test_util.h"
@@ -156,7 +157,21 @@ TEST_F(PersistentStoreTest, HandEditedRowsReadSafely) {
         EXPECT_EQ(store->GetFloat("k", -1.0f), c.expectFloat);
         EXPECT_EQ(store->GetString("k", "d"), c.expectString);
         EXPECT_TRUE(store->HasKey("k"));
+        // Listing agrees with reading: a row that reads as the default is left out.
+        const bool readable = c.expectInt != -1 || c.expectFloat != -1.0f || c.expectString != "d";
+        EXPECT_EQ(store->Entries().size(), readable ? 1u : 0u);
     }
+}
+
+TEST_F(PersistentStoreTest, EntriesListEveryKeyByNameWithItsType) {
+    store->SetString("name", "ink");
+    store->SetInt("coins", 120);
+    store->SetFloat("volume", 0.25f);
+    store->SetInt("coins", 130);  // replaced, listed once
+    const std::vector<PreferenceStore::Entry> expected = {
+        {"coins", int32_t{130}}, {"name", std::string("ink")}, {"volume", 0.25f}};
+    EXPECT_EQ(store->Entries(), expected);
+    EXPECT_EQ(Reopen()->Entries(), expected);
 }
 
 TEST_F(PersistentStoreTest, DeleteKeyRemovesOnlyThatKey) {

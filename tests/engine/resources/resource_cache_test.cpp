@@ -1,9 +1,13 @@
 // The template and asset caches: sharing, UnloadUnused and data assets.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "engine/resources/resource_paths.h"
 #include "tests/engine/resources/resource_test_types.h"
 
 namespace restest {
@@ -115,6 +119,65 @@ TEST_F(ResourceCacheTest, BadDataAssetNamesItsFileAndField) {
             R"(T: /components/0/line: cannot load asset "Tests/Line_Bad": Tests/Line_Bad.json: /width)"),
         std::string::npos)
         << error;
+}
+
+}  // namespace
+}  // namespace restest
+
+namespace restest {
+namespace {
+
+// A template file in a root of its own that the test rewrites.
+class TemplateReloadTest : public ResourcesTest {
+protected:
+    void SetUp() override {
+        ResourcesTest::SetUp();
+        root = std::filesystem::temp_directory_path() /
+               ("inkway_reload_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "Edited");
+        engine::ResourcePaths::PrependRoot(root);
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    /// Writes the file and moves its time on, as a later save would.
+    void WriteFile(const std::string& text) {
+        const auto file = root / "Edited" / "Level.json";
+        std::ofstream(file) << text;
+        std::filesystem::last_write_time(
+            file, std::filesystem::last_write_time(file) + std::chrono::seconds(++saves));
+    }
+    std::filesystem::path root;
+    int saves = 0;
+    std::string error;
+};
+
+TEST_F(TemplateReloadTest, AChangedFileIsReadAgainAndABrokenOneKeepsTheLastGoodVersion) {
+    WriteFile(R"({"name": "First"})");
+    auto first = Resources::Load("Edited/Level");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Resources::ReloadIfChanged("Edited/Level", error), engine::ReloadResult::Unchanged);
+
+    WriteFile(R"({"name": "Second"})");
+    EXPECT_EQ(Resources::ReloadIfChanged("Edited/Level", error), engine::ReloadResult::Reloaded);
+    EXPECT_EQ(Resources::Load("Edited/Level")->root().name, "Second");
+    EXPECT_EQ(first->root().name, "First") << "a template already handed out never changes";
+
+    WriteFile(R"({"name": "Third", "components": [{"type": "NoSuchType"}]})");
+    EXPECT_EQ(Resources::ReloadIfChanged("Edited/Level", error), engine::ReloadResult::Failed);
+    EXPECT_NE(error.find("Edited/Level.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("NoSuchType"), std::string::npos) << error;
+    EXPECT_EQ(Resources::Load("Edited/Level")->root().name, "Second");
+    EXPECT_EQ(Resources::ReloadIfChanged("Edited/Level", error), engine::ReloadResult::Unchanged)
+        << "the same broken file is reported once";
+
+    std::filesystem::remove(root / "Edited" / "Level.json");
+    EXPECT_EQ(Resources::ReloadIfChanged("Edited/Level", error), engine::ReloadResult::Failed);
+    EXPECT_EQ(Resources::Load("Edited/Level")->root().name, "Second");
+}
+
+TEST_F(TemplateReloadTest, ATemplateNeverLoadedIsLeftToLoad) {
+    EXPECT_EQ(Resources::ReloadIfChanged("Edited/Level", error), engine::ReloadResult::Unchanged);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The runner of the game's template, driven frame by frame: the first tap,
 // the speed and score, the jump, game over with the best score, replay.
 #include <cmath>
+#include <map>
 
 #include "engine/render/sprite_renderer.h"
 #include "game/endless/animated_sprite.h"
@@ -147,14 +148,25 @@ TEST_F(RunnerTest, ObstaclesComeEvenlySpacedAtTheDrawnPeriod) {
     DinoGameController& g = StartRunner();
     g.player->gameObject()->SetActive(false);  // nothing ends the run
     g.StartRun();
+    // A spawn is an obstacle that was not on the run last frame, or one the
+    // pool handed out again (it jumped back to the right). Counting them
+    // catches a spawn in the same frame as a despawn, which a plain count of
+    // obstacles would miss.
     std::vector<double> spawnTimes;
-    size_t seen = 0;
+    std::map<const Obstacle*, float> lastX;
     for (int i = 0; i < 6 * 60; ++i) {
         engine.Frame();
-        const size_t now =
-            g.spawnerObstacle->gameObject()->GetComponentsInChildren<Obstacle>().size();
-        if (now > seen) spawnTimes.push_back(engine.time().time);
-        seen = now;
+        std::map<const Obstacle*, float> nowX;
+        bool spawned = false;
+        for (Obstacle* obstacle :
+             g.spawnerObstacle->gameObject()->GetComponentsInChildren<Obstacle>()) {
+            const float x = obstacle->transform().position().x;
+            const auto before = lastX.find(obstacle);
+            if (before == lastX.end() || x > before->second) spawned = true;
+            nowX[obstacle] = x;
+        }
+        if (spawned) spawnTimes.push_back(engine.time().time);
+        lastX = std::move(nowX);
     }
     ASSERT_GE(spawnTimes.size(), 2u);
     for (size_t i = 1; i < spawnTimes.size(); ++i)

@@ -1,0 +1,392 @@
+#include "app/editor/level_document.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/resources/json_text.h"
+#include "engine/resources/resources.h"
+
+namespace {
+
+using Json = LevelDocument::Json;
+
+/// Keeps a transform's keys in the order the hand-written levels use.
+void SetTransformKey(Json& object, const char* key, Json value) {
+    Json& transform = object["transform"];
+    if (!transform.is_object()) transform = Json::object();
+    transform[key] = std::move(value);
+    Json ordered = Json::object();
+    for (const char* k : {"position", "rotation", "scale"})
+        if (transform.contains(k)) ordered[k] = transform[k];
+    for (auto& [k, v] : transform.items())
+        if (!ordered.contains(k)) ordered[k] = v;
+    transform = std::move(ordered);
+}
+
+engine::Vec2 ReadPair(const Json& object, const char* key, engine::Vec2 fallback) {
+    const Json t = object.value("transform", Json::object());
+    const Json v = t.value(key, Json());
+    if (v.is_array() && v.size() >= 2 && v[0].is_number() && v[1].is_number())
+        return {v[0].get<float>(), v[1].get<float>()};
+    return fallback;
+}
+
+/// Numbers as a person would write them: whole numbers without a point, and
+/// no float noise past four decimals.
+Json Number(double v) {
+    const double rounded = std::round(v * 10000.0) / 10000.0;
+    if (rounded == std::floor(rounded) && std::abs(rounded) < 1e9)
+        return static_cast<int64_t>(rounded);
+    return rounded;
+}
+
+}  // namespace
+
+std::optional<LevelDocument> LevelDocument::Open(const std::filesystem::path& file,
+                                                 std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = fmt::format("{}: cannot open the level", file.string());
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json plain;
+    if (!engine::ParseJsonText(text.str(), file.string(), plain, error)) return std::nullopt;
+    Json doc = Json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        error = fmt::format("{}: a level is a JSON object", file.string());
+        return std::nullopt;
+    }
+    LevelDocument out(std::move(doc));
+    if (auto problem = out.Check()) {
+        error = fmt::format("{}: {}", file.string(), *problem);
+        return std::nullopt;
+    }
+    return out;
+}
+
+LevelDocument LevelDocument::New(std::string name) {
+    Json doc = Json::object();
+    doc["name"] = std::move(name);
+    doc["components"] = Json::array({Json{{"type", "Level"},
+                                          {"rootObject", {{"ref", "Root"}}},
+                                          {"character", {{"ref", "Root/Rig"}}},
+                                          {"endingSprite", "Sprites/goal_zone"},
+                                          {"listItemCollect", Json::array()}}});
+    doc["children"] = Json::array(
+        {Json{{"name", "Root"},
+              {"transform", {{"position", {-3, 4.5}}, {"scale", {1, 1}}}},
+              {"children",
+               Json::array({Json{{"template", "Levels/Props/Character"}, {"name", "Rig"}}})}}});
+    return LevelDocument(std::move(doc));
+}
+
+std::string LevelDocument::Text() const { return doc_.dump(1) + "\n"; }
+
+bool LevelDocument::Save(const std::filesystem::path& file, std::string& error) const {
+    std::filesystem::path temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << Text();
+        out.flush();
+        if (!out) {
+            error = fmt::format("cannot write {}", temp.string());
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        error = fmt::format("cannot replace {}: {}", file.string(), ec.message());
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> LevelDocument::Check() const {
+    std::string error;
+    const nlohmann::json plain = nlohmann::json::parse(doc_.dump());
+    const std::string name = "Levels/" + doc_.value("name", std::string("Level"));
+    if (engine::Resources::ParseTemplateJson(plain, name, error)) return std::nullopt;
+    return error;
+}
+
+std::vector<std::string> LevelDocument::ObjectNames() const {
+    std::vector<std::string> out;
+    for (const Json& child : doc_.value("children", Json::array()))
+        if (child.is_object()) out.push_back(child.value("name", std::string()));
+    return out;
+}
+
+bool LevelDocument::Select(std::string_view name) {
+    if (!name.empty() && !Find(doc_, name)) return false;
+    selection_ = std::string(name);
+    return true;
+}
+
+Json* LevelDocument::Find(Json& doc, std::string_view name) const {
+    if (!doc.contains("children")) return nullptr;
+    for (Json& child : doc["children"])
+        if (child.is_object() && child.value("name", std::string()) == name) return &child;
+    return nullptr;
+}
+
+Json* LevelDocument::Selected(Json& doc, std::string& error) const {
+    if (selection_.empty()) {
+        error = "nothing is selected";
+        return nullptr;
+    }
+    Json* object = Find(doc, selection_);
+    if (!object) error = fmt::format("the selected object {} is gone", selection_);
+    return object;
+}
+
+std::string LevelDocument::UniqueName(const Json& doc, std::string base) const {
+    auto taken = [&](const std::string& n) {
+        for (const Json& child : doc.value("children", Json::array()))
+            if (child.is_object() && child.value("name", std::string()) == n) return true;
+        return false;
+    };
+    if (!taken(base)) return base;
+    for (int i = 2;; ++i)
+        if (std::string n = fmt::format("{}_{}", base, i); !taken(n)) return n;
+}
+
+double LevelDocument::Snap(double v) const { return grid_ > 0 ? std::round(v / grid_) * grid_ : v; }
+
+template <typename Change>
+bool LevelDocument::Apply(Change change, std::string& error) {
+    State before{doc_, selection_};
+    Json doc = doc_;
+    std::string selection = selection_;
+    if (!change(doc, selection)) return false;
+    std::swap(doc_, doc);
+    if (auto problem = Check()) {
+        std::swap(doc_, doc);  // the change would not load: keep what was there
+        error = *problem;
+        return false;
+    }
+    selection_ = std::move(selection);
+    undo_.push_back(std::move(before));
+    redo_.clear();
+    return true;
+}
+
+bool LevelDocument::Place(std::string_view resourcePath, engine::Vec2 at, std::string& error) {
+    return Apply(
+        [&](Json& doc, std::string& selection) {
+            const std::string path(resourcePath);
+            const std::string base = path.substr(path.find_last_of('/') + 1);
+            Json object = Json::object();
+            object["template"] = path;
+            object["name"] = UniqueName(doc, base);
+            SetTransformKey(object, "position", {Number(Snap(at.x)), Number(Snap(at.y))});
+            selection = object["name"];
+            doc["children"].push_back(std::move(object));
+            return true;
+        },
+        error);
+}
+
+bool LevelDocument::PlacePlain(std::string_view name, engine::Vec2 at, std::string& error) {
+    return Apply(
+        [&](Json& doc, std::string& selection) {
+            Json object = Json::object();
+            object["name"] = UniqueName(doc, std::string(name));
+            SetTransformKey(object, "position", {Number(Snap(at.x)), Number(Snap(at.y))});
+            selection = object["name"];
+            doc["children"].push_back(std::move(object));
+            return true;
+        },
+        error);
+}
+
+bool LevelDocument::MoveTo(engine::Vec2 at, std::string& error) {
+    return Apply(
+        [&](Json& doc, std::string&) {
+            Json* object = Selected(doc, error);
+            if (!object) return false;
+            SetTransformKey(*object, "position", {Number(Snap(at.x)), Number(Snap(at.y))});
+            return true;
+        },
+        error);
+}
+
+bool LevelDocument::RotateBy(float degrees, std::string& error) {
+    return Apply(
+        [&](Json& doc, std::string&) {
+            Json* object = Selected(doc, error);
+            if (!object) return false;
+            const Json t = object->value("transform", Json::object());
+            const Json r = t.value("rotation", Json(0));
+            if (!r.is_number()) {
+                error = fmt::format("{}: only a z rotation (a number) can be turned", selection_);
+                return false;
+            }
+            double z = std::fmod(r.get<double>() + degrees, 360.0);
+            if (z < 0) z += 360.0;
+            SetTransformKey(*object, "rotation", Number(z));
+            return true;
+        },
+        error);
+}
+
+bool LevelDocument::ScaleBy(float factor, std::string& error) {
+    if (!(factor > 0) || !std::isfinite(factor)) {
+        error = fmt::format("a scale factor must be above 0, got {}", factor);
+        return false;
+    }
+    return Apply(
+        [&](Json& doc, std::string&) {
+            Json* object = Selected(doc, error);
+            if (!object) return false;
+            const engine::Vec2 s = ReadPair(*object, "scale", {1, 1});
+            SetTransformKey(*object, "scale", {Number(s.x * factor), Number(s.y * factor)});
+            return true;
+        },
+        error);
+}
+
+bool LevelDocument::Mirror(std::string& error) {
+    return Apply(
+        [&](Json& doc, std::string&) {
+            Json* object = Selected(doc, error);
+            if (!object) return false;
+            const engine::Vec2 s = ReadPair(*object, "scale", {1, 1});
+            SetTransformKey(*object, "scale", {Number(-s.x), Number(s.y)});
+            return true;
+        },
+        error);
+}
+
+bool LevelDocument::Duplicate(std::string& error) {
+    return Apply(
+        [&](Json& doc, std::string& selection) {
+            Json* object = Selected(doc, error);
+            if (!object) return false;
+            Json copy = *object;
+            const std::string base = copy.value("name", std::string("Object"));
+            copy["name"] = UniqueName(doc, base);
+            const engine::Vec2 p = ReadPair(copy, "position", {0, 0});
+            const double step = grid_ > 0 ? grid_ : 0.5;
+            SetTransformKey(copy, "position", {Number(Snap(p.x + step)), Number(p.y)});
+            selection = copy["name"];
+            doc["children"].push_back(std::move(copy));
+            return true;
+        },
+        error);
+}
+
+bool LevelDocument::Delete(std::string& error) {
+    return Apply(
+        [&](Json& doc, std::string& selection) {
+            if (!Selected(doc, error)) return false;
+            Json& children = doc["children"];
+            for (size_t i = 0; i < children.size(); ++i)
+                if (children[i].value("name", std::string()) == selection) {
+                    children.erase(i);
+                    break;
+                }
+            selection.clear();
+            return true;
+        },
+        error);
+}
+
+bool LevelDocument::AddComponent(std::string_view type, std::string& error) {
+    return Apply(
+        [&](Json& doc, std::string&) {
+            Json* object = Selected(doc, error);
+            if (!object) return false;
+            if (object->contains("template")) {
+                error = fmt::format("{} is an instance of {}: its components come from there",
+                                    selection_, (*object)["template"].get<std::string>());
+                return false;
+            }
+            (*object)["components"].push_back(Json{{"type", std::string(type)}});
+            return true;
+        },
+        error);
+}
+
+bool LevelDocument::SetField(std::string_view type, std::string_view field,
+                             const nlohmann::json& value, std::string& error) {
+    return Apply(
+        [&](Json& doc, std::string&) {
+            Json* object = Selected(doc, error);
+            if (!object) return false;
+            if (object->contains("components"))
+                for (Json& c : (*object)["components"])
+                    if (c.value("type", std::string()) == type) {
+                        c[std::string(field)] = Json::parse(value.dump());
+                        return true;
+                    }
+            error = fmt::format("{} has no component {} of its own", selection_, type);
+            return false;
+        },
+        error);
+}
+
+bool LevelDocument::SetHint(const std::vector<engine::Vec2>& points, std::string& error) {
+    if (points.size() < 2) {
+        error = "a hint line needs at least two points";
+        return false;
+    }
+    return Apply(
+        [&](Json& doc, std::string&) {
+            Json positions = Json::array();
+            for (engine::Vec2 p : points) positions.push_back({Number(p.x), Number(p.y)});
+            Json* hint = Find(doc, "Hint");
+            if (!hint) {
+                // The look every hand-written level's hint has.
+                doc["children"].push_back(
+                    Json{{"name", "Hint"},
+                         {"components",
+                          Json::array({Json{{"type", "LineRenderer"},
+                                            {"positions", Json::array()},
+                                            {"startWidth", 0.16},
+                                            {"endWidth", 0.16},
+                                            {"startColor", "#FFFFFFCC"},
+                                            {"endColor", "#FFE066CC"},
+                                            {"sortingOrder", 18}},
+                                       Json{{"type", "Hint"}, {"animationDuration", 1.5}}})}});
+                hint = &doc["children"].back();
+            }
+            if (hint->contains("components"))
+                for (Json& c : (*hint)["components"])
+                    if (c.value("type", std::string()) == "LineRenderer") {
+                        c["positions"] = std::move(positions);
+                        return true;
+                    }
+            error = "the Hint object has no LineRenderer";
+            return false;
+        },
+        error);
+}
+
+bool LevelDocument::Undo() {
+    if (undo_.empty()) return false;
+    redo_.push_back({std::move(doc_), std::move(selection_)});
+    doc_ = std::move(undo_.back().doc);
+    selection_ = std::move(undo_.back().selection);
+    undo_.pop_back();
+    return true;
+}
+
+bool LevelDocument::Redo() {
+    if (redo_.empty()) return false;
+    undo_.push_back({std::move(doc_), std::move(selection_)});
+    doc_ = std::move(redo_.back().doc);
+    selection_ = std::move(redo_.back().selection);
+    redo_.pop_back();
+    return true;
+}
