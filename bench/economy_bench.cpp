@@ -10,7 +10,6 @@
 //                                the 0.5 s of the opening animation
 //
 // Operator new is counted process-wide: "allocs/frame" is the steady cost.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include <string>
 
 #include "bench/support/alloc_counter.h"
+#include "bench/support/game_resources.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -44,23 +44,6 @@ namespace {
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
-void UseResources() {
-    static const bool done = [] {
-        if (char* base = SDL_GetBasePath()) {
-            engine::ResourcePaths::PrependRoot(
-                (std::filesystem::path(base) / ".." / "resources").lexically_normal());
-            SDL_free(base);
-        }
-        engine::ResourcePaths::AddRoot(std::filesystem::path(__FILE__).parent_path().parent_path() /
-                                       "resources");
-        engine::log::SetLevel(engine::log::Level::Error);
-        RegisterGameTypes();
-        engine::LoadPhysicsSettings("Settings/physics");  // the layer names of the scene
-        return true;
-    }();
-    (void)done;
-}
-
 /// The main scene on the main menu (not a first start), stored progress at level 75.
 struct MainScene {
     std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::InMemory();
@@ -68,7 +51,7 @@ struct MainScene {
     UIController* ui = nullptr;
 
     explicit MainScene(std::unique_ptr<engine::Renderer> renderer) {
-        UseResources();
+        bench::UseGameResources();
         engine::prefs::Install(store.get());
         LocalStorage::SetFirstOpen(false);
         LocalStorage::SetCurrentLevelID(75);

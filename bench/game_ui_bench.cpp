@@ -10,7 +10,6 @@
 // Operator new is counted process-wide: "allocs/frame" is the steady cost.
 // Sprites and sounds come from <build>/resources (targets `sprites` and
 // `audio_clips`), templates from the source tree's resources.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include <string>
 
 #include "bench/support/alloc_counter.h"
+#include "bench/support/game_resources.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -43,24 +43,6 @@ namespace {
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
-void UseResources() {
-    static const bool done = [] {
-        if (char* base = SDL_GetBasePath()) {
-            engine::ResourcePaths::PrependRoot(
-                (std::filesystem::path(base) / ".." / "resources").lexically_normal());
-            SDL_free(base);
-        }
-        // Templates and skeletons come from the source tree.
-        engine::ResourcePaths::AddRoot(std::filesystem::path(__FILE__).parent_path().parent_path() /
-                                       "resources");
-        engine::log::SetLevel(engine::log::Level::Error);
-        RegisterGameTypes();
-        RegisterUiGameTypes();
-        return true;
-    }();
-    (void)done;
-}
-
 /// The demo scene on a fresh engine with the tour stopped.
 struct DemoScreen {
     std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::InMemory();
@@ -68,7 +50,7 @@ struct DemoScreen {
     DemoController* demo = nullptr;
 
     explicit DemoScreen(std::unique_ptr<engine::Renderer> renderer) {
-        UseResources();
+        bench::UseGameResources();
         engine::prefs::Install(store.get());
         engine::Screen::SetSize(kWidth, kHeight);
         engine::TweenManager::Of(engine);

@@ -7,7 +7,6 @@
 //
 // "frames/s" is frames per wall-clock second; 60 of them are one second of play.
 // Sprites come from <build>/resources, templates from the source tree.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/alloc_counter.h"
+#include "bench/support/game_resources.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -39,23 +39,6 @@
 
 namespace {
 
-void UseResources() {
-    static const bool done = [] {
-        if (char* base = SDL_GetBasePath()) {
-            engine::ResourcePaths::PrependRoot(
-                (std::filesystem::path(base) / ".." / "resources").lexically_normal());
-            SDL_free(base);
-        }
-        engine::ResourcePaths::AddRoot(std::filesystem::path(__FILE__).parent_path().parent_path() /
-                                       "resources");
-        engine::log::SetLevel(engine::log::Level::Error);
-        RegisterGameTypes();
-        engine::LoadPhysicsSettings("Settings/physics");
-        return true;
-    }();
-    (void)done;
-}
-
 /// The main scene on a fresh engine, progress in memory.
 struct MainScene {
     std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::InMemory();
@@ -63,7 +46,7 @@ struct MainScene {
     bool ok = false;
 
     MainScene() {
-        UseResources();
+        bench::UseGameResources();
         engine::prefs::Install(store.get());
         engine::Screen::SetSize(540, 960);
         engine::TweenManager::Of(engine);
