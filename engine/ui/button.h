@@ -96,6 +96,15 @@ private:
     ListenerId nextId_ = 1;
 };
 
+/// A listener that calls `handler` on `owner` while the owner lives and does
+/// nothing once it is destroyed: what a screen binds to its buttons.
+template <typename T>
+std::function<void()> WhileAlive(T* owner, void (T::*handler)()) {
+    return [self = Ref<T>(owner), handler] {
+        if (T* target = self.get()) (target->*handler)();
+    };
+}
+
 /// Adds `actions[button.action()]` as a click listener of every button at or
 /// below `root` (inactive ones too) whose action is in the map. Buttons whose
 /// action is not in the map are reported in one warning naming them; returns

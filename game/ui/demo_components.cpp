@@ -98,12 +98,6 @@ void DemoController::Reflect(engine::ComponentType<DemoController>& type) {
 }
 
 void DemoController::Start() {
-    engine::Ref<DemoController> self(this);
-    auto call = [self](void (DemoController::*step)()) {
-        return [self, step] {
-            if (self) (self.get()->*step)();
-        };
-    };
     engine::Ref<DemoPopup> panel = popup;
     const std::map<std::string, std::function<void()>, std::less<>> actions = {
         {"OpenPopup",
@@ -114,10 +108,10 @@ void DemoController::Start() {
          [panel] {
              if (panel) panel->OnClose();
          }},
-        {"NextScreen", call(&DemoController::SwapScreens)},
-        {"AddCoins", call(&DemoController::AddCoins)},
-        {"FlyCoins", call(&DemoController::FlyCoins)},
-        {"CollectGift", call(&DemoController::CollectGift)},
+        {"NextScreen", engine::WhileAlive(this, &DemoController::SwapScreens)},
+        {"AddCoins", engine::WhileAlive(this, &DemoController::AddCoins)},
+        {"FlyCoins", engine::WhileAlive(this, &DemoController::FlyCoins)},
+        {"CollectGift", engine::WhileAlive(this, &DemoController::CollectGift)},
     };
     engine::BindButtonActions(*gameObject(), actions);
     if (secondScreen) secondScreen->OnClose();

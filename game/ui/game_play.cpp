@@ -51,16 +51,11 @@ void GamePlay::Reflect(engine::ComponentType<GamePlay>& type) {
 }
 
 void GamePlay::Awake() {
-    engine::Ref<GamePlay> self(this);
-    auto call = [self](void (GamePlay::*handler)()) {
-        return [self, handler] {
-            if (GamePlay* screen = self.get()) (screen->*handler)();
-        };
-    };
-    engine::BindButtonActions(*gameObject(), {{"Back", call(&GamePlay::OnClickBack)},
-                                              {"Store", call(&GamePlay::OnClickStore)},
-                                              {"Hint", call(&GamePlay::OnClickHint)},
-                                              {"Skip", call(&GamePlay::OnClickSkip)}});
+    engine::BindButtonActions(*gameObject(),
+                              {{"Back", engine::WhileAlive(this, &GamePlay::OnClickBack)},
+                               {"Store", engine::WhileAlive(this, &GamePlay::OnClickStore)},
+                               {"Hint", engine::WhileAlive(this, &GamePlay::OnClickHint)},
+                               {"Skip", engine::WhileAlive(this, &GamePlay::OnClickSkip)}});
     // The item slots follow the level on stage.
     game_events::levelLoaded.Connect(*this, [this](const auto&) { SetUpItemCollectSuggest(); });
     game_events::levelUnloaded.Connect(*this, [this](const auto&) { ResetItemCollectSuggest(); });

@@ -65,23 +65,19 @@ void MainMenu::Reflect(engine::ComponentType<MainMenu>& type) {
 
 void MainMenu::Awake() {
     engine::Ref<MainMenu> self(this);
-    auto call = [self](void (MainMenu::*handler)()) {
-        return [self, handler] {
-            if (self) (self.get()->*handler)();
-        };
-    };
-    engine::BindButtonActions(*gameObject(),
-                              {{"Play", call(&MainMenu::OnClickPlay)},
-                               {"Spin", call(&MainMenu::OnClickSpin)},
-                               {"Store", call(&MainMenu::OnClickStore)},
-                               {"CoinRewardVideo",
-                                [self] {
-                                    if (self) self->OnClickCoinRewardVideo(self->coinRewardAmount);
-                                }},
-                               {"Setting", call(&MainMenu::OnClickSetting)},
-                               {"Sound", call(&MainMenu::OnClickSound)},
-                               {"Music", call(&MainMenu::OnClickMusic)},
-                               {"PrivacyPolicy", call(&MainMenu::OnClickPrivacyPolicy)}});
+    engine::BindButtonActions(
+        *gameObject(),
+        {{"Play", engine::WhileAlive(this, &MainMenu::OnClickPlay)},
+         {"Spin", engine::WhileAlive(this, &MainMenu::OnClickSpin)},
+         {"Store", engine::WhileAlive(this, &MainMenu::OnClickStore)},
+         {"CoinRewardVideo",
+          [self] {
+              if (self) self->OnClickCoinRewardVideo(self->coinRewardAmount);
+          }},
+         {"Setting", engine::WhileAlive(this, &MainMenu::OnClickSetting)},
+         {"Sound", engine::WhileAlive(this, &MainMenu::OnClickSound)},
+         {"Music", engine::WhileAlive(this, &MainMenu::OnClickMusic)},
+         {"PrivacyPolicy", engine::WhileAlive(this, &MainMenu::OnClickPrivacyPolicy)}});
 }
 
 void MainMenu::Start() {

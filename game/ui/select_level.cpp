@@ -144,17 +144,12 @@ void SelectLevel::Reflect(engine::ComponentType<SelectLevel>& type) {
 }
 
 void SelectLevel::Awake() {
-    engine::Ref<SelectLevel> self(this);
-    auto call = [self](void (SelectLevel::*handler)()) {
-        return [self, handler] {
-            if (self) (self.get()->*handler)();
-        };
-    };
-    engine::BindButtonActions(*gameObject(), {{"Back", call(&SelectLevel::OnClickBack)},
-                                              {"Store", call(&SelectLevel::OnClickStore)}});
+    engine::BindButtonActions(*gameObject(),
+                              {{"Back", engine::WhileAlive(this, &SelectLevel::OnClickBack)},
+                               {"Store", engine::WhileAlive(this, &SelectLevel::OnClickStore)}});
     if (scroller) {
         scroller->SetDataSource(this, engine::Ref<engine::Component>(this));
-        scroller->onBeginDrag = call(&SelectLevel::OnBeginDrag);
+        scroller->onBeginDrag = engine::WhileAlive(this, &SelectLevel::OnBeginDrag);
     }
 }
 

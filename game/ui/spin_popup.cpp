@@ -40,17 +40,12 @@ void SpinPopup::Reflect(engine::ComponentType<SpinPopup>& type) {
 }
 
 void SpinPopup::Awake() {
-    engine::Ref<SpinPopup> self(this);
-    auto call = [self](void (SpinPopup::*handler)()) {
-        return [self, handler] {
-            if (self) (self.get()->*handler)();
-        };
-    };
-    engine::BindButtonActions(*gameObject(),
-                              {{"Spin", call(&SpinPopup::OnClickSpin)},
-                               {"Close", call(&SpinPopup::OnClickClose)},
-                               {"ClosePanelResult", call(&SpinPopup::OnClickClosePanelResult)},
-                               {"UseNewSkin", call(&SpinPopup::OnClickUseNewSkin)}});
+    engine::BindButtonActions(
+        *gameObject(),
+        {{"Spin", engine::WhileAlive(this, &SpinPopup::OnClickSpin)},
+         {"Close", engine::WhileAlive(this, &SpinPopup::OnClickClose)},
+         {"ClosePanelResult", engine::WhileAlive(this, &SpinPopup::OnClickClosePanelResult)},
+         {"UseNewSkin", engine::WhileAlive(this, &SpinPopup::OnClickUseNewSkin)}});
 }
 
 void SpinPopup::OnOpen() {

@@ -81,17 +81,12 @@ void Win::Awake() {
     if (container && !canvasGroup)
         canvasGroup =
             engine::Ref<engine::CanvasGroup>(container->GetComponent<engine::CanvasGroup>());
-    engine::Ref<Win> self(this);
-    auto call = [self](void (Win::*handler)()) {
-        return [self, handler] {
-            if (self) (self.get()->*handler)();
-        };
-    };
-    engine::BindButtonActions(*gameObject(),
-                              {{"NextLevel", call(&Win::OnClickNextLevel)},
-                               {"ExtraCoin", call(&Win::OnClickExtraCoin)},
-                               {"NextLevelOnReplay", call(&Win::OnClickNextLevelOnReplay)},
-                               {"Back", call(&Win::OnClickBack)}});
+    engine::BindButtonActions(
+        *gameObject(),
+        {{"NextLevel", engine::WhileAlive(this, &Win::OnClickNextLevel)},
+         {"ExtraCoin", engine::WhileAlive(this, &Win::OnClickExtraCoin)},
+         {"NextLevelOnReplay", engine::WhileAlive(this, &Win::OnClickNextLevelOnReplay)},
+         {"Back", engine::WhileAlive(this, &Win::OnClickBack)}});
 }
 
 // --- Open and close ---
