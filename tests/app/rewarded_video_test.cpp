@@ -1,6 +1,7 @@
 // The rewarded video end to end in the real main scene: a win's Extra coin
 // plays a house video from the local ad SDK (its real worker thread and
 // latency) and pays the multiplied coins once it has played to the end.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -44,7 +45,15 @@ TEST_F(AppTest, ExtraCoinPlaysAVideoAndPaysTheMultipliedCoinsAfterIt) {
         const std::string name = e.value("event", "");
         if (name.rfind("ad_", 0) == 0 && name != "ad_loaded") ads.push_back(name);
     }
-    EXPECT_EQ(ads, (std::vector<std::string>{"ad_shown", "ad_paid", "ad_rewarded", "ad_closed"}));
+    // The reward and the revenue reach the main thread through two queues
+    // (the ad SDK's and the manager's), so either may come first; both come
+    // once, between the show and the close.
+    ASSERT_EQ(ads.size(), 4u);
+    EXPECT_EQ(ads.front(), "ad_shown");
+    EXPECT_EQ(ads.back(), "ad_closed");
+    std::vector<std::string> middle(ads.begin() + 1, ads.end() - 1);
+    std::sort(middle.begin(), middle.end());
+    EXPECT_EQ(middle, (std::vector<std::string>{"ad_paid", "ad_rewarded"}));
     EXPECT_TRUE(Events("log_error").empty()) << Events("log_error").front().dump();
 }
 
