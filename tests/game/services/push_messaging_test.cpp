@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -91,16 +92,21 @@ TEST_F(PushMessagingTest, SubscribesToTheTopicAndLogsEachMessageFieldByField) {
         std::lock_guard<std::mutex> lock(mutex);
         EXPECT_NE(subscribeBody.find("\"topic\":\"com.inkway.game\""), std::string::npos);
     }
+    // The message is logged on the push worker, so main-thread lines may fall
+    // between its lines: check the message's own lines and their order.
+    const std::vector<std::string> expected{"Received a new message",
+                                            "title: New levels",
+                                            "body: Ten more",
+                                            "android channel_id: updates",
+                                            "from: /topics/news",
+                                            "link: https://inkway.example.com/new",
+                                            "data:",
+                                            " level: 41"};
     std::vector<std::string> lines;
-    bool started = false;
-    for (const auto& e : log.entries()) {
-        if (e.message == "Received a new message") started = true;
-        if (started && lines.size() < 8) lines.push_back(e.message);
-    }
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "Received a new message", "title: New levels", "body: Ten more",
-                         "android channel_id: updates", "from: /topics/news",
-                         "link: https://inkway.example.com/new", "data:", " level: 41"}));
+    for (const auto& e : log.entries())
+        if (std::find(expected.begin(), expected.end(), e.message) != expected.end())
+            lines.push_back(e.message);
+    EXPECT_EQ(lines, expected);
     EXPECT_TRUE(log.Contains(Level::Info, "Received a push registration token"));
     services->outbox()->Flush();
     bool tokenHanded = false;
