@@ -4,8 +4,8 @@
 // and allocates for any lambda that captures a Ref; callbacks stored while
 // the game runs (tweens, delayed calls, level outcomes) capture a handle or
 // two. Larger callables (a lambda that captures another callback) go to
-// blocks of a per-thread pool that are reused once freed, so a steady game
-// does not reach the heap for them either.
+// pooled blocks (engine/core/block_pool.h), so a steady game does not reach
+// the heap for them either.
 //
 //   InlineFunction<void()> f = [ref, value] { ... };
 //   if (f) f();
@@ -17,15 +17,9 @@
 #include <type_traits>
 #include <utility>
 
-namespace engine {
+#include "engine/core/block_pool.h"
 
-namespace detail {
-/// Memory of at least `size` bytes for a callable too big to keep in place:
-/// a pooled block (reused after FreeCallableBlock) up to the largest block
-/// size, plain operator new beyond it.
-void* AllocateCallableBlock(size_t size);
-void FreeCallableBlock(void* block, size_t size) noexcept;
-}  // namespace detail
+namespace engine {
 
 template <typename Signature, size_t Capacity = 48>
 class InlineFunction;
@@ -50,11 +44,11 @@ public:
             ::new (static_cast<void*>(storage_)) Stored(std::forward<F>(callable));
             ops_ = &kInlineOps<Stored>;
         } else {
-            void* block = detail::AllocateCallableBlock(sizeof(Stored));
+            void* block = AllocatePooledBlock(sizeof(Stored));
             try {
                 ::new (block) Stored(std::forward<F>(callable));
             } catch (...) {
-                detail::FreeCallableBlock(block, sizeof(Stored));
+                FreePooledBlock(block, sizeof(Stored));
                 throw;
             }
             *reinterpret_cast<void**>(storage_) = block;
@@ -143,11 +137,11 @@ private:
         },
         [](const void* from, void* to) {
             const F& source = Outside<F>(const_cast<void*>(from));
-            void* block = detail::AllocateCallableBlock(sizeof(F));
+            void* block = AllocatePooledBlock(sizeof(F));
             try {
                 ::new (block) F(source);
             } catch (...) {
-                detail::FreeCallableBlock(block, sizeof(F));
+                FreePooledBlock(block, sizeof(F));
                 throw;
             }
             *static_cast<void**>(to) = block;
@@ -157,7 +151,7 @@ private:
         },
         [](void* s) noexcept {
             Outside<F>(s).~F();
-            detail::FreeCallableBlock(*static_cast<void**>(s), sizeof(F));
+            FreePooledBlock(*static_cast<void**>(s), sizeof(F));
         },
     };
 

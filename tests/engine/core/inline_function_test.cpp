@@ -91,19 +91,5 @@ TEST(InlineFunction, WrapsFunctionPointersStdFunctionsAndReferenceArguments) {
     EXPECT_EQ(text, "hi!");
 }
 
-TEST(CallableBlocks, AFreedBlockServesTheNextCallableOfItsSize) {
-    void* first = detail::AllocateCallableBlock(100);
-    detail::FreeCallableBlock(first, 100);
-    void* again = detail::AllocateCallableBlock(120);
-    EXPECT_EQ(again, first);
-    void* other = detail::AllocateCallableBlock(120);
-    EXPECT_NE(other, first);
-    // Beyond the largest block size memory comes and goes plainly.
-    void* big = detail::AllocateCallableBlock(4096);
-    detail::FreeCallableBlock(big, 4096);
-    detail::FreeCallableBlock(again, 120);
-    detail::FreeCallableBlock(other, 120);
-}
-
 }  // namespace
 }  // namespace engine

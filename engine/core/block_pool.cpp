@@ -1,8 +1,8 @@
-#include "engine/core/inline_function.h"
+#include "engine/core/block_pool.h"
 
 #include <array>
 
-namespace engine::detail {
+namespace engine {
 namespace {
 
 // Block sizes of the pool; alignment of max_align_t holds for each.
@@ -12,8 +12,8 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-// One free list per size and thread: callables are made and dropped on the
-// thread that runs them, and a block freed elsewhere simply joins that
+// One free list per size and thread: pooled things are made and dropped on
+// the thread that uses them, and a block freed elsewhere simply joins that
 // thread's list. The lists themselves are plain data, valid until the thread
 // ends; the closer frees their blocks when it is destroyed, and blocks freed
 // after that (by objects destroyed later at exit) go straight back.
@@ -40,7 +40,7 @@ int SizeClass(size_t size) {
 
 }  // namespace
 
-void* AllocateCallableBlock(size_t size) {
+void* AllocatePooledBlock(size_t size) {
     const int sizeClass = SizeClass(size);
     if (sizeClass < 0) return ::operator new(size);
     FreeBlock*& head = t_free[static_cast<size_t>(sizeClass)];
@@ -51,7 +51,7 @@ void* AllocateCallableBlock(size_t size) {
     return ::operator new(kBlockSizes[static_cast<size_t>(sizeClass)]);
 }
 
-void FreeCallableBlock(void* block, size_t size) noexcept {
+void FreePooledBlock(void* block, size_t size) noexcept {
     const int sizeClass = SizeClass(size);
     if (sizeClass < 0) {
         ::operator delete(block, size);
@@ -66,4 +66,4 @@ void FreeCallableBlock(void* block, size_t size) noexcept {
     head = ::new (block) FreeBlock{head};
 }
 
-}  // namespace engine::detail
+}  // namespace engine
