@@ -116,6 +116,10 @@ void BM_FrameWhileCharacterRuns(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWhileCharacterRuns)->Arg(3)->Arg(9)->Unit(benchmark::kMicrosecond);
 
+// One timed frame, kept out of line so that a profiler can collect only the
+// frames of the run (valgrind --tool=callgrind --toggle-collect=*TimedFrame*).
+[[gnu::noinline]] void TimedFrame(engine::Engine& engine) { engine.Frame(); }
+
 // One hint run of a shipped level: heap allocations in each frame, split by
 // whether the frame created an object (a pickup's effect may), and the
 // whole tick against the physics library's own step inside it.
@@ -134,7 +138,7 @@ void BM_ShippedLevelAllocationsAndTick(benchmark::State& state) {
         const auto started = std::chrono::steady_clock::now();
         for (int i = 0; i < 600 && !game.Decided(); ++i) {
             const size_t created = game.engine.scene().createdCount();
-            const size_t made = all.Measure([&] { game.engine.Frame(); });
+            const size_t made = all.Measure([&] { TimedFrame(game.engine); });
             if (game.engine.scene().createdCount() == created) creatingNothing.Add(made);
         }
         frameSeconds +=
