@@ -19,6 +19,7 @@ template <typename T>
 class ComponentType;
 }  // namespace engine
 
+class CrossAds;
 class DinoGameController;
 
 class Endless : public BaseUI {
@@ -41,6 +42,8 @@ public:
     engine::Ref<engine::GameObject> containerLose;
     /// The cue shown while a new runner waits for its first tap (may be absent).
     engine::Ref<engine::GameObject> tapToStart;
+    /// Where this screen shows the cross-promotion panel.
+    engine::Ref<CrossAds> crossAds;
 
     /// Template fields: those of BaseUI, scoreText, hiScoreText, runnerParent,
     /// panelLose, panelLoseBG, containerLose, tapToStart.

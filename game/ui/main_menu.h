@@ -28,6 +28,8 @@ template <typename T>
 class ComponentType;
 }  // namespace engine
 
+class CrossAds;
+
 class MainMenu : public BaseUI {
 public:
     /// Resource path of the logo's skeleton.
@@ -57,6 +59,10 @@ public:
     /// The music switch's icon and its two states.
     engine::Ref<engine::UiImage> musicImage;
     std::shared_ptr<engine::Sprite> musicEnableSprite, musicDisableSprite;
+    /// Where this screen shows the cross-promotion panel.
+    engine::Ref<CrossAds> crossAds;
+    /// Seconds from the menu's start to its first show of the panel.
+    static constexpr float kCrossAdsStartDelay = 0.5f;
     /// The settings group is unfolded.
     bool settingGroupShowing = false;
     /// The settings group is animating; the settings button is ignored.

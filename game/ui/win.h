@@ -45,6 +45,8 @@ struct ItemExtra {
     static void Reflect(engine::RecordType<ItemExtra>& t);
 };
 
+class CrossAds;
+
 class Win : public BaseUI {
 public:
     /// Seconds of the screen's fade-in.
@@ -87,6 +89,8 @@ public:
     std::vector<engine::Ref<engine::GameObject>> listObjNext;
     /// Next of a replayed level.
     engine::Ref<engine::GameObject> btnNextOnReplay;
+    /// Where this screen shows the cross-promotion panel.
+    engine::Ref<CrossAds> crossAds;
 
     /// Template fields: container (BaseUI) and every field above but
     /// canvasGroup and coinEarned.
