@@ -87,9 +87,13 @@ void MainMenu::Start() {
     UpdateSoundState();
     UpdateMusicState();
     if (UIController* ui = Ui()) ui->CalibrationObject(logo.get(), kLogoOffset);
-    engine::Ref<CrossAds> panel = crossAds;
-    TaskUtil::Delay(kCrossAdsStartDelay, [panel] {
-        if (panel) panel->ShowCrossAds();
+    // Only while the menu is still on display: a first start goes straight
+    // into a level, and a finished game to the endless screen, which shows
+    // the panel itself.
+    engine::Ref<MainMenu> self(this);
+    TaskUtil::Delay(kCrossAdsStartDelay, [self] {
+        if (self && self->crossAds && self->container && self->container->activeInHierarchy())
+            self->crossAds->ShowCrossAds();
     });
 }
 

@@ -6,7 +6,9 @@
 // Store open their popups when the scene has them.
 //
 // At start the menu is on display without OnOpen: its start step sets up
-// the logo and the switches only. Play, Spin, Store and the coin-video
+// the logo and the switches, and 0.5 s later shows the cross-promotion
+// panel if the menu is still on display. Every opening shows the panel and
+// every closing hides it. Play, Spin, Store and the coin-video
 // button wait while coins fly to the counter; Play is taken once per
 // opening. The settings button is ignored while the group animates.
 #pragma once

@@ -9,12 +9,17 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/core/context.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/resources/resource_paths.h"
 #include "engine/ui/text.h"
 #include "engine/video/video_player.h"
+#include "game/endless/endless.h"
 #include "game/events/game_events.h"
+#include "game/progress/local_storage.h"
 #include "game/services/cross_ads_manager.h"
 #include "game/services/cross_ads_panel.h"
+#include "game/services/services_manager.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/local_http_server.h"
 
@@ -145,6 +150,47 @@ TEST_F(CrossAdsAppTest, TheNextRunDownloadsNothingAndShowsTheCacheOnTheMenuThenT
     EXPECT_EQ(PanelPlace(), PlaceOf(win()->crossAds));
     ASSERT_TRUE(RunUntil([&] { return revealed == 2; }, 2.0f));
     EXPECT_TRUE(CrossAdsManager::instance->crossAdsPanel->gameObject()->activeInHierarchy());
+}
+
+TEST_F(CrossAdsAppTest, AStartThatLeavesTheMenuAtOnceDoesNotPutThePanelInIt) {
+    struct Case {
+        const char* what;
+        bool firstOpen;
+        bool passedAll;
+        bool onEndless;
+    };
+    for (const Case& c : {Case{"first start: into level 1", true, false, false},
+                          Case{"every level passed: the endless screen", false, true, true}}) {
+        SCOPED_TRACE(c.what);
+        app.reset();
+        fs::remove_all(options.dataDir);
+        {
+            // What an earlier run left: one cached entry and the progress.
+            engine::Context earlier;
+            auto store = engine::PreferenceStore::Open(options.dataDir);
+            engine::prefs::Install(store.get());
+            ServicesEnvironment::Current().dataDir = options.dataDir;
+            const CrossAdsInfo entry{1, server.Url("/video/one"), "https://games.example/one",
+                                     "First"};
+            CrossAdsManager::SaveCrossAdsInfo(entry, 0);
+            CrossAdsManager::SetCrossAdsTotal(1);
+            LocalStorage::SetFirstOpen(c.firstOpen);
+            LocalStorage::SetIsPassedAllLevel(c.passedAll);
+            if (c.passedAll) LocalStorage::SetCurrentLevelID(LocalStorage::TotalLevel());
+            std::ofstream(CrossAdsManager::GetCachePath(entry), std::ios::binary) << Clip("one");
+            engine::prefs::Install(nullptr);
+        }
+        revealed = 0;
+        Start();
+        RunUntil([] { return false; }, 1.5f);
+        EXPECT_FALSE(Shown(mainMenu()));
+        EXPECT_NE(PanelPlace(), PlaceOf(mainMenu()->crossAds));
+        const auto* endless = dynamic_cast<Endless*>(UIController::instance->endless.get());
+        ASSERT_NE(endless, nullptr);
+        EXPECT_EQ(PanelPlace() == PlaceOf(endless->crossAds), c.onEndless)
+            << (PanelPlace() ? PanelPlace()->gameObject()->name() : "none");
+        EXPECT_EQ(revealed, c.onEndless ? 1 : 0);
+    }
 }
 
 TEST_F(CrossAdsAppTest, AGameKilledInTheMiddleOfADownloadLeavesNoCacheFile) {
