@@ -11,7 +11,8 @@
 //
 // The remote configuration (RemoteConfig) is fetched once per run after the
 // check, from "remoteConfigUrl" of "Settings/services"; with no address the
-// fetch ends at once with its failure lines. Push messages come from
+// fetch ends at once with its failure lines. A non-empty "ad_inhouse" value
+// goes to CrossAdsManager::InitCrossAds. Push messages come from
 // "pushUrl" by long polling (PushMessaging); with no address subscribing
 // ends with its failure lines.
 #pragma once
