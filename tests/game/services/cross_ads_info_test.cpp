@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct ListCase {
     std::vector<CrossAdsInfo> entries;
     bool complete;
 };
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
 
 class CrossAdsListTest : public ::testing::TestWithParam<ListCase> {};
 
