@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -61,9 +60,7 @@ protected:
         engine::ResourcePaths::AddRoot(INKWAY_SOURCE_RESOURCES);
         engine::ResourcePaths::AddRoot(INKWAY_BUILD_RESOURCES);
         engine::prefs::Install(store.get());
-        dataDir = fs::temp_directory_path() /
-                  ("inkway_cross_ads_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dataDir = engine::testing::ScratchPath("cross_ads");
         fs::remove_all(dataDir);
         fs::create_directories(dataDir);
         ServicesEnvironment& env = ServicesEnvironment::Current();
