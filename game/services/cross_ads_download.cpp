@@ -19,7 +19,12 @@ CrossAdsDownload::CrossAdsDownload(std::string url, fs::path file, Limits limits
     std::random_device random;
     partial_ = file_;
     partial_ += fmt::format(".{:08x}{}", random(), kPartialSuffix);
-    worker_ = std::thread([this, url = std::move(url), limits] { Run(url, limits); });
+    try {
+        worker_ = std::thread([this, url = std::move(url), limits] { Run(url, limits); });
+    } catch (const std::system_error& e) {
+        error_ = std::string("cannot start the download: ") + e.what();
+        finished_.store(true, std::memory_order_release);
+    }
 }
 
 CrossAdsDownload::~CrossAdsDownload() {

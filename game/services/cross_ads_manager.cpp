@@ -131,6 +131,10 @@ engine::Task CrossAdsManager::DownloadVideo(CrossAdsInfo entry, int index) {
         CrossAdsDownload::Limits limits;
         limits.maxBytes = env.crossAdsMaxVideoBytes;
         limits.timeoutMs = env.crossAdsDownloadTimeoutMs;
+        // A long list waits for free places instead of starting a thread
+        // per entry at once.
+        engine::WaitUntil place([this] { return downloads_.size() < kMaxParallelDownloads; });
+        co_await place;
         auto download = std::make_shared<CrossAdsDownload>(entry.videoUrl, file, limits);
         downloads_.push_back(download);
         engine::WaitUntil finished([download] { return download->finished(); });

@@ -69,6 +69,8 @@ public:
     static constexpr std::string_view kPanelPath = "CrossAds/CrossAds";
     static constexpr std::string_view CROSS_ADS_INFO = "CROSS_ADS_INFO";
     static constexpr std::string_view CROSS_ADS_TOTAL = "CROSS_ADS_TOTAL";
+    /// Downloads running at the same time; further ones wait for a place.
+    static constexpr size_t kMaxParallelDownloads = 4;
     /// Seconds of the frame's growth and fade at the reveal.
     static constexpr float kRevealSeconds = 0.35f;
 
@@ -118,7 +120,7 @@ public:
     /// a network, else shows "Connect Internet!".
     void LoadLinkGame();
 
-    /// Downloads still running.
+    /// Downloads running now (waiting ones not counted).
     int downloadsRunning() const;
 
     /// The start step: video player, canvas, panel, hidden.

@@ -126,6 +126,31 @@ TEST_F(CrossAdsTest, StoredTextThatCannotBeReadCountsAsNoEntry) {
     EXPECT_EQ(CrossAdsManager::LoadCrossAdsInfo(0)->id, 1);
 }
 
+TEST_F(CrossAdsTest, ALongListIsFetchedAFewVideosAtATime) {
+    std::atomic<int> inFlight{0}, mostInFlight{0};
+    server.server.Get(R"(/slow/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+        const int now = ++inFlight;
+        for (int seen = mostInFlight;
+             now > seen && !mostInFlight.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        --inFlight;
+        res.set_content("video " + req.matches[1].str(), "video/mp4");
+    });
+    std::string value;
+    const int count = 12;
+    for (int id = 1; id <= count; ++id)
+        value += (id > 1 ? ";" : "") + std::to_string(id) + "-" +
+                 server.Url("/slow/" + std::to_string(id)) + "-G-Game";
+    Manager().InitCrossAds(value);
+    ASSERT_TRUE(WaitForDownloads(count));
+    EXPECT_LE(mostInFlight, static_cast<int>(CrossAdsManager::kMaxParallelDownloads));
+    EXPECT_GT(mostInFlight, 1);
+    for (int id = 1; id <= count; ++id)
+        EXPECT_EQ(ReadFile(dataDir / ("cache" + std::to_string(id) + ".mp4")),
+                  "video " + std::to_string(id));
+}
+
 TEST_F(CrossAdsTest, AFailedDownloadStoresNothingLeavesNoFileAndKeepsTheEarlierEntry) {
     ServicesEnvironment::Current().crossAdsMaxVideoBytes = 4096;
     ServicesEnvironment::Current().crossAdsDownloadTimeoutMs = 400;
