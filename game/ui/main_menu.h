@@ -74,9 +74,10 @@ public:
     static void Reflect(engine::ComponentType<MainMenu>& type);
     std::string_view typeName() const override { return "MainMenu"; }
 
-    /// Opens: logo entrance, settings folded, switches shown, main-menu music.
+    /// Opens: logo entrance, settings folded, switches shown, the
+    /// cross-promotion panel, main-menu music.
     void OnOpen() override;
-    /// Closes.
+    /// Hides the cross-promotion panel and closes.
     void OnClose() override;
 
     /// Play: under the fade, closes and opens the endless screen when every
