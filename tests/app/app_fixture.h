@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_options.h"
@@ -23,15 +25,14 @@
 #include "game/ui/select_level.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/win.h"
+#include "tests/support/test_support.h"
 
 namespace apptest {
 
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              (std::string("inkway_app_") + info->test_suite_name() + "_" + info->name());
+        dir = engine::testing::ScratchPath("app");
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         options.headless = true;
@@ -64,6 +65,17 @@ protected:
     bool RunUntil(Done done, float seconds) {
         const double end = engine().time().time + seconds;
         while (!done() && engine().time().time < end) app->Frame();
+        return done();
+    }
+    /// Runs frames until `done` holds or `seconds` of real time pass, for
+    /// answers that come from worker threads on the wall clock.
+    template <typename Done>
+    bool RunUntilReal(Done done, std::chrono::milliseconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            app->Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         return done();
     }
     /// Loads numbered level `n` and lets it start.
