@@ -21,8 +21,10 @@
 // frame's pose. The pose itself is worked out when it is first needed after
 // LateUpdate (drawing, a bone or slot query, a change through state()), so
 // a skeleton nobody looks at (headless runs) costs only its animation clock
-// and notifications; what any reader sees is the same as if it had been
-// posed in LateUpdate. A component without skeleton data still answers every call
+// and notifications; what a reader sees is the same as if it had been posed
+// in LateUpdate (except a notification handler reading its own skeleton
+// during the update, which sees the new times). A component without
+// skeleton data still answers every call
 // (an empty skeleton; SetAnimation logs an error); HasSkeletonData() tells.
 #pragma once
 
