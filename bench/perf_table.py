@@ -138,10 +138,14 @@ try:
         f"{cpu:.1f} % ({redraws(out):.1f} frames/s over the run)", "-", "<= 15 %")
 
     # Level 3 by its hint in a 720x1280 software window; the game logs p50/p95 frame work.
-    hint = play + [{"t": 2.0, "action": "draw_hint"}, {"t": 7.0, "quit": True}]
+    # Script presses are window pixels, so the Play button moves with the window size.
+    play720 = [{"t": 0.5, "press": [360, 849]}, {"t": 0.55, "release": [360, 849]}]
+    hint = play720 + [{"t": 2.0, "action": "draw_hint"}, {"t": 7.0, "quit": True}]
     p = subprocess.run([game, "--software", "--size", "720x1280", "--data-dir", level3,
                         "--script", script(hint)], env=env, capture_output=True, text=True)
     m = re.search(r"frame work p50 ([\d.]+) ms, p95 ([\d.]+) ms", p.stdout + p.stderr)
+    if "no hint line" in p.stdout + p.stderr:
+        sys.exit("perf_table: the frame run never reached level 3 (Play was not pressed)")
     def bare_frame(extra_env):
         q = subprocess.run([bare, "--software", "--size", "720x1280", "--frames", "300"],
                            env=dict(env, **extra_env), capture_output=True, text=True).stdout
