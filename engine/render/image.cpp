@@ -49,6 +49,14 @@ bool PeekPngSize(const std::filesystem::path& file, uint32_t& width, uint32_t& h
 
 Color32 Color32::From(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 
+Image Image::Tinted(Color32 tint) const {
+    Image out = *this;
+    const uint8_t factor[4] = {tint.r, tint.g, tint.b, tint.a};
+    for (size_t i = 0; i < out.rgba.size(); ++i)
+        out.rgba[i] = static_cast<uint8_t>(out.rgba[i] * factor[i % 4] / 255);
+    return out;
+}
+
 Image Image::Filled(int width, int height, Color32 color) {
     Image image;
     if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) return image;

@@ -43,6 +43,8 @@ struct Image {
     Color32 PixelAt(int x, int y) const;
     /// Writes one pixel; ignored outside the image.
     void SetPixel(int x, int y, Color32 color);
+    /// A copy with every channel multiplied by `tint`'s (255 keeps a channel).
+    Image Tinted(Color32 tint) const;
 };
 
 /// Reads a PNG (or any format SDL_image knows) into `out`. False with a

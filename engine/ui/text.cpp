@@ -169,6 +169,7 @@ void Text::Rebuild(const RasterKey& key) {
     built_ = true;
     glyphs_.reset();
     outline_.reset();
+    shadowTint_ = outlineTint_ = glyphsTint_ = {};
     if (key.text.empty()) return;
     TextRasterRequest request;
     request.fontFile = key.fontFile;
@@ -231,26 +232,38 @@ void Text::Draw(const UiDrawContext& ctx) {
     x = std::round(x * ppu) / ppu;
     y = std::round(y * ppu) / ppu;
 
-    auto quad = [&](const Texture& texture, float left, float bottom, float width, float height,
-                    Color c) {
+    auto quad = [&](TintedPicture& slot, const Texture& texture, float left, float bottom,
+                    float width, float height, Color c) {
         QuadDraw q;
-        q.texture = &texture;
+        q.texture = &Tinted(slot, texture, c);
         q.transform = ctx.world;
         q.left = left;
         q.bottom = bottom;
         q.right = left + width;
         q.top = bottom + height;
-        q.color = c;
         ctx.DrawQuad(q);
     };
     auto withAlpha = [&](Color c) { return Color{c.r, c.g, c.b, c.a * color.a}; };
     if (!(shadowOffset_ == Vec2{}) && shadowColor_.a > 0.0f)
-        quad(*glyphs_, x + shadowOffset_.x, y + shadowOffset_.y, w, h, withAlpha(shadowColor_));
+        quad(shadowTint_, *glyphs_, x + shadowOffset_.x, y + shadowOffset_.y, w, h,
+             withAlpha(shadowColor_));
     if (outline_ && outlineColor_.a > 0.0f) {
         const float ow = outline_->width() / ppu, oh = outline_->height() / ppu;
-        quad(*outline_, x - (ow - w) * 0.5f, y - (oh - h) * 0.5f, ow, oh, withAlpha(outlineColor_));
+        quad(outlineTint_, *outline_, x - (ow - w) * 0.5f, y - (oh - h) * 0.5f, ow, oh,
+             withAlpha(outlineColor_));
     }
-    quad(*glyphs_, x, y, w, h, color);
+    quad(glyphsTint_, *glyphs_, x, y, w, h, color);
+}
+
+const Texture& Text::Tinted(TintedPicture& slot, const Texture& source, Color color) {
+    const Color32 tint = Color32::From(color);
+    if (tint == Color32{}) return source;
+    if (!slot.texture || slot.sourceId != source.id() || slot.color != tint) {
+        slot.texture = Texture::Create(source.image().Tinted(tint), source.filter(), source.name());
+        slot.sourceId = source.id();
+        slot.color = tint;
+    }
+    return slot.texture ? *slot.texture : source;
 }
 
 }  // namespace engine

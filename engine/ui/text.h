@@ -107,6 +107,17 @@ private:
     std::shared_ptr<Texture> glyphs_;
     std::shared_ptr<Texture> outline_;
     int renderCount_ = 0;
+
+    // A picture of this text with one draw colour multiplied in. The software
+    // renderer copies a plain picture about three times faster than it blends
+    // one with a colour applied per pixel, and a text's colours rarely change.
+    struct TintedPicture {
+        uint64_t sourceId = 0;
+        Color32 color;
+        std::shared_ptr<Texture> texture;
+    };
+    const Texture& Tinted(TintedPicture& slot, const Texture& source, Color color);
+    TintedPicture shadowTint_, outlineTint_, glyphsTint_;
 };
 
 }  // namespace engine

@@ -281,20 +281,32 @@ TEST_F(UiRenderTest, TextDrawsInsideItsRectInItsColour) {
     if (!text->HasFont()) GTEST_SKIP() << "no default font installed";
     text->SetText("88");
     text->SetFontSize(240);
-    text->SetColor({1, 1, 0, 1});
-    engine::Image image = Draw();
-    int inside = 0, outside = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            Color32 c = image.PixelAt(x, y);
-            if (c.r > 200 && c.g > 200 && c.b < 60) {
+    // One after another on the same text: each new colour shows in the next frame.
+    struct Case {
+        const char* what;
+        Color color;
+        Color32 shown;  // over the grey background
+    };
+    const Case cases[] = {
+        {"yellow", {1, 1, 0, 1}, {255, 255, 0, 255}},
+        {"cyan", {0, 1, 1, 1}, {0, 255, 255, 255}},
+        {"half-transparent cyan", {0, 1, 1, 0.5f}, {64, 191, 191, 255}},
+        {"yellow again", {1, 1, 0, 1}, {255, 255, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        text->SetColor(c.color);
+        engine::Image image = Draw();
+        int inside = 0, outside = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                if (Distance(image.PixelAt(x, y), c.shown) > 12) continue;
                 // The rect spans display pixels 240..840 x 810..1110, halved here.
                 bool inRect = x >= 120 && x < 420 && y >= 405 && y < 555;
                 (inRect ? inside : outside)++;
             }
-        }
-    EXPECT_GT(inside, 1000) << "glyph pixels in the rect";
-    EXPECT_EQ(outside, 0);
+        EXPECT_GT(inside, 1000) << c.what << ": glyph pixels in the rect";
+        EXPECT_EQ(outside, 0) << c.what;
+    }
 }
 
 TEST_F(UiRenderTest, TestScreenSnapshot) {
