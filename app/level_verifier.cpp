@@ -143,7 +143,7 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
         return report;
     }
     GameController& game = *GameController::instance;
-    report.inkBudget = game.lengthLineLimit;
+    report.inkBudget = game.InkBudget();
 
     // Left alone, nothing may decide the level.
     const Attempt idle = Play({}, settings.idleSeconds);
@@ -179,7 +179,7 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
         }
         const engine::Vec2 from = level.rootObject->transform().position().xy();
         const Attempt straight =
-            Play(StraightStroke(from, goal, game.lengthLineLimit), settings.timeLimit);
+            Play(StraightStroke(from, goal, game.InkBudget()), settings.timeLimit);
         report.straight = straight.outcome == Outcome::Win    ? "win"
                           : straight.outcome == Outcome::Lose ? "lose"
                                                               : "undecided";
@@ -196,7 +196,7 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
         Level& level = *game.currentLevel;
         const engine::Vec2 from = level.rootObject->transform().position().xy();
         const engine::Vec2 to{x, from.y};
-        std::vector<engine::Vec2> stroke = StraightStroke(from, to, game.lengthLineLimit);
+        std::vector<engine::Vec2> stroke = StraightStroke(from, to, game.InkBudget());
         if (engine::Vec2::Distance(from, to) < 0.6f)
             stroke = StraightStroke(from, {x, from.y + 0.6f}, 1.0f);
         const Attempt drop = Play(stroke, settings.timeLimit);

@@ -1,0 +1,203 @@
+#include "engine/tool_ui/tool_ui.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <vector>
+
+#include "engine/platform/window.h"
+#include "engine/render/image.h"
+#include "engine/render/render_system.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+namespace {
+
+/// Draws after every other overlay (the UI canvas included).
+constexpr int kOverlayOrder = 1 << 20;
+
+bool IsPointerEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            return true;
+        default:
+            return false;
+    }
+}
+
+SDL_Scancode ScancodeOf(ToolKey key) {
+    switch (key) {
+        case ToolKey::Delete:
+            return SDL_SCANCODE_DELETE;
+        case ToolKey::Escape:
+            return SDL_SCANCODE_ESCAPE;
+        case ToolKey::F5:
+            return SDL_SCANCODE_F5;
+        case ToolKey::Tab:
+            return SDL_SCANCODE_TAB;
+        case ToolKey::Left:
+            return SDL_SCANCODE_LEFT;
+        case ToolKey::Right:
+            return SDL_SCANCODE_RIGHT;
+        case ToolKey::Up:
+            return SDL_SCANCODE_UP;
+        case ToolKey::Down:
+            return SDL_SCANCODE_DOWN;
+    }
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+}  // namespace
+
+std::unique_ptr<ToolUi> ToolUi::Attach(Window* window, RenderSystem& render,
+                                       const std::filesystem::path& font, float fontSize,
+                                       std::string& error) {
+    if (ImGui::GetCurrentContext()) {
+        error = "a tool UI is already attached";
+        return nullptr;
+    }
+    std::unique_ptr<ToolUi> ui(new ToolUi());
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // panels open where the tool puts them, every run
+    ImGui::StyleColorsDark();
+    ImGui::GetStyle().WindowRounding = 4.0f;
+    if (!font.empty()) {
+        if (!io.Fonts->AddFontFromFileTTF(font.string().c_str(), fontSize)) {
+            error = "cannot read the font " + font.string();
+            ImGui::DestroyContext();
+            return nullptr;
+        }
+    }
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    Image atlas;
+    atlas.width = width;
+    atlas.height = height;
+    atlas.rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
+    ui->fontTexture_ = Texture::Create(std::move(atlas), TextureFilter::Point, "tool UI font");
+    if (!ui->fontTexture_) {
+        error = "cannot make the tool UI's font texture";
+        ImGui::DestroyContext();
+        return nullptr;
+    }
+    io.Fonts->SetTexID(ui->fontTexture_.get());
+    if (window) {
+        if (!ImGui_ImplSDL2_InitForSDLRenderer(window->sdlWindow())) {
+            error = "ImGui's SDL2 back end did not start";
+            ImGui::DestroyContext();
+            return nullptr;
+        }
+        ToolUi* self = ui.get();
+        window->SetEventFilter([self](const SDL_Event& e) {
+            const bool seen = ImGui_ImplSDL2_ProcessEvent(&e);
+            if (!seen || !IsPointerEvent(e)) return false;
+            return !self->pointerToGame_ || self->WantsMouse();
+        });
+    }
+    ui->window_ = window;
+    ui->render_ = &render;
+    ui->overlay_ = render.AddOverlay([self = ui.get()](Renderer&) { self->Draw(); }, kOverlayOrder);
+    return ui;
+}
+
+ToolUi::~ToolUi() {
+    if (render_) render_->RemoveOverlay(overlay_);
+    if (window_) {
+        window_->SetEventFilter(nullptr);
+        ImGui_ImplSDL2_Shutdown();
+    }
+    if (inFrame_) ImGui::EndFrame();
+    ImGui::DestroyContext();
+}
+
+void ToolUi::NewFrame() {
+    if (inFrame_) ImGui::EndFrame();  // the last frame's panels were never drawn
+    ImGuiIO& io = ImGui::GetIO();
+    if (window_) {
+        ImGui_ImplSDL2_NewFrame();
+    } else {
+        Renderer& renderer = render_->renderer();
+        io.DisplaySize =
+            ImVec2(static_cast<float>(renderer.width()), static_cast<float>(renderer.height()));
+        io.DeltaTime = 1.0f / 60.0f;
+    }
+    ImGui::NewFrame();
+    inFrame_ = true;
+}
+
+bool ToolUi::WantsMouse() const { return ImGui::GetIO().WantCaptureMouse; }
+bool ToolUi::WantsKeyboard() const { return ImGui::GetIO().WantCaptureKeyboard; }
+
+bool ToolUi::KeyPressed(char key) {
+    SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
+    if (key >= 'A' && key <= 'Z') code = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - 'A'));
+    if (key >= 'a' && key <= 'z') code = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - 'a'));
+    if (key >= '1' && key <= '9') code = static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (key - '1'));
+    if (key == '0') code = SDL_SCANCODE_0;
+    return code != SDL_SCANCODE_UNKNOWN && ImGui::IsKeyPressed(code, false);
+}
+
+bool ToolUi::KeyPressed(ToolKey key) { return ImGui::IsKeyPressed(ScancodeOf(key), false); }
+bool ToolUi::CtrlHeld() { return ImGui::GetIO().KeyCtrl || ImGui::GetIO().KeySuper; }
+bool ToolUi::ShiftHeld() { return ImGui::GetIO().KeyShift; }
+
+void ToolUi::Draw() {
+    if (!inFrame_) return;
+    inFrame_ = false;
+    ImGui::Render();
+    const ImDrawData* data = ImGui::GetDrawData();
+    Renderer& renderer = render_->renderer();
+    if (!data || renderer.drawsNothing()) return;
+    renderer.SetView(Affine2D{});
+    const ImVec2 origin = data->DisplayPos;
+    const ImVec2 scale = data->FramebufferScale;
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        vertices.resize(static_cast<size_t>(list->VtxBuffer.Size));
+        for (int i = 0; i < list->VtxBuffer.Size; ++i) {
+            const ImDrawVert& v = list->VtxBuffer[i];
+            const ImU32 c = v.col;
+            vertices[static_cast<size_t>(i)] =
+                Vertex{{(v.pos.x - origin.x) * scale.x, (v.pos.y - origin.y) * scale.y},
+                       Color32{static_cast<uint8_t>(c >> IM_COL32_R_SHIFT),
+                               static_cast<uint8_t>(c >> IM_COL32_G_SHIFT),
+                               static_cast<uint8_t>(c >> IM_COL32_B_SHIFT),
+                               static_cast<uint8_t>(c >> IM_COL32_A_SHIFT)},
+                       {v.uv.x, v.uv.y}};
+        }
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback) {
+                if (cmd.UserCallback != ImDrawCallback_ResetRenderState)
+                    cmd.UserCallback(list, &cmd);
+                continue;
+            }
+            const PixelRect clip{static_cast<int>((cmd.ClipRect.x - origin.x) * scale.x),
+                                 static_cast<int>((cmd.ClipRect.y - origin.y) * scale.y),
+                                 static_cast<int>((cmd.ClipRect.z - cmd.ClipRect.x) * scale.x),
+                                 static_cast<int>((cmd.ClipRect.w - cmd.ClipRect.y) * scale.y)};
+            if (clip.width <= 0 || clip.height <= 0) continue;
+            renderer.SetClip(&clip);
+            indices.resize(cmd.ElemCount);
+            for (unsigned i = 0; i < cmd.ElemCount; ++i)
+                indices[i] =
+                    static_cast<uint32_t>(list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)]) +
+                    cmd.VtxOffset;
+            renderer.DrawTriangles(vertices, indices, static_cast<const Texture*>(cmd.GetTexID()));
+        }
+    }
+    renderer.SetClip(nullptr);
+}
+
+}  // namespace engine

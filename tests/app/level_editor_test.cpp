@@ -1,0 +1,199 @@
+// The editor's palette and the level's own fields, driven through the
+// document's commands, and a level made from nothing checked by the verifier.
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "app/editor/level_document.h"
+#include "app/editor/palette.h"
+#include "app/level_verifier.h"
+#include "engine/render/camera.h"
+#include "engine/resources/resource_paths.h"
+#include "engine/resources/resources.h"
+#include "tests/app/app_fixture.h"
+
+namespace apptest {
+namespace {
+
+using Json = LevelDocument::Json;
+
+class LevelEditorTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        options.verifyLevels = true;  // progress in memory
+        Start();
+        app->Frame();
+        palette = BuildPalette(ReadShippedLevels(), PropTemplatePaths(), HazardComponentTypes());
+    }
+    const PaletteEntry& Entry(const std::string& label) {
+        for (const PaletteEntry& e : palette)
+            if (e.label == label) return e;
+        static const PaletteEntry none;
+        ADD_FAILURE() << "the palette has no " << label;
+        return none;
+    }
+    static const Json* Child(const Json& object, const std::string& name) {
+        for (const Json& child : object.value("children", Json::array()))
+            if (child.value("name", std::string()) == name) return &child;
+        return nullptr;
+    }
+    static Json ItemList(const LevelDocument& doc) {
+        return doc.LevelComponent()->value("listItemCollect", Json::array());
+    }
+    std::vector<PaletteEntry> palette;
+    std::string error;
+};
+
+TEST_F(LevelEditorTest, ThePaletteOffersEveryLevelPartAndEachPlacesIntoANewLevel) {
+    std::set<std::string> labels;
+    for (const PaletteEntry& e : palette) labels.insert(e.label);
+    std::vector<std::string> expected = {"Hanging point", "Goal",        "LoseFloor",
+                                         "Ground",        "Wall",        "Lose box",
+                                         "Detect box",    "Water",       "Item",
+                                         "Trap (Normal)", "Trap (Boom)", "Trap (Electrocution)"};
+    const std::vector<std::string> hazards = HazardComponentTypes();
+    for (const char* trap :
+         {"TrapFire119", "TrapElectric", "TrapFire", "TrapDragon", "TrapWater88", "TrapFire75",
+          "TrapIce135", "TrapDoorSpecialLevel1", "Cannon", "BoxMove", "BoxMove46", "ObjMovement",
+          "IgnoreCollision", "Balance", "CouplingDynamic"})
+        EXPECT_NE(std::find(hazards.begin(), hazards.end(), trap), hazards.end()) << trap;
+    expected.insert(expected.end(), hazards.begin(), hazards.end());
+    for (const std::string& label : expected) EXPECT_TRUE(labels.contains(label)) << label;
+
+    // Each entry goes into a level made from nothing, twice: the copy is
+    // renamed and still loads.
+    LevelDocument doc = LevelDocument::New("Level_Parts");
+    for (const PaletteEntry& e : palette) {
+        SCOPED_TRACE(e.label + " from " + e.source);
+        for (int copy = 0; copy < 2; ++copy)
+            ASSERT_TRUE(PlaceEntry(doc, e, {1.0f, 2.0f}, error)) << error;
+    }
+    EXPECT_FALSE(doc.Check());
+    // The hanging point moved Root; it was not added.
+    const std::vector<std::string> names = doc.ObjectNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Root"), 1);
+    ASSERT_TRUE(doc.Select("Root"));
+    EXPECT_EQ(doc.SelectedPlacement()->position, engine::Vec2(1, 2));
+}
+
+TEST_F(LevelEditorTest, APlacedOrDuplicatedPartKeepsItsReferencesToItsOwnChildren) {
+    LevelDocument doc = LevelDocument::New("Level_Refs");
+    const PaletteEntry& spikes = Entry("Trap (Normal)");
+    const std::string base = spikes.object["name"];
+    ASSERT_TRUE(PlaceEntry(doc, spikes, {0, 0}, error)) << error;
+    ASSERT_TRUE(PlaceEntry(doc, spikes, {1, 0}, error)) << error;
+    ASSERT_TRUE(doc.Duplicate(error)) << error;
+    for (const std::string name : {base, base + "_2", base + "_2_2"}) {
+        SCOPED_TRACE(name);
+        const Json* object = nullptr;
+        for (const Json& c : doc.json()["children"])
+            if (c["name"] == name) object = &c;
+        ASSERT_TRUE(object);
+        for (const Json& c : (*object)["components"]) {
+            if (c["type"] == "Trap") {
+                EXPECT_EQ(c["impactEffect"]["ref"], name + "/Impact");
+            }
+        }
+    }
+
+    // An item joins the list of items to collect, and leaves it when deleted.
+    ASSERT_TRUE(PlaceEntry(doc, Entry("Item"), {2, 2}, error)) << error;
+    const std::string item = doc.selection();
+    ASSERT_TRUE(doc.Duplicate(error)) << error;
+    EXPECT_EQ(ItemList(doc),
+              Json::parse(R"([{"ref": ")" + item + R"("}, {"ref": ")" + item + R"(_2"}])"));
+    ASSERT_TRUE(doc.Select(item));
+    ASSERT_TRUE(doc.Delete(error)) << error;
+    EXPECT_EQ(ItemList(doc), Json::parse(R"([{"ref": ")" + item + R"(_2"}])"));
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(ItemList(doc).size(), 2u);
+}
+
+TEST_F(LevelEditorTest, TheLevelsInkBudgetAndCameraAreUndoableAndPlayAsSet) {
+    auto opened = LevelDocument::Open(INKWAY_SOURCE_RESOURCES "/Levels/Level_5.json", error);
+    ASSERT_TRUE(opened) << error;
+    LevelDocument doc = std::move(*opened);
+    const std::string before = doc.Text();
+    ASSERT_TRUE(doc.SetLevelField("lengthLineLimit", 6.5, error)) << error;
+    ASSERT_TRUE(doc.SetLevelField("cameraOffset", {0.5, -1}, error)) << error;
+    ASSERT_TRUE(doc.SetLevelField("cameraZoom", 1.25, error)) << error;
+    EXPECT_FALSE(doc.SetLevelField("cameraOffset", "left", error));
+    EXPECT_NE(error.find("cameraOffset"), std::string::npos) << error;
+    EXPECT_FALSE(doc.SetLevelField("inkColour", 1, error)) << "an undeclared field is refused";
+    EXPECT_EQ((*doc.LevelComponent())["lengthLineLimit"], 6.5);
+
+    // Played: the budget stops the pen, the camera frames the level and is
+    // put back when the level goes.
+    engine::Camera& camera = *engine::Camera::main();
+    const engine::Vec3 sceneAt = camera.transform().position();
+    const float sceneSize = camera.orthographicSize();
+    std::string parseError;
+    engine::Resources::Provide("Levels/Level_5", engine::Resources::ParseTemplate(
+                                                     doc.Text(), "Levels/Level_5", parseError));
+    ASSERT_TRUE(parseError.empty()) << parseError;
+    ASSERT_TRUE(StartLevelOnStage(5));
+    app->Frame();
+    EXPECT_FLOAT_EQ(game().InkBudget(), 6.5f);
+    EXPECT_FLOAT_EQ(camera.orthographicSize(), sceneSize * 1.25f);
+    EXPECT_FLOAT_EQ(camera.transform().position().x, sceneAt.x + 0.5f);
+    EXPECT_FLOAT_EQ(camera.transform().position().y, sceneAt.y - 1.0f);
+    const engine::Vec2 from = level()->rootObject->transform().position().xy();
+    std::vector<engine::Vec2> stroke;
+    for (float d = 0; d <= 12.0f; d += 0.2f)
+        stroke.push_back({from.x + d * 0.5f, from.y - d * 0.5f});
+    Draw(stroke);
+    EXPECT_LE(game().lengthLine, 6.5f + 0.5f) << "one more sample past the budget at most";
+    game().DestroyLevel();
+    EXPECT_FLOAT_EQ(camera.orthographicSize(), sceneSize);
+    EXPECT_FLOAT_EQ(camera.transform().position().y, sceneAt.y);
+
+    while (doc.CanUndo()) doc.Undo();
+    EXPECT_EQ(doc.Text(), before);
+    EXPECT_FALSE(doc.ClearLevelField("lengthLineLimit", error));
+}
+
+// A goal, two walls, a trap and a hint, placed with the editor's commands
+// into an empty level, saved, and checked from its file as --verify-levels does.
+TEST_F(LevelEditorTest, ALevelMadeFromNothingPassesTheVerifier) {
+    LevelDocument doc = LevelDocument::New("Level_41");
+    doc.SetGridStep(0.05f);
+    ASSERT_TRUE(PlaceEntry(doc, Entry("Hanging point"), {-3.5f, 5}, error)) << error;
+    ASSERT_TRUE(PlaceEntry(doc, Entry("Goal"), {3, -6}, error)) << error;
+    ASSERT_TRUE(doc.SetLevelField("focusWin", {{"ref", "Goal"}}, error)) << error;
+    ASSERT_TRUE(doc.SetLevelField("poseWin", {{"ref", "Goal/PoseWin"}}, error)) << error;
+    ASSERT_TRUE(PlaceEntry(doc, Entry("LoseFloor"), {0, -11}, error)) << error;
+    // A pillar standing on the floor with spikes on top, and a short wall
+    // hanging from above the stage at the right edge.
+    ASSERT_TRUE(PlaceEntry(doc, Entry("Wall"), {0, -3.5f}, error)) << error;
+    ASSERT_TRUE(doc.SetScale({1, 8}, error)) << error;
+    ASSERT_TRUE(PlaceEntry(doc, Entry("Wall"), {5.2f, 7.5f}, error)) << error;
+    ASSERT_TRUE(doc.SetScale({0.6f, 2}, error)) << error;
+    ASSERT_TRUE(PlaceEntry(doc, Entry("Trap (Normal)"), {0, 0.8f}, error)) << error;
+    // Over the pillar, then down into the goal: the route of level 5, which
+    // has the same pillar and goal.
+    auto level5 = LevelDocument::Open(INKWAY_SOURCE_RESOURCES "/Levels/Level_5.json", error);
+    ASSERT_TRUE(level5) << error;
+    std::vector<engine::Vec2> hint;
+    for (const Json& object : level5->json()["children"])
+        if (object["name"] == "Hint")
+            for (const Json& p : object["components"][0]["positions"])
+                hint.push_back({p[0].get<float>(), p[1].get<float>()});
+    ASSERT_TRUE(doc.SetHint(hint, error)) << error;
+    EXPECT_EQ(doc.ObjectNames().size(), 7u);
+
+    const std::filesystem::path root = dir / "resources";
+    std::filesystem::create_directories(root / "Levels");
+    ASSERT_TRUE(doc.Save(root / "Levels/Level_41.json", error)) << error;
+    engine::ResourcePaths::PrependRoot(root);
+    VerifySettings settings;
+    settings.from = settings.to = 41;
+    const auto reports = LevelVerifier(engine(), app->watch(), app->strokes()).Run(settings);
+    std::ostringstream table;
+    PrintVerifyTable(reports, table);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].passed) << table.str();
+}
+
+}  // namespace
+}  // namespace apptest
