@@ -1,5 +1,7 @@
 // The editor's palette and the level's own fields, driven through the
 // document's commands, and a level made from nothing checked by the verifier.
+#include "app/editor/level_editor.h"
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -41,6 +43,7 @@ protected:
     static Json ItemList(const LevelDocument& doc) {
         return doc.LevelComponent()->value("listItemCollect", Json::array());
     }
+    VerifySettings verifySettings() const { return VerifySettings{}; }
     std::vector<PaletteEntry> palette;
     std::string error;
 };
@@ -193,6 +196,142 @@ TEST_F(LevelEditorTest, ALevelMadeFromNothingPassesTheVerifier) {
     PrintVerifyTable(reports, table);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].passed) << table.str();
+}
+
+// The editor over the stage, headless: it edits a copy of level 5 in a
+// resource root of the test's own, which comes before the shipped one.
+class StageEditorTest : public LevelEditorTest {
+protected:
+    void SetUp() override {
+        LevelEditorTest::SetUp();
+        root = dir / "resources";
+        std::filesystem::create_directories(root / "Levels");
+        std::filesystem::copy_file(INKWAY_SOURCE_RESOURCES "/Levels/Level_5.json",
+                                   root / "Levels/Level_5.json");
+        engine::ResourcePaths::PrependRoot(root);
+        editor = std::make_unique<LevelEditor>(engine(), app->watch(), app->strokes());
+        editor->Open(5);
+        ASSERT_TRUE(editor->document()) << editor->loadError();
+    }
+    /// Writes `text` as level 5's file, a second newer than what the editor saw.
+    void Rewrite(const std::string& text) {
+        const std::filesystem::path file = root / "Levels/Level_5.json";
+        const auto before = std::filesystem::last_write_time(file);
+        std::ofstream(file, std::ios::trunc) << text;
+        std::filesystem::last_write_time(file, before + std::chrono::seconds(1));
+    }
+    std::filesystem::path root;
+    std::unique_ptr<LevelEditor> editor;
+};
+
+TEST_F(StageEditorTest, TestPlayPlaysTheLevelAndComesBackToTheSameEditState) {
+    LevelDocument& doc = *editor->document();
+    ASSERT_TRUE(doc.Select("Goal") && doc.MoveTo({2.5f, -6}, error)) << error;
+    editor->DocumentChanged();
+    EXPECT_EQ(engine().time().timeScale, 0.0f) << "time stands still while editing";
+    ASSERT_TRUE(editor->StageObject("Goal"));
+    EXPECT_FLOAT_EQ(editor->StageObject("Goal")->transform().position().x, 2.5f);
+    const std::string edited = doc.Text();
+
+    editor->TogglePlay();
+    EXPECT_EQ(editor->mode(), LevelEditor::Mode::Play);
+    EXPECT_EQ(engine().time().timeScale, 1.0f);
+    Draw(app->watch().hintRoute());
+    EXPECT_TRUE(RunUntil([&] { return level() && level()->isWin; }, 20.0f));
+
+    editor->TogglePlay();
+    EXPECT_EQ(editor->mode(), LevelEditor::Mode::Edit);
+    EXPECT_EQ(editor->document()->Text(), edited);
+    EXPECT_EQ(editor->document()->selection(), "Goal");
+    EXPECT_TRUE(editor->document()->CanUndo());
+    ASSERT_TRUE(level());
+    EXPECT_FALSE(level()->isWin) << "the stage shows a fresh attempt";
+}
+
+TEST_F(StageEditorTest, TheVerifierChecksTheUnsavedDocument) {
+    EXPECT_TRUE(editor->Verify(verifySettings()).passed) << editor->lastReport()->result;
+    // Without its spikes the pillar's top is a ledge the character rests on.
+    LevelDocument& doc = *editor->document();
+    ASSERT_TRUE(doc.Select("Spikes") && doc.Delete(error)) << error;
+    editor->DocumentChanged();
+    EXPECT_FALSE(editor->lastReport()) << "a change clears the last result";
+    const LevelReport& report = editor->Verify(verifySettings());
+    EXPECT_FALSE(report.passed);
+    EXPECT_NE(report.result.find("stays undecided"), std::string::npos) << report.result;
+    EXPECT_TRUE(editor->unsaved());
+    auto saved = LevelDocument::Open(editor->file(), error);
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->Text(), doc.Text()) << "verifying saves nothing";
+    EXPECT_EQ(engine().time().timeScale, 0.0f) << "back to editing afterwards";
+}
+
+TEST_F(StageEditorTest, ALevelChangedOnDiskIsReadAgainAndABrokenOneIsShownWithItsError) {
+    EXPECT_FALSE(editor->ReloadIfChangedOnDisk());
+    LevelDocument moved = *editor->document();
+    ASSERT_TRUE(moved.Select("Goal") && moved.MoveTo({2, -6}, error)) << error;
+    Rewrite(moved.Text());
+    EXPECT_TRUE(editor->ReloadIfChangedOnDisk());
+    EXPECT_EQ(editor->document()->Text(), moved.Text());
+    EXPECT_FLOAT_EQ(editor->StageObject("Goal")->transform().position().x, 2.0f);
+
+    Rewrite(R"({"name": "Level_5", "components": [{"type": "Trap", "trapType": "Lava"}]})");
+    EXPECT_TRUE(editor->ReloadIfChangedOnDisk());
+    EXPECT_FALSE(editor->document());
+    EXPECT_NE(editor->loadError().find("Level_5.json"), std::string::npos) << editor->loadError();
+    EXPECT_NE(editor->loadError().find("trapType"), std::string::npos) << editor->loadError();
+    EXPECT_FALSE(level()) << "nothing half-built stays on stage";
+    std::string saveError;
+    EXPECT_FALSE(editor->Save(saveError));
+
+    Rewrite(moved.Text());
+    EXPECT_TRUE(editor->ReloadIfChangedOnDisk());
+    ASSERT_TRUE(editor->document());
+    EXPECT_TRUE(editor->loadError().empty());
+    EXPECT_TRUE(level());
+
+    // Unsaved edits are not replaced by what another program wrote.
+    ASSERT_TRUE(editor->document()->Select("Goal") && editor->document()->MoveTo({1, -6}, error));
+    editor->DocumentChanged();
+    Rewrite(LevelDocument::New("Level_5").Text());
+    editor->ReloadIfChangedOnDisk();
+    EXPECT_EQ(editor->document()->SelectedPlacement()->position, engine::Vec2(1, -6));
+}
+
+TEST_F(StageEditorTest, ALevelWithoutAFileStartsNewAndSavesIntoTheFirstRoot) {
+    editor->Open(77);
+    ASSERT_TRUE(editor->document());
+    EXPECT_TRUE(editor->unsaved());
+    EXPECT_EQ(editor->file(), root / "Levels/Level_77.json");
+    EXPECT_TRUE(level()) << "the new level is on stage before it is saved";
+    ASSERT_TRUE(editor->Save(error)) << error;
+    EXPECT_FALSE(editor->unsaved());
+    auto reopened = LevelDocument::Open(editor->file(), error);
+    ASSERT_TRUE(reopened) << error;
+    EXPECT_EQ(reopened->Text(), editor->document()->Text());
+}
+
+// `inkway --edit N` opens its window (SDL's dummy driver: no display
+// needed), runs a few frames of panels over the stage and closes; with
+// --screenshot it draws them offscreen.
+TEST_F(AppTest, TheEditorWindowOpensAndClosesAndDrawsAPicture) {
+    options.headless = false;
+    options.edit = true;
+    options.editLevel = 11;
+    options.editSelect = "Jet";
+    options.frames = 3;
+    options.width = 640;
+    options.height = 400;
+    options.softwareRenderer = true;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    app = std::make_unique<GameApp>(options);
+    EXPECT_EQ(app->Run(), 0);
+    app.reset();
+    unsetenv("SDL_VIDEODRIVER");
+
+    options.screenshot = dir / "editor.png";
+    app = std::make_unique<GameApp>(options);
+    EXPECT_EQ(app->Run(), 0);
+    EXPECT_GT(std::filesystem::file_size(options.screenshot), 1000u);
 }
 
 }  // namespace
