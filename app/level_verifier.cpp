@@ -12,6 +12,7 @@
 #include "engine/physics/collider_2d.h"
 #include "engine/resources/json_text.h"
 #include "engine/resources/resource_paths.h"
+#include "engine/resources/resources.h"
 #include "game/events/game_events.h"
 #include "game/level_play/character_collision.h"
 #include "game/level_play/game_controller.h"
@@ -38,8 +39,8 @@ bool WinZoneCentre(const Level& level, engine::Vec2& centre) {
 
 bool StartLevelOnStage(int level) {
     GameController* game = GameController::instance.get();
-    if (!game || !engine::ResourcePaths::Resolve("Levels/Level_" + std::to_string(level), ".json"))
-        return false;
+    // A level being edited and not saved yet is in the template cache only.
+    if (!game || !engine::Resources::Exists("Levels/Level_" + std::to_string(level))) return false;
     UIController* ui = UIController::instance.get();
     if (ui && ui->gamePlay && ui->currentUI.get() != static_cast<BaseUI*>(ui->gamePlay.get()))
         ui->gamePlay->OnOpen();

@@ -15,7 +15,7 @@ namespace {
 
 using Json = LevelDocument::Json;
 
-constexpr float kPanelWidth = 330.0f;
+constexpr float kPanelWidth = 360.0f;
 const ImVec4 kErrorColour(1.0f, 0.45f, 0.4f, 1.0f);
 const ImVec4 kGoodColour(0.5f, 0.95f, 0.55f, 1.0f);
 

@@ -14,6 +14,9 @@ namespace {
 
 using Json = LevelDocument::Json;
 
+/// The goal pad prop, with its win zone and its win pose (the child "PoseWin").
+constexpr std::string_view kGoalProp = "Levels/Props/Goal";
+
 /// Keeps a transform's keys in the order the hand-written levels use.
 void SetTransformKey(Json& object, const char* key, Json value) {
     Json& transform = object["transform"];
@@ -228,6 +231,12 @@ bool LevelDocument::Place(std::string_view resourcePath, engine::Vec2 at, std::s
             object["name"] = UniqueName(doc, base);
             SetTransformKey(object, "position", {Number(Snap(at.x)), Number(Snap(at.y))});
             selection = object["name"];
+            // The first goal of a level is where the win screen looks and the pose it shows.
+            if (Json* level = ComponentOf(doc, "Level");
+                level && path == kGoalProp && !level->contains("focusWin")) {
+                (*level)["focusWin"] = Json{{"ref", selection}};
+                (*level)["poseWin"] = Json{{"ref", selection + "/PoseWin"}};
+            }
             doc["children"].push_back(std::move(object));
             return true;
         },

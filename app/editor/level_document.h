@@ -51,7 +51,9 @@ public:
     float gridStep() const { return grid_; }
 
     /// Adds an instance of the template at `resourcePath` ("Levels/Props/Saw")
-    /// at `at` (snapped), named after it and unique, and selects it.
+    /// at `at` (snapped), named after it and unique, and selects it. The
+    /// first goal prop of a level without a focusWin becomes its focusWin
+    /// and poseWin.
     bool Place(std::string_view resourcePath, engine::Vec2 at, std::string& error);
     /// Adds an empty object `name` at `at` and selects it.
     bool PlacePlain(std::string_view name, engine::Vec2 at, std::string& error);

@@ -18,6 +18,9 @@ namespace {
 /// Draws after every other overlay (the UI canvas included).
 constexpr int kOverlayOrder = 1 << 20;
 
+/// The attached tool UI (one at a time), for the static key queries.
+ToolUi* g_attached = nullptr;
+
 bool IsPointerEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEMOTION:
@@ -99,6 +102,22 @@ std::unique_ptr<ToolUi> ToolUi::Attach(Window* window, RenderSystem& render,
         }
         ToolUi* self = ui.get();
         window->SetEventFilter([self](const SDL_Event& e) {
+            if (e.type == SDL_MOUSEMOTION) {
+                self->pointerSeen_ = true;
+                self->pointerX_ = static_cast<float>(e.motion.x);
+                self->pointerY_ = static_cast<float>(e.motion.y);
+            } else if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+                       e.key.keysym.scancode < static_cast<int>(self->pressing_.size())) {
+                self->pressing_.set(e.key.keysym.scancode);
+                self->pressingCtrl_ |= (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+                self->pressingShift_ |= (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) {
+                self->pointerSeen_ = false;
+            } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+                self->pointerSeen_ = true;
+                self->pointerX_ = static_cast<float>(e.button.x);
+                self->pointerY_ = static_cast<float>(e.button.y);
+            }
             const bool seen = ImGui_ImplSDL2_ProcessEvent(&e);
             if (!seen || !IsPointerEvent(e)) return false;
             return !self->pointerToGame_ || self->WantsMouse();
@@ -106,11 +125,13 @@ std::unique_ptr<ToolUi> ToolUi::Attach(Window* window, RenderSystem& render,
     }
     ui->window_ = window;
     ui->render_ = &render;
+    g_attached = ui.get();
     ui->overlay_ = render.AddOverlay([self = ui.get()](Renderer&) { self->Draw(); }, kOverlayOrder);
     return ui;
 }
 
 ToolUi::~ToolUi() {
+    if (g_attached == this) g_attached = nullptr;
     if (render_) render_->RemoveOverlay(overlay_);
     if (window_) {
         window_->SetEventFilter(nullptr);
@@ -123,8 +144,17 @@ ToolUi::~ToolUi() {
 void ToolUi::NewFrame() {
     if (inFrame_) ImGui::EndFrame();  // the last frame's panels were never drawn
     ImGuiIO& io = ImGui::GetIO();
+    pressed_ = pressing_;
+    pressedCtrl_ = pressingCtrl_;
+    pressedShift_ = pressingShift_;
+    pressing_.reset();
+    pressingCtrl_ = pressingShift_ = false;
     if (window_) {
         ImGui_ImplSDL2_NewFrame();
+        // The back end polls the pointer, which stands still while it holds
+        // the mouse captured for a drag on some X servers; the window's own
+        // motion events always say where it is.
+        if (pointerSeen_) io.MousePos = ImVec2(pointerX_, pointerY_);
     } else {
         Renderer& renderer = render_->renderer();
         io.DisplaySize =
@@ -144,12 +174,19 @@ bool ToolUi::KeyPressed(char key) {
     if (key >= 'a' && key <= 'z') code = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - 'a'));
     if (key >= '1' && key <= '9') code = static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (key - '1'));
     if (key == '0') code = SDL_SCANCODE_0;
-    return code != SDL_SCANCODE_UNKNOWN && ImGui::IsKeyPressed(code, false);
+    return code != SDL_SCANCODE_UNKNOWN && g_attached && g_attached->pressed_.test(code);
 }
 
-bool ToolUi::KeyPressed(ToolKey key) { return ImGui::IsKeyPressed(ScancodeOf(key), false); }
-bool ToolUi::CtrlHeld() { return ImGui::GetIO().KeyCtrl || ImGui::GetIO().KeySuper; }
-bool ToolUi::ShiftHeld() { return ImGui::GetIO().KeyShift; }
+bool ToolUi::KeyPressed(ToolKey key) {
+    return g_attached && g_attached->pressed_.test(ScancodeOf(key));
+}
+bool ToolUi::CtrlHeld() {
+    return ImGui::GetIO().KeyCtrl || ImGui::GetIO().KeySuper ||
+           (g_attached && g_attached->pressedCtrl_);
+}
+bool ToolUi::ShiftHeld() {
+    return ImGui::GetIO().KeyShift || (g_attached && g_attached->pressedShift_);
+}
 
 void ToolUi::Draw() {
     if (!inFrame_) return;

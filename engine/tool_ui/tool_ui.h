@@ -10,6 +10,7 @@
 // one ToolUi at a time (ImGui has one current context).
 #pragma once
 
+#include <bitset>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,10 +48,12 @@ public:
     /// A text field has the keyboard.
     bool WantsKeyboard() const;
 
-    /// The letter or digit key ('A'..'Z', '0'..'9') went down this frame.
+    /// The letter or digit key ('A'..'Z', '0'..'9') went down since the last
+    /// frame (read from the window's key events, so a tap shorter than a
+    /// frame still counts).
     static bool KeyPressed(char key);
     static bool KeyPressed(ToolKey key);
-    /// Ctrl (or Cmd) is held.
+    /// Ctrl (or Cmd) is held, or was with a key pressed since the last frame.
     static bool CtrlHeld();
     static bool ShiftHeld();
 
@@ -63,6 +66,13 @@ private:
     int overlay_ = 0;
     std::shared_ptr<Texture> fontTexture_;
     bool pointerToGame_ = false;
+    /// Where the window's last mouse event put the pointer (window points).
+    bool pointerSeen_ = false;
+    /// Keys (SDL scancodes) pressed since the last frame, and in it; with
+    /// the modifiers held at the press.
+    std::bitset<512> pressing_, pressed_;
+    bool pressingCtrl_ = false, pressingShift_ = false, pressedCtrl_ = false, pressedShift_ = false;
+    float pointerX_ = 0.0f, pointerY_ = 0.0f;
     bool inFrame_ = false;
 };
 

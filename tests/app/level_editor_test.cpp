@@ -163,8 +163,8 @@ TEST_F(LevelEditorTest, ALevelMadeFromNothingPassesTheVerifier) {
     doc.SetGridStep(0.05f);
     ASSERT_TRUE(PlaceEntry(doc, Entry("Hanging point"), {-3.5f, 5}, error)) << error;
     ASSERT_TRUE(PlaceEntry(doc, Entry("Goal"), {3, -6}, error)) << error;
-    ASSERT_TRUE(doc.SetLevelField("focusWin", {{"ref", "Goal"}}, error)) << error;
-    ASSERT_TRUE(doc.SetLevelField("poseWin", {{"ref", "Goal/PoseWin"}}, error)) << error;
+    EXPECT_EQ((*doc.LevelComponent())["poseWin"], Json::parse(R"({"ref": "Goal/PoseWin"})"))
+        << "the first goal is the level's focus and win pose";
     ASSERT_TRUE(PlaceEntry(doc, Entry("LoseFloor"), {0, -11}, error)) << error;
     // A pillar standing on the floor with spikes on top, and a short wall
     // hanging from above the stage at the right edge.
@@ -302,7 +302,8 @@ TEST_F(StageEditorTest, ALevelWithoutAFileStartsNewAndSavesIntoTheFirstRoot) {
     ASSERT_TRUE(editor->document());
     EXPECT_TRUE(editor->unsaved());
     EXPECT_EQ(editor->file(), root / "Levels/Level_77.json");
-    EXPECT_TRUE(level()) << "the new level is on stage before it is saved";
+    ASSERT_TRUE(level()) << "the new level is on stage before it is saved";
+    EXPECT_EQ(game().currentLevelID, 77);
     ASSERT_TRUE(editor->Save(error)) << error;
     EXPECT_FALSE(editor->unsaved());
     auto reopened = LevelDocument::Open(editor->file(), error);
