@@ -15,6 +15,7 @@
 #include "game/endless/dino_game_controller.h"
 #include "game/events/game_events.h"
 #include "game/scene_links.h"
+#include "game/services/cross_ads_panel.h"
 
 using scene_links::Ui;
 
@@ -26,7 +27,8 @@ void Endless::Reflect(engine::ComponentType<Endless>& type) {
         .Field("panelLose", &Endless::panelLose)
         .Field("panelLoseBG", &Endless::panelLoseBG)
         .Field("containerLose", &Endless::containerLose)
-        .Field("tapToStart", &Endless::tapToStart);
+        .Field("tapToStart", &Endless::tapToStart)
+        .Field("crossAds", &Endless::crossAds);
 }
 
 void Endless::Awake() {
@@ -50,9 +52,11 @@ void Endless::OnOpen() {
     BaseUI::OnOpen();
     LoadDinoGame();
     ResetPanelLose();
+    if (crossAds) crossAds->ShowCrossAds();
 }
 
 void Endless::OnClose() {
+    if (crossAds) crossAds->HideCrossAds();
     BaseUI::OnClose();
     if (UIController* ui = Ui())
         if (ui->coinGroup) ui->coinGroup->SetActive(true);

@@ -19,6 +19,7 @@ template <typename T>
 class ComponentType;
 }  // namespace engine
 
+class CrossAds;
 class DinoGameController;
 
 class Endless : public BaseUI {
@@ -41,15 +42,18 @@ public:
     engine::Ref<engine::GameObject> containerLose;
     /// The cue shown while a new runner waits for its first tap (may be absent).
     engine::Ref<engine::GameObject> tapToStart;
+    /// Where this screen shows the cross-promotion panel.
+    engine::Ref<CrossAds> crossAds;
 
     /// Template fields: those of BaseUI, scoreText, hiScoreText, runnerParent,
-    /// panelLose, panelLoseBG, containerLose, tapToStart.
+    /// panelLose, panelLoseBG, containerLose, tapToStart, crossAds.
     static void Reflect(engine::ComponentType<Endless>& type);
     std::string_view typeName() const override { return "Endless"; }
 
-    /// Hides the coin counter, shows the screen, creates a runner and hides the lose panel.
+    /// Hides the coin counter, shows the screen, creates a runner, hides the
+    /// lose panel and shows the cross-promotion panel.
     void OnOpen() override;
-    /// Hides the screen and shows the coin counter again.
+    /// Hides the cross-promotion panel and the screen, shows the coin counter again.
     void OnClose() override;
     /// Under the fade: the runner is destroyed, the screen closes, level select opens.
     void OnClickBack();

@@ -25,6 +25,9 @@
 //   runnerJumped     Player, when the runner leaves the ground on a tap
 //   runOver          DinoGameController, at a game over, with the run's score
 //   bestScoreChanged DinoGameController, when a higher best score is stored
+//   crossAdsDownloaded  CrossAdsManager, when a promoted game's video download
+//                    ends, well (stored in the cache) or not
+//   crossAdsRevealed CrossAdsManager, when the panel shows a cached entry
 //
 // Adding an event (a hazard, the endless runner, ads): declare its struct
 // and signal here, raise it where the game decides, document it above.
@@ -150,6 +153,17 @@ struct BestScoreChanged {
     float previous;  ///< The best score it replaced.
 };
 
+struct CrossAdsDownloaded {
+    int id;                  ///< The entry's id, which names its cache file.
+    int position;            ///< Its place in the received list.
+    std::string_view error;  ///< Empty when the video is now in the cache.
+};
+
+struct CrossAdsRevealed {
+    int id;                     ///< The entry on display.
+    std::string_view gameName;  ///< The name the panel shows.
+};
+
 inline engine::Signal<const LevelLoaded&> levelLoaded;
 inline engine::Signal<const LevelUnloaded&> levelUnloaded;
 inline engine::Signal<const PathReleased&> pathReleased;
@@ -174,5 +188,7 @@ inline engine::Signal<const RunStarted&> runStarted;
 inline engine::Signal<const RunnerJumped&> runnerJumped;
 inline engine::Signal<const RunOver&> runOver;
 inline engine::Signal<const BestScoreChanged&> bestScoreChanged;
+inline engine::Signal<const CrossAdsDownloaded&> crossAdsDownloaded;
+inline engine::Signal<const CrossAdsRevealed&> crossAdsRevealed;
 
 }  // namespace game_events

@@ -1,6 +1,6 @@
-// Preference keys of the classes that do not exist yet (the runner, the
-// cross-promotion cache), grouped by their future owner so each group can
-// move into it unchanged.
+// Preference keys that belong to classes outside the progress folder (the
+// runner, the cross-promotion cache: CrossAdsManager reads and writes its
+// entries through CrossAdsKeys), grouped by owner.
 // Same rules as LocalStorage: no caching, writes at once, flags as 1/0.
 #pragma once
 

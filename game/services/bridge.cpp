@@ -10,8 +10,11 @@
 #include "engine/platform/url_opener.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/type_registry.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_image.h"
 #include "game/services/ads_manager.h"
 #include "game/services/attribution.h"
+#include "game/services/cross_ads_manager.h"
 #include "game/services/rewarded_video_overlay.h"
 #include "game/services/service_settings.h"
 
@@ -109,6 +112,22 @@ RewardedVideoOverlay* Bridge::rewardedVideo() const {
 bool Bridge::IsShowingRewardedAd() const {
     const RewardedVideoOverlay* overlay = rewardedVideo();
     return overlay && overlay->isShowing();
+}
+
+// --- Cross-promotion ---
+
+void Bridge::ShowCrossAds(engine::RectTransform* container, float scale, float delayShow) {
+    if (container) {
+        container->transform().SetLocalScale(engine::Vec3{scale, scale, scale});
+        if (auto* image = container->gameObject()->GetComponent<engine::UiImage>())
+            scene().DestroyImmediate(image);
+    }
+    if (CrossAdsManager* crossAds = CrossAdsManager::Instance())
+        crossAds->ShowCrossAds(container, delayShow);
+}
+
+void Bridge::HideCrossAds(engine::RectTransform*) {
+    if (CrossAdsManager* crossAds = CrossAdsManager::Instance()) crossAds->HideCrossAds();
 }
 
 // --- Web pages ---

@@ -25,9 +25,10 @@
 #include "game/ui/callback.h"
 
 namespace engine {
+class RectTransform;
 template <typename T>
 class ComponentType;
-}
+}  // namespace engine
 
 class AnalyticsService;
 class AttributionService;
@@ -76,6 +77,13 @@ public:
     bool IsShowingRewardedAd() const;
     /// The full-screen video overlay, once a video has been shown.
     RewardedVideoOverlay* rewardedVideo() const;
+
+    /// Scales `container` by `scale`, removes its image (the panel brings
+    /// its own) and shows the cross-promotion panel in it, revealed after
+    /// `delayShow` seconds of game time.
+    void ShowCrossAds(engine::RectTransform* container, float scale, float delayShow);
+    /// Hides the cross-promotion panel (`container` is not used).
+    void HideCrossAds(engine::RectTransform* container);
 
     /// Opens the game's page in the app store (ServiceSettings::storePageUrl).
     void OpenRate();

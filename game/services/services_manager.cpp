@@ -10,6 +10,7 @@
 #include "engine/resources/resources.h"
 #include "engine/resources/type_registry.h"
 #include "game/services/bridge.h"
+#include "game/services/cross_ads_manager.h"
 #include "game/services/event_outbox.h"
 #include "game/services/push_messaging.h"
 #include "game/services/remote_config.h"
@@ -213,7 +214,11 @@ void ServicesManager::ActivateFetched() {
     for (const std::string& key : remoteConfig_->Keys()) {
         const std::string value = remoteConfig_->GetString(key);
         engine::log::Info("services", "key: {} - {}", key, value);
-        if (key == kCrossAdsKey && !value.empty()) crossAdsValue = value;
+        if (key == kCrossAdsKey && !value.empty()) {
+            crossAdsValue = value;
+            if (CrossAdsManager* crossAds = CrossAdsManager::Instance())
+                crossAds->InitCrossAds(value);
+        }
     }
 }
 

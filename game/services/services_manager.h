@@ -11,11 +11,13 @@
 //
 // The remote configuration (RemoteConfig) is fetched once per run after the
 // check, from "remoteConfigUrl" of "Settings/services"; with no address the
-// fetch ends at once with its failure lines. Push messages come from
+// fetch ends at once with its failure lines. A non-empty "ad_inhouse" value
+// goes to CrossAdsManager::InitCrossAds. Push messages come from
 // "pushUrl" by long polling (PushMessaging); with no address subscribing
 // ends with its failure lines.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,6 +49,10 @@ struct ServicesEnvironment {
     long fetchTimeoutMs = 10000;
     /// Longest wait for one long poll of the push server (ms).
     long pushPollTimeoutMs = 30000;
+    /// Largest cross-promotion video accepted (bytes).
+    int64_t crossAdsMaxVideoBytes = 32 << 20;
+    /// Longest download of one cross-promotion video (ms).
+    long crossAdsDownloadTimeoutMs = 120000;
 
     static ServicesEnvironment& Current();
 };
@@ -93,8 +99,8 @@ public:
     void SocialInitCallback();
     void OnHideGame(bool isGameShown);
 
-    /// The non-empty "ad_inhouse" value of this run's fetch, for the
-    /// cross-promotion panel (not built yet); empty otherwise.
+    /// The non-empty "ad_inhouse" value of this run's fetch, as handed to
+    /// CrossAdsManager::InitCrossAds; empty otherwise.
     std::string crossAdsValue;
     const RemoteConfig& remoteConfig() const { return *remoteConfig_; }
 

@@ -5,6 +5,8 @@
 #include "game/services/ads_manager.h"
 #include "game/services/bridge.h"
 #include "game/services/button_rewarded.h"
+#include "game/services/cross_ads_manager.h"
+#include "game/services/cross_ads_panel.h"
 #include "game/services/rewarded_video_overlay.h"
 #include "game/services/services_manager.h"
 
@@ -16,4 +18,7 @@ void RegisterServicesTypes() {
     registry.Register<ButtonRewarded>("ButtonRewarded");
     registry.Register<RewardedVideoOverlay>("RewardedVideoOverlay");
     registry.Register<ServicesManager>("ServicesManager");
+    registry.Register<CrossAdsManager>("CrossAdsManager");
+    registry.Register<CrossAdsPanel>("CrossAdsPanel");
+    registry.Register<CrossAds>("CrossAds");
 }

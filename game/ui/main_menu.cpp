@@ -15,6 +15,7 @@
 #include "game/progress/store_popup.h"
 #include "game/scene_links.h"
 #include "game/services/bridge.h"
+#include "game/services/cross_ads_panel.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/game_play.h"
 #include "game/ui/task_util.h"
@@ -58,7 +59,8 @@ void MainMenu::Reflect(engine::ComponentType<MainMenu>& type) {
         .Field("soundDisableSprite", &MainMenu::soundDisableSprite)
         .Field("musicImage", &MainMenu::musicImage)
         .Field("musicEnableSprite", &MainMenu::musicEnableSprite)
-        .Field("musicDisableSprite", &MainMenu::musicDisableSprite);
+        .Field("musicDisableSprite", &MainMenu::musicDisableSprite)
+        .Field("crossAds", &MainMenu::crossAds);
 }
 
 // --- Lifecycle ---
@@ -85,6 +87,14 @@ void MainMenu::Start() {
     UpdateSoundState();
     UpdateMusicState();
     if (UIController* ui = Ui()) ui->CalibrationObject(logo.get(), kLogoOffset);
+    // Only while the menu is still on display: a first start goes straight
+    // into a level, and a finished game to the endless screen, which shows
+    // the panel itself.
+    engine::Ref<MainMenu> self(this);
+    TaskUtil::Delay(kCrossAdsStartDelay, [self] {
+        if (self && self->crossAds && self->container && self->container->activeInHierarchy())
+            self->crossAds->ShowCrossAds();
+    });
 }
 
 void MainMenu::OnDestroy() { StopLogoListener(); }
@@ -96,10 +106,14 @@ void MainMenu::OnOpen() {
     ResetZoomSetting();
     UpdateSoundState();
     UpdateMusicState();
+    if (crossAds) crossAds->ShowCrossAds();
     if (SoundController* sound = Sound()) sound->PlayBackgroundSound(sound->listMusicMainMenu);
 }
 
-void MainMenu::OnClose() { BaseUI::OnClose(); }
+void MainMenu::OnClose() {
+    if (crossAds) crossAds->HideCrossAds();
+    BaseUI::OnClose();
+}
 
 // --- Logo ---
 

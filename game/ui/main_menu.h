@@ -6,7 +6,9 @@
 // Store open their popups when the scene has them.
 //
 // At start the menu is on display without OnOpen: its start step sets up
-// the logo and the switches only. Play, Spin, Store and the coin-video
+// the logo and the switches, and 0.5 s later shows the cross-promotion
+// panel if the menu is still on display. Every opening shows the panel and
+// every closing hides it. Play, Spin, Store and the coin-video
 // button wait while coins fly to the counter; Play is taken once per
 // opening. The settings button is ignored while the group animates.
 #pragma once
@@ -27,6 +29,8 @@ class UiImage;
 template <typename T>
 class ComponentType;
 }  // namespace engine
+
+class CrossAds;
 
 class MainMenu : public BaseUI {
 public:
@@ -57,6 +61,10 @@ public:
     /// The music switch's icon and its two states.
     engine::Ref<engine::UiImage> musicImage;
     std::shared_ptr<engine::Sprite> musicEnableSprite, musicDisableSprite;
+    /// Where this screen shows the cross-promotion panel.
+    engine::Ref<CrossAds> crossAds;
+    /// Seconds from the menu's start to its first show of the panel.
+    static constexpr float kCrossAdsStartDelay = 0.5f;
     /// The settings group is unfolded.
     bool settingGroupShowing = false;
     /// The settings group is animating; the settings button is ignored.
@@ -66,9 +74,10 @@ public:
     static void Reflect(engine::ComponentType<MainMenu>& type);
     std::string_view typeName() const override { return "MainMenu"; }
 
-    /// Opens: logo entrance, settings folded, switches shown, main-menu music.
+    /// Opens: logo entrance, settings folded, switches shown, the
+    /// cross-promotion panel, main-menu music.
     void OnOpen() override;
-    /// Closes.
+    /// Hides the cross-promotion panel and closes.
     void OnClose() override;
 
     /// Play: under the fade, closes and opens the endless screen when every

@@ -17,6 +17,7 @@
 #include "game/level_play/game_controller.h"
 #include "game/progress/local_storage.h"
 #include "game/progress/store_popup.h"
+#include "game/services/cross_ads_panel.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 
@@ -130,7 +131,7 @@ void CrossAdsCellView::SetData(const std::vector<std::shared_ptr<Data>>&, int st
 }
 
 void CrossAdsCellView::Start() {
-    if (crossAds) crossAds->SetActive(true);
+    if (crossAds) crossAds->ShowCrossAds();
 }
 
 // --- SelectLevel ---

@@ -43,6 +43,8 @@ struct LevelProgress {
 struct FooterData : Data {};
 
 /// One level cell of a row.
+class CrossAds;
+
 class CellUI : public engine::Component {
 public:
     /// Colours of the level number in the three looks.
@@ -100,8 +102,8 @@ public:
 /// The footer row, holding the cross-promotion panel.
 class CrossAdsCellView : public engine::ScrollCellView {
 public:
-    /// The panel (shown when the footer first starts).
-    engine::Ref<engine::GameObject> crossAds;
+    /// Where the footer shows the cross-promotion panel (when it first starts).
+    engine::Ref<CrossAds> crossAds;
 
     static void Reflect(engine::ComponentType<CrossAdsCellView>& type);
     std::string_view typeName() const override { return "CrossAdsCellView"; }

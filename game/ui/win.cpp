@@ -23,6 +23,7 @@
 #include "game/progress/local_storage.h"
 #include "game/scene_links.h"
 #include "game/services/bridge.h"
+#include "game/services/cross_ads_panel.h"
 #include "game/ui/game_play.h"
 #include "game/ui/task_util.h"
 #include "game/ui/ui_controller.h"
@@ -74,7 +75,8 @@ void Win::Reflect(engine::ComponentType<Win>& type) {
         .Field("textCoinExtra", &Win::textCoinExtra)
         .Field("endingImage", &Win::endingImage)
         .Field("listObjNext", &Win::listObjNext)
-        .Field("btnNextOnReplay", &Win::btnNextOnReplay);
+        .Field("btnNextOnReplay", &Win::btnNextOnReplay)
+        .Field("crossAds", &Win::crossAds);
 }
 
 void Win::Awake() {
@@ -140,6 +142,7 @@ void Win::OnOpen() {
 
     if (SoundController* sound = scene_links::Sound()) sound->PlayWinPopup();
     FrameLevel();
+    if (crossAds) crossAds->ShowCrossAds();
 }
 
 void Win::GrowButtons(unsigned opening) {
@@ -214,6 +217,7 @@ void Win::ShowEndingLevel() {
 void Win::OnClose() {
     for (const auto& effect : effectWin)
         if (effect) effect->Stop(true);
+    if (crossAds) crossAds->HideCrossAds();
     if (canvasGroup) {
         engine::KillTweensOf(*canvasGroup);
         canvasGroup->SetAlpha(0.0f);

@@ -45,6 +45,8 @@ struct ItemExtra {
     static void Reflect(engine::RecordType<ItemExtra>& t);
 };
 
+class CrossAds;
+
 class Win : public BaseUI {
 public:
     /// Seconds of the screen's fade-in.
@@ -87,6 +89,8 @@ public:
     std::vector<engine::Ref<engine::GameObject>> listObjNext;
     /// Next of a replayed level.
     engine::Ref<engine::GameObject> btnNextOnReplay;
+    /// Where this screen shows the cross-promotion panel.
+    engine::Ref<CrossAds> crossAds;
 
     /// Template fields: container (BaseUI) and every field above but
     /// canvasGroup and coinEarned.
@@ -95,9 +99,10 @@ public:
 
     /// Chooses the form, starts the indicator, fades in, grows the buttons
     /// (the rate rule runs as the extra-coin button has grown, 1.25 s in),
-    /// plays the fanfare and frames the level.
+    /// plays the fanfare, frames the level and shows the cross-promotion panel.
     void OnOpen() override;
-    /// Stops the effects and the indicator, hides the screen.
+    /// Stops the effects, hides the cross-promotion panel, stops the indicator,
+    /// hides the screen.
     void OnClose() override;
 
     /// The multiplier of the mark nearest the world x `x`; the first of equally

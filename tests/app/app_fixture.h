@@ -23,15 +23,14 @@
 #include "game/ui/select_level.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/win.h"
+#include "tests/support/test_support.h"
 
 namespace apptest {
 
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              (std::string("inkway_app_") + info->test_suite_name() + "_" + info->name());
+        dir = engine::testing::ScratchPath("app");
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         options.headless = true;

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/resources/resource_paths.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace apptest {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(AppTest, ATraceThatCannotBeWrittenFailsTheRun) {
 class VerifySettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() / "inkway_verify_settings";
+        root = engine::testing::ScratchPath("verify_settings");
         std::filesystem::create_directories(root / "Settings");
         engine::ResourcePaths::PrependRoot(root);
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@
 #include "engine/core/game_object.h"
 
 namespace engine::testing {
+
+/// A scratch path in the temporary folder for the running test:
+/// "inkway_<prefix>_<pid>_<suite>_<test>". The process id keeps runs of the
+/// same test from different build trees on one machine apart.
+std::filesystem::path ScratchPath(std::string_view prefix);
 
 /// Fixture with a fresh engine on the virtual clock.
 class EngineTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "engine/physics/physics_types.h"
 #include "engine/resources/resources.h"
 #include "tests/engine/physics/physics_test_util.h"
+#include "tests/support/test_support.h"
 
 namespace engine::testing {
 namespace {
@@ -14,10 +15,7 @@ namespace {
 class SettingsTest : public PhysicsTest {
 protected:
     SettingsTest() {
-        dir_ =
-            std::filesystem::temp_directory_path() /
-            ("inkway_physics_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = engine::testing::ScratchPath("physics");
         std::filesystem::create_directories(dir_);
     }
     ~SettingsTest() override { std::filesystem::remove_all(dir_); }

@@ -9,6 +9,7 @@
 
 #include "engine/resources/resource_paths.h"
 #include "tests/engine/resources/resource_test_types.h"
+#include "tests/support/test_support.h"
 
 namespace restest {
 namespace {
@@ -132,9 +133,7 @@ class TemplateReloadTest : public ResourcesTest {
 protected:
     void SetUp() override {
         ResourcesTest::SetUp();
-        root = std::filesystem::temp_directory_path() /
-               ("inkway_reload_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root = engine::testing::ScratchPath("reload");
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "Edited");
         engine::ResourcePaths::PrependRoot(root);

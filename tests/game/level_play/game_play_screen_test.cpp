@@ -6,6 +6,7 @@
 #include "engine/ui/ui_types.h"
 #include "game/level_play/item_collect.h"
 #include "tests/game/level_play/level_play_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace levelplaytest {
 namespace {
@@ -96,8 +97,7 @@ TEST_F(GamePlayScreenTest, SlotsFollowTheItemsOfTheLevelOnStage) {
 TEST_F(GamePlayScreenTest, AMissingSlotTemplateIsLoggedOnce) {
     Load(3);
     // Search only an empty folder, so the slot template cannot be found.
-    const std::filesystem::path empty =
-        std::filesystem::temp_directory_path() / "inkway_no_resources";
+    const std::filesystem::path empty = engine::testing::ScratchPath("no_resources");
     std::filesystem::create_directories(empty);
     engine::ResourcePaths::ClearRoots();
     engine::ResourcePaths::AddRoot(empty);
@@ -110,6 +110,7 @@ TEST_F(GamePlayScreenTest, AMissingSlotTemplateIsLoggedOnce) {
     gamePlay->SetUpItemCollectSuggest();
     EXPECT_EQ(log.Count(engine::log::Level::Error), 1u);
     EXPECT_TRUE(log.ContainsFragment(engine::log::Level::Error, "Items/ItemCollectSuggest"));
+    std::filesystem::remove_all(empty);
 }
 
 TEST_F(GamePlayScreenTest, PencilFadesInWobblesAndHides) {
