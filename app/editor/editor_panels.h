@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editor/field_controls.h"
 #include "app/editor/inspector.h"
 #include "app/editor/level_editor.h"
 #include "engine/core/math.h"
@@ -43,8 +44,6 @@ private:
     /// status line says why.
     template <typename Command>
     void Do(Command command);
-    /// One control for a field of `type`; true (with `out`) when a new value was committed.
-    bool EditField(const std::string& key, const InspectorField& field, nlohmann::json& out);
     engine::Vec2 MouseWorld() const;
     engine::Vec2 ToScreen(engine::Vec2 world) const;
 
@@ -59,8 +58,6 @@ private:
     engine::Vec2 dragFrom_, dragStartPosition_;
     // The stroke of the hint or tutorial tool, in world points.
     std::vector<engine::Vec2> stroke_;
-    // Values being typed, by field, until the control lets go.
-    std::map<std::string, nlohmann::json> drafts_;
-    std::string activeKey_;
+    FieldControls fields_;
     int addComponent_ = 0;
 };
