@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_options.h"
@@ -63,6 +65,17 @@ protected:
     bool RunUntil(Done done, float seconds) {
         const double end = engine().time().time + seconds;
         while (!done() && engine().time().time < end) app->Frame();
+        return done();
+    }
+    /// Runs frames until `done` holds or `seconds` of real time pass, for
+    /// answers that come from worker threads on the wall clock.
+    template <typename Done>
+    bool RunUntilReal(Done done, std::chrono::milliseconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            app->Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         return done();
     }
     /// Loads numbered level `n` and lets it start.

@@ -3,7 +3,6 @@
 // latency) and pays the multiplied coins once it has played to the end.
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "game/services/bridge.h"
 #include "game/services/rewarded_video_overlay.h"
@@ -16,12 +15,8 @@ TEST_F(AppTest, ExtraCoinPlaysAVideoAndPaysTheMultipliedCoinsAfterIt) {
     Start(R"({"events": [{"t": 1.0, "action": "draw_hint"}]})");
     ASSERT_TRUE(RunUntil([&] { return Shown(win()); }, 20.0f));
     // The ad SDK loads on real time while the game runs.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Bridge::Instance()->IsRewardedAdReady() && std::chrono::steady_clock::now() < until) {
-        app->Frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(Bridge::Instance()->IsRewardedAdReady());
+    ASSERT_TRUE(RunUntilReal([] { return Bridge::Instance()->IsRewardedAdReady(); },
+                             std::chrono::seconds(10)));
 
     win()->OnClickExtraCoin();
     const int multiplier = win()->GetExtra(win()->point->transform().position().x);
@@ -30,14 +25,11 @@ TEST_F(AppTest, ExtraCoinPlaysAVideoAndPaysTheMultipliedCoinsAfterIt) {
     EXPECT_NEAR(video->length(), 5.0f, 0.1f) << "a house video";
     ASSERT_TRUE(RunUntil([&] { return video->isRewardReady(); }, 6.0f));
     const auto paid = [&] { return !Events("coins_changed").empty(); };
-    const auto waitFor = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!paid() && std::chrono::steady_clock::now() < waitFor) {
-        app->Frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(paid());
+    ASSERT_TRUE(RunUntilReal(paid, std::chrono::seconds(5)));
     video->OnClickClose();
-    ASSERT_TRUE(RunUntil([&] { return !Events("ad_closed").empty(); }, 2.0f));
+    // The close comes back from the network's worker thread.
+    ASSERT_TRUE(
+        RunUntilReal([&] { return !Events("ad_closed").empty(); }, std::chrono::seconds(5)));
 
     EXPECT_EQ(Events("coins_changed")[0]["delta"], 50 * multiplier);
     std::vector<std::string> ads;

@@ -37,9 +37,7 @@ protected:
         engine::RegisterAnimTypes();
         engine::RegisterRenderTypes();
         engine::RenderSystem::Of(engine);
-        root_ = std::filesystem::temp_directory_path() /
-                ("inkway_anim_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = engine::testing::ScratchPath("anim");
         std::filesystem::create_directories(root_ / "Skeletons");
         std::filesystem::create_directories(root_ / "Sprites");
         std::ofstream(root_ / "Skeletons" / "test_rig.json") << kRigJson;

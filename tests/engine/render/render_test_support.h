@@ -37,9 +37,7 @@ using engine::Vec3;
 class RenderTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
-        scratch_ = std::filesystem::temp_directory_path() /
-                   ("inkway_render_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        scratch_ = engine::testing::ScratchPath("render");
         std::filesystem::remove_all(scratch_);
         std::filesystem::create_directories(scratch_ / "Sprites");
         engine::ResourcePaths::PrependRoot(scratch_);

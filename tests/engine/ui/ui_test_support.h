@@ -104,9 +104,7 @@ protected:
     /// A scratch resource root (first in the search order), removed afterwards.
     const std::filesystem::path& Scratch() {
         if (scratch_.empty()) {
-            scratch_ = std::filesystem::temp_directory_path() /
-                       ("inkway_ui_" + std::to_string(::getpid()) + "_" +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            scratch_ = engine::testing::ScratchPath("ui");
             std::filesystem::remove_all(scratch_);
             std::filesystem::create_directories(scratch_ / "Sprites");
             engine::ResourcePaths::PrependRoot(scratch_);

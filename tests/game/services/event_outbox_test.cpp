@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/local_http_server.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -61,9 +62,7 @@ public:
 class EventOutboxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("inkway_outbox_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = engine::testing::ScratchPath("outbox");
         fs::remove_all(dir);
     }
     void TearDown() override { fs::remove_all(dir); }

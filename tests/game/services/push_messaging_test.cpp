@@ -30,9 +30,7 @@ class PushMessagingTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
         RegisterGameTypes();
-        root = fs::temp_directory_path() /
-               ("inkway_push_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = engine::testing::ScratchPath("push");
         fs::create_directories(root / "Settings");
         engine::ResourcePaths::AddRoot(INKWAY_SOURCE_RESOURCES);
         engine::ResourcePaths::PrependRoot(root.string());

@@ -27,9 +27,7 @@ class RemoteConfigTest : public engine::testing::EngineTest {
 protected:
     void SetUp() override {
         RegisterGameTypes();
-        root = fs::temp_directory_path() /
-               ("inkway_remote_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = engine::testing::ScratchPath("remote");
         fs::create_directories(root / "Settings");
         engine::ResourcePaths::AddRoot(INKWAY_SOURCE_RESOURCES);
         // This test's settings come before the game's.

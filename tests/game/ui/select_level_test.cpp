@@ -121,7 +121,9 @@ TEST_F(SelectLevelTest, ARecycledRowPulsesOnlyOnTheCurrentLevel) {
         select->scroller->SetScrollPosition(y);
         for (const auto& [id, cell] : ShownCells()) {
             EXPECT_EQ(cell->isPulsing(), id == 2) << id << " at " << y;
-            if (id != 2) EXPECT_FLOAT_EQ(cell->transform().localScale().x, 1.0f) << id;
+            if (id != 2) {
+                EXPECT_FLOAT_EQ(cell->transform().localScale().x, 1.0f) << id;
+            }
         }
     }
 }
