@@ -58,6 +58,7 @@ bool LevelRangeExists(int to) {
 }  // namespace
 
 void RequestStopFromSignal() { g_stop = true; }
+bool StopRequestedFromSignal() { return g_stop; }
 
 void FrameWorkStats::Add(std::chrono::steady_clock::duration work) {
     const double ms = std::chrono::duration<double, std::milli>(work).count();

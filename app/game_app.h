@@ -90,3 +90,4 @@ private:
 
 /// Set by SIGINT/SIGTERM; loops stop at the end of the frame.
 void RequestStopFromSignal();
+bool StopRequestedFromSignal();

@@ -21,8 +21,12 @@
 
 namespace {
 
-/// Milliseconds an editing frame waits for input before drawing anyway.
-constexpr int kEditIdleWaitMs = 50;
+/// While editing with nothing happening, a frame every this many
+/// milliseconds (it also looks for the level's file changing on disk).
+constexpr int kEditIdleWaitMs = 500;
+/// Frames drawn after an event without waiting: the panels need a couple
+/// to show hover and release states.
+constexpr int kFramesAfterEvent = 3;
 
 std::filesystem::path PanelFont() {
     auto font = engine::ResourcePaths::Resolve("Fonts/DejaVuSans", ".ttf");
@@ -82,7 +86,8 @@ int GameApp::RunEditor() {
 
     if (picture) {
         const long long frames = options_.frames > 0 ? options_.frames : 2;
-        for (long long frame = 0; frame < frames && !engine_->quitRequested(); ++frame) {
+        for (long long frame = 0;
+             frame < frames && !StopRequestedFromSignal() && !engine_->quitRequested(); ++frame) {
             ui->NewFrame();
             panels.Frame();
             Step();
@@ -98,18 +103,26 @@ int GameApp::RunEditor() {
 
     engine::Input& input = engine::Input::Of(*engine_);
     engine::FrameClock clock(60.0f);
-    for (long long frame = 0; !engine_->quitRequested(); ++frame) {
+    FrameWorkStats stats;
+    int eagerFrames = kFramesAfterEvent;
+    for (long long frame = 0; !StopRequestedFromSignal() && !engine_->quitRequested(); ++frame) {
         if (options_.frames > 0 && frame >= options_.frames) break;
         if (!window->PumpEvents(input)) break;
         // While editing, time stands still: draw when something happens.
-        if (editor.mode() == LevelEditor::Mode::Edit && window->WaitForEvent(kEditIdleWaitMs) &&
-            !window->PumpEvents(input))
-            break;
+        if (editor.mode() == LevelEditor::Mode::Edit && --eagerFrames <= 0) {
+            if (window->WaitForEvent(kEditIdleWaitMs)) {
+                if (!window->PumpEvents(input)) break;
+                eagerFrames = kFramesAfterEvent;
+            }
+        }
         const float delta = clock.WaitNextFrame();
+        const auto started = std::chrono::steady_clock::now();
         ui->NewFrame();
         panels.Frame();
         Step(delta);
+        stats.Add(std::chrono::steady_clock::now() - started);
     }
+    stats.Log();
     if (editor.unsaved())
         engine::log::Warning("editor", "Level {} had changes that were not saved", editor.number());
     return 0;

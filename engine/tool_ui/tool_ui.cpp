@@ -199,7 +199,8 @@ void ToolUi::Draw() {
     const ImVec2 origin = data->DisplayPos;
     const ImVec2 scale = data->FramebufferScale;
     std::vector<Vertex> vertices;
-    std::vector<uint32_t> indices;
+    std::vector<uint32_t> plain, textured;
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
     for (int n = 0; n < data->CmdListsCount; ++n) {
         const ImDrawList* list = data->CmdLists[n];
         vertices.resize(static_cast<size_t>(list->VtxBuffer.Size));
@@ -226,12 +227,28 @@ void ToolUi::Draw() {
                                  static_cast<int>((cmd.ClipRect.w - cmd.ClipRect.y) * scale.y)};
             if (clip.width <= 0 || clip.height <= 0) continue;
             renderer.SetClip(&clip);
-            indices.resize(cmd.ElemCount);
-            for (unsigned i = 0; i < cmd.ElemCount; ++i)
-                indices[i] =
-                    static_cast<uint32_t>(list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)]) +
-                    cmd.VtxOffset;
-            renderer.DrawTriangles(vertices, indices, static_cast<const Texture*>(cmd.GetTexID()));
+            // Panels and frames are plain colour: those triangles go
+            // untextured, which SDL's software renderer fills far faster
+            // than it samples the font atlas's white texel; text stays on top.
+            plain.clear();
+            textured.clear();
+            for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+                uint32_t corner[3];
+                bool flat = true;
+                for (unsigned k = 0; k < 3; ++k) {
+                    corner[k] = static_cast<uint32_t>(
+                                    list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i + k)]) +
+                                cmd.VtxOffset;
+                    const ImVec2 uv = list->VtxBuffer[static_cast<int>(corner[k])].uv;
+                    flat = flat && uv.x == white.x && uv.y == white.y;
+                }
+                std::vector<uint32_t>& to = flat ? plain : textured;
+                to.insert(to.end(), corner, corner + 3);
+            }
+            if (!plain.empty()) renderer.DrawTriangles(vertices, plain, nullptr);
+            if (!textured.empty())
+                renderer.DrawTriangles(vertices, textured,
+                                       static_cast<const Texture*>(cmd.GetTexID()));
         }
     }
     renderer.SetClip(nullptr);
