@@ -127,11 +127,9 @@ void BM_AnimStateAndPose(benchmark::State& bench) {
         }
     };
     for (int i = 0; i < 60; ++i) frame();
-    const size_t before = bench::AllocationCount();
+    const bench::AllocationMeter allocations;
     for (auto _ : bench) frame();
-    const double frames = static_cast<double>(bench.iterations());
-    bench.counters["allocs/frame"] =
-        static_cast<double>(bench::AllocationCount() - before) / frames;
+    allocations.Report(bench);
     bench.counters["skeletons"] = static_cast<double>(rigs.size());
     bench.counters["bones"] = static_cast<double>(data->bones.size());
     benchmark::DoNotOptimize(rigs.front().skeleton->bones().back().world);
@@ -174,11 +172,9 @@ void BM_SkeletonComponentsFrame(benchmark::State& bench) {
         engine.Frame();
     };
     for (int i = 0; i < 60; ++i) frame();
-    const size_t before = bench::AllocationCount();
+    const bench::AllocationMeter allocations;
     for (auto _ : bench) frame();
-    const double frames = static_cast<double>(bench.iterations());
-    bench.counters["allocs/frame"] =
-        static_cast<double>(bench::AllocationCount() - before) / frames;
+    allocations.Report(bench);
     bench.counters["skeletons"] = static_cast<double>(rigs.size());
     engine.scene().DestroyAll();
     AssetCache::Clear();

@@ -93,11 +93,6 @@ std::unique_ptr<engine::Renderer> Offscreen(benchmark::State& state) {
     return offscreen;
 }
 
-void ReportAllocations(benchmark::State& state, size_t before) {
-    state.counters["allocs/frame"] = static_cast<double>(bench::AllocationCount() - before) /
-                                     static_cast<double>(state.iterations());
-}
-
 void BM_LevelSelectFling(benchmark::State& state) {
     MainScene scene(nullptr);
     SelectLevel* select = scene.OpenLevelSelect();
@@ -107,7 +102,7 @@ void BM_LevelSelectFling(benchmark::State& state) {
     }
     engine::RecyclingScrollList& list = *select->scroller;
     int flings = 0;
-    const size_t before = bench::AllocationCount();
+    const bench::AllocationMeter allocations;
     for (auto _ : state) {
         if (list.velocity() == 0.0f) {
             list.SetScrollPosition(0.0f);
@@ -116,7 +111,7 @@ void BM_LevelSelectFling(benchmark::State& state) {
         }
         scene.engine.Frame();
     }
-    ReportAllocations(state, before);
+    allocations.Report(state);
     state.counters["flings"] = flings;
     state.counters["views"] = static_cast<double>(list.activeCellViews().size()) +
                               static_cast<double>(list.pooledCellViews());
@@ -136,13 +131,13 @@ void SteadyScroll(benchmark::State& state, MainScene& scene) {
         scene.engine.Frame();
     }
     list.SetScrollPosition(0.0f);
-    const size_t before = bench::AllocationCount();
+    const bench::AllocationMeter allocations;
     for (auto _ : state) {
         const float next = list.scrollPosition() + 6.0f;
         list.SetScrollPosition(next > list.ScrollSize() ? 0.0f : next);
         scene.engine.Frame();
     }
-    ReportAllocations(state, before);
+    allocations.Report(state);
 }
 
 void BM_LevelSelectSteadyScroll(benchmark::State& state) {

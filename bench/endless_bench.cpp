@@ -61,18 +61,16 @@ void BM_RunnerTenMinutes(benchmark::State& state) {
 
         engine.RunFrames(kFramesPerMinute);
         const size_t createdAfterMinute = game->objectPoolManager->createdCount();
-        const size_t allocsBefore = bench::AllocationCount();
+        bench::FrameAllocations allocations;
         const auto start = std::chrono::steady_clock::now();
-        engine.RunFrames(9 * kFramesPerMinute);
+        for (int i = 0; i < 9 * kFramesPerMinute; ++i) allocations.Measure([&] { engine.Frame(); });
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const size_t allocs = bench::AllocationCount() - allocsBefore;
         state.counters["us_per_frame"] = seconds * 1e6 / (9 * kFramesPerMinute);
         state.counters["created_after_1min"] = static_cast<double>(createdAfterMinute);
         state.counters["created_after_10min"] =
             static_cast<double>(game->objectPoolManager->createdCount());
-        state.counters["allocs_per_steady_frame"] =
-            static_cast<double>(allocs) / (9 * kFramesPerMinute);
+        allocations.Report(state, "steady_");
         state.counters["final_speed"] = game->GameSpeed();
         engine.scene().DestroyAll();
         engine::prefs::Install(nullptr);

@@ -83,10 +83,9 @@ void Measure(benchmark::State& state, DemoScreen& screen) {
         state.SkipWithError("the demo scene did not build");
         return;
     }
-    const size_t before = bench::AllocationCount();
+    const bench::AllocationMeter allocations;
     for (auto _ : state) screen.engine.Frame();
-    state.counters["allocs/frame"] = static_cast<double>(bench::AllocationCount() - before) /
-                                     static_cast<double>(state.iterations());
+    allocations.Report(state);
     const auto& stats = engine::RenderSystem::Of(screen.engine).renderer().stats();
     state.counters["triangles"] = stats.triangles;
     state.counters["batches"] = stats.drawCalls;

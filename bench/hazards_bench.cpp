@@ -18,22 +18,12 @@ void IdleFrames(benchmark::State& state, int level) {
     // Sprites of the art pipeline are not searched here; their placeholders draw nothing headless.
     LevelStage stage(level, engine::log::Level::Off);
     stage.engine.RunFrames(60 * 20);  // every cycle has run: pools and lists at their size
-    long long frames = 0, framesAllocating = 0;
-    const long long before = static_cast<long long>(bench::AllocationCount());
-    for (auto _ : state) {
-        const size_t start = bench::AllocationCount();
-        stage.engine.Frame();
-        if (bench::AllocationCount() != start) ++framesAllocating;
-        ++frames;
-    }
-    const long long allocations = static_cast<long long>(bench::AllocationCount()) - before;
-    state.SetItemsProcessed(frames);
+    bench::FrameAllocations allocations;
+    for (auto _ : state) allocations.Measure([&] { stage.engine.Frame(); });
+    state.SetItemsProcessed(allocations.frames());
     state.counters["frames_per_s"] =
-        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(frames);
-    state.counters["frames_allocating"] =
-        static_cast<double>(framesAllocating) / static_cast<double>(frames);
+        benchmark::Counter(static_cast<double>(allocations.frames()), benchmark::Counter::kIsRate);
+    allocations.Report(state);
     Level* onStage = stage.controller->currentLevel.get();
     state.counters["decided"] = onStage && (onStage->isWin || onStage->isLose);
 }

@@ -17,18 +17,12 @@ void BM_LevelFrameWhileRunning(benchmark::State& state) {
     LevelStage stage;
     stage.RunLongPath();
     stage.engine.RunFrames(60);  // steady state: pools and lists at their size
-    long long frames = 0;
-    const long long before = static_cast<long long>(bench::AllocationCount());
-    for (auto _ : state) {
-        stage.engine.Frame();
-        ++frames;
-    }
-    const long long allocations = static_cast<long long>(bench::AllocationCount()) - before;
-    state.SetItemsProcessed(frames);
+    bench::FrameAllocations allocations;
+    for (auto _ : state) allocations.Measure([&] { stage.engine.Frame(); });
+    state.SetItemsProcessed(allocations.frames());
     state.counters["frames_per_s"] =
-        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(frames);
+        benchmark::Counter(static_cast<double>(allocations.frames()), benchmark::Counter::kIsRate);
+    allocations.Report(state);
     state.counters["decided"] =
         stage.controller->currentLevel->isWin || stage.controller->currentLevel->isLose;
 }
@@ -37,17 +31,11 @@ BENCHMARK(BM_LevelFrameWhileRunning);
 void BM_BarePhysicsStepOfTheLevel(benchmark::State& state) {
     LevelStage stage;
     engine::Physics2D& physics = engine::Physics2D::Of(stage.engine);
-    const long long before = static_cast<long long>(bench::AllocationCount());
-    long long steps = 0;
-    for (auto _ : state) {
-        physics.FixedStep(1.0f / 60.0f);
-        ++steps;
-    }
-    state.SetItemsProcessed(steps);
+    const bench::AllocationMeter allocations;
+    for (auto _ : state) physics.FixedStep(1.0f / 60.0f);
+    state.SetItemsProcessed(state.iterations());
     state.counters["bodies"] = physics.bodyCount();
-    state.counters["allocs_per_step"] =
-        static_cast<double>(static_cast<long long>(bench::AllocationCount()) - before) /
-        static_cast<double>(steps);
+    allocations.Report(state, "allocs_per_step");
 }
 BENCHMARK(BM_BarePhysicsStepOfTheLevel);
 

@@ -167,11 +167,9 @@ void RunDemo(benchmark::State& state, std::unique_ptr<Renderer> renderer,
     RenderSystem::Of(engine).SetRenderer(std::move(renderer));  // null: the null back end
     const Renderer* r = &RenderSystem::Of(engine).renderer();
     DemoScene demo = BuildDemo(engine);
-    const size_t before = bench::AllocationCount();
+    const bench::AllocationMeter allocations;
     for (auto _ : state) engine.Frame();
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs/frame"] =
-        static_cast<double>(bench::AllocationCount() - before) / frames;
+    allocations.Report(state);
     state.counters["sprites"] = demo.sprites;
     state.counters["particles"] = demo.particles->particleCount();
     state.counters["triangles"] = r->stats().triangles;
@@ -214,13 +212,12 @@ void BM_LineMeshRebuild(benchmark::State& state) {
     style.feather = 0.02f;
     LineMesh mesh;
     BuildLineMesh(points, style, mesh);
-    const size_t before = bench::AllocationCount();
+    const bench::AllocationMeter allocations;
     for (auto _ : state) {
         BuildLineMesh(points, style, mesh);
         benchmark::DoNotOptimize(mesh.vertices.data());
     }
-    state.counters["allocs/build"] =
-        static_cast<double>(bench::AllocationCount() - before) / double(state.iterations());
+    allocations.Report(state, "allocs/build");
     state.counters["triangles"] = static_cast<double>(mesh.triangleCount());
 }
 BENCHMARK(BM_LineMeshRebuild)->Unit(benchmark::kMicrosecond);
@@ -235,10 +232,9 @@ void BM_ParticleStep(benchmark::State& state) {
     s.startLifetime = 2.0f;
     s.maxParticles = 200;
     for (int i = 0; i < 150; ++i) particles->Simulate(1.0f / 60.0f);
-    const size_t before = bench::AllocationCount();
+    const bench::AllocationMeter allocations;
     for (auto _ : state) particles->Simulate(1.0f / 60.0f);
-    state.counters["allocs/step"] =
-        static_cast<double>(bench::AllocationCount() - before) / double(state.iterations());
+    allocations.Report(state, "allocs/step");
     state.counters["particles"] = particles->particleCount();
 }
 BENCHMARK(BM_ParticleStep)->Unit(benchmark::kMicrosecond);

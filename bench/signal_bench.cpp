@@ -22,12 +22,10 @@ void BM_SignalEmit(benchmark::State& state) {
         connections.emplace_back(signal.Connect([&sum](const Payload& p) { sum += p.level; }));
     const Payload payload;
     signal.Emit(payload);  // steady state from here on
-    const size_t before = bench::AllocationCount();
+    const bench::AllocationMeter allocations;
     for (auto _ : state) signal.Emit(payload);
-    const size_t allocations = bench::AllocationCount() - before;
     benchmark::DoNotOptimize(sum);
-    state.counters["allocs_per_emit"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    allocations.Report(state, "allocs_per_emit");
 }
 BENCHMARK(BM_SignalEmit);
 

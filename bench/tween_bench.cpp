@@ -19,11 +19,9 @@ using namespace engine;
 // start the tweens and size the pools) are run before the timing.
 void RunFrames(benchmark::State& state, Engine& engine) {
     engine.RunFrames(3);
-    const size_t before = bench::AllocationCount();
+    const bench::AllocationMeter allocations;
     for (auto _ : state) engine.Frame();
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs/frame"] =
-        static_cast<double>(bench::AllocationCount() - before) / frames;
+    allocations.Report(state);
     state.counters["tweens"] = static_cast<double>(TweenManager::Of(engine).activeCount());
 }
 

@@ -116,6 +116,10 @@ void BM_FrameWhileCharacterRuns(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWhileCharacterRuns)->Arg(3)->Arg(9)->Unit(benchmark::kMicrosecond);
 
+// One timed frame, kept out of line so that a profiler can collect only the
+// frames of the run (valgrind --tool=callgrind --toggle-collect=*TimedFrame*).
+[[gnu::noinline]] void TimedFrame(engine::Engine& engine) { engine.Frame(); }
+
 // One hint run of a shipped level: heap allocations in each frame, split by
 // whether the frame created an object (a pickup's effect may), and the
 // whole tick against the physics library's own step inside it.
@@ -123,8 +127,7 @@ void BM_ShippedLevelAllocationsAndTick(benchmark::State& state) {
     MainScene game;
     if (!game.ok) return state.SkipWithError("the main scene did not build");
     engine::Physics2D& physics = engine::Physics2D::Of(game.engine);
-    long long frames = 0, allocations = 0, quietFrames = 0, quietAllocations = 0,
-              quietFramesAllocating = 0;
+    bench::FrameAllocations all, creatingNothing;
     double frameSeconds = 0.0, boxSeconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -133,30 +136,21 @@ void BM_ShippedLevelAllocationsAndTick(benchmark::State& state) {
         state.ResumeTiming();
         const double boxBefore = physics.boxStepSeconds();
         const auto started = std::chrono::steady_clock::now();
-        for (int i = 0; i < 600 && !game.Decided(); ++i, ++frames) {
+        for (int i = 0; i < 600 && !game.Decided(); ++i) {
             const size_t created = game.engine.scene().createdCount();
-            const size_t before = bench::AllocationCount();
-            game.engine.Frame();
-            const long long n = static_cast<long long>(bench::AllocationCount() - before);
-            allocations += n;
-            if (game.engine.scene().createdCount() == created) {
-                ++quietFrames;
-                quietAllocations += n;
-                if (n > 0) ++quietFramesAllocating;
-            }
+            const size_t made = all.Measure([&] { TimedFrame(game.engine); });
+            if (game.engine.scene().createdCount() == created) creatingNothing.Add(made);
         }
         frameSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         boxSeconds += physics.boxStepSeconds() - boxBefore;
     }
-    const auto per = [](long long a, long long b) {
-        return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : 0.0;
-    };
-    state.counters["allocs_per_frame"] = per(allocations, frames);
-    state.counters["allocs_per_frame_creating_nothing"] = per(quietAllocations, quietFrames);
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = all.perFrame();
+    state.counters["allocs_per_frame_creating_nothing"] = creatingNothing.perFrame();
     state.counters["frames_creating_nothing_that_allocate_per_run"] =
-        per(quietFramesAllocating, static_cast<long long>(state.iterations()));
-    state.counters["frames_per_run"] = per(frames, static_cast<long long>(state.iterations()));
+        static_cast<double>(creatingNothing.framesAllocating()) / runs;
+    state.counters["frames_per_run"] = static_cast<double>(all.frames()) / runs;
     state.counters["tick_over_box2d_step"] = boxSeconds > 0.0 ? frameSeconds / boxSeconds : 0.0;
 }
 BENCHMARK(BM_ShippedLevelAllocationsAndTick)->Arg(3)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/anim/skeleton.h"
+#include "engine/core/block_pool.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -65,7 +66,7 @@ const Animation* AnimationState::FindOrLog(int track, std::string_view name) con
 
 TrackEntryPtr AnimationState::NewEntry(int track, const Animation& animation, bool loop,
                                        const TrackEntry* previous) {
-    auto entry = std::make_shared<TrackEntry>();
+    auto entry = MakePooledShared<TrackEntry>();
     entry->data_ = data_;
     entry->animation_ = &animation;
     entry->track_ = track;
@@ -317,7 +318,7 @@ AnimationState::ListenerId AnimationState::AddListener(Listener listener) {
     if (shutDown_) return 0;
     listener.id = nextListenerId_++;
     listener.owned = listener.owner.token() != nullptr;
-    listeners_.push_back(std::make_shared<Listener>(std::move(listener)));
+    listeners_.push_back(MakePooledShared<Listener>(std::move(listener)));
     return listeners_.back()->id;
 }
 

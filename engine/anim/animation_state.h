@@ -48,6 +48,7 @@
 
 #include "engine/anim/animation_pose.h"
 #include "engine/anim/skeleton_data.h"
+#include "engine/core/inline_function.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -96,10 +97,10 @@ public:
     bool hasEnded() const { return ended_; }
 
     /// Handlers for this entry alone; see the header comment for when each runs.
-    std::function<void(TrackEntry&)> onStart;
-    std::function<void(TrackEntry&)> onComplete;
-    std::function<void(TrackEntry&)> onEnd;
-    std::function<void(TrackEntry&, const AnimationEvent&)> onEvent;
+    InlineFunction<void(TrackEntry&)> onStart;
+    InlineFunction<void(TrackEntry&)> onComplete;
+    InlineFunction<void(TrackEntry&)> onEnd;
+    InlineFunction<void(TrackEntry&, const AnimationEvent&)> onEvent;
 
 private:
     friend class AnimationState;
@@ -139,8 +140,8 @@ public:
     /// Identifies a state-wide listener for RemoveListener; 0 is none.
     using ListenerId = uint64_t;
     /// Handlers of Start, Complete and End; of Event.
-    using EntryHandler = std::function<void(TrackEntry&)>;
-    using EventHandler = std::function<void(TrackEntry&, const AnimationEvent&)>;
+    using EntryHandler = InlineFunction<void(TrackEntry&)>;
+    using EventHandler = InlineFunction<void(TrackEntry&, const AnimationEvent&)>;
 
     /// A state for skeletons of `data`, which must not be null.
     explicit AnimationState(std::shared_ptr<const SkeletonData> data);

@@ -77,6 +77,7 @@ void SkeletonComponent<Base>::SetColor(Color color) {
 
 template <typename Base>
 void SkeletonComponent<Base>::SetFlipX(bool flip) {
+    PoseIfDue();
     flipXField_ = flip;
     skeleton_->flipX = flip;
     skeleton_->UpdateWorldTransform();
@@ -84,6 +85,7 @@ void SkeletonComponent<Base>::SetFlipX(bool flip) {
 
 template <typename Base>
 void SkeletonComponent<Base>::SetFlipY(bool flip) {
+    PoseIfDue();
     flipYField_ = flip;
     skeleton_->flipY = flip;
     skeleton_->UpdateWorldTransform();
@@ -91,13 +93,14 @@ void SkeletonComponent<Base>::SetFlipY(bool flip) {
 
 template <typename Base>
 void SkeletonComponent<Base>::SetTimeScale(float scale) {
+    PoseIfDue();
     timeScaleField_ = scale;
     state_->SetTimeScale(scale);
 }
 
 template <typename Base>
 std::optional<Vec3> SkeletonComponent<Base>::BoneWorldPosition(std::string_view name) const {
-    const Bone* bone = skeleton_->FindBone(name);
+    const Bone* bone = skeleton().FindBone(name);
     if (!bone) return std::nullopt;
     Vec2 p = bone->worldPosition();
     return SkeletonToWorld().TransformPoint({p.x, p.y, 0.0f});
@@ -105,7 +108,7 @@ std::optional<Vec3> SkeletonComponent<Base>::BoneWorldPosition(std::string_view 
 
 template <typename Base>
 std::optional<float> SkeletonComponent<Base>::BoneWorldRotation(std::string_view name) const {
-    const Bone* bone = skeleton_->FindBone(name);
+    const Bone* bone = skeleton().FindBone(name);
     if (!bone) return std::nullopt;
     Affine2D world = SkeletonToWorld() * bone->world;
     return std::atan2(world.b, world.a) * kRadToDeg;
@@ -113,6 +116,7 @@ std::optional<float> SkeletonComponent<Base>::BoneWorldRotation(std::string_view
 
 template <typename Base>
 void SkeletonComponent<Base>::Pose() {
+    poseDue_ = false;
     skeleton_->SetToSetupPose();
     state_->Apply(*skeleton_);
     skeleton_->UpdateWorldTransform();
@@ -124,7 +128,7 @@ void SkeletonComponent<Base>::UpdatePose(float delta) {
     state_->Update(delta);
     // A handler may have destroyed this component; its memory lasts the frame.
     if (!this->IsAlive()) return;
-    Pose();
+    poseDue_ = true;
 }
 
 template <typename Base>

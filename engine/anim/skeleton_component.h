@@ -18,7 +18,13 @@
 // moving while the game is paused) and is posed in LateUpdate, after game code, tasks
 // and tweens have set animations for the frame; notification handlers run
 // there too. Bone positions read in Update are those of the previous
-// frame's pose. A component without skeleton data still answers every call
+// frame's pose. The pose itself is worked out when it is first needed after
+// LateUpdate (drawing, a bone or slot query, a change through state()), so
+// a skeleton nobody looks at (headless runs) costs only its animation clock
+// and notifications; what a reader sees is the same as if it had been posed
+// in LateUpdate (except a notification handler reading its own skeleton
+// during the update, which sees the new times). A component without
+// skeleton data still answers every call
 // (an empty skeleton; SetAnimation logs an error); HasSkeletonData() tells.
 #pragma once
 
@@ -63,12 +69,22 @@ public:
     /// started. Null leaves the empty stand-in. Safe from inside a handler.
     void SetSkeletonData(std::shared_ptr<SkeletonData> data);
 
-    /// Tracks, queues and notifications. Valid until SetSkeletonData.
-    AnimationState& state() { return *state_; }
+    /// Tracks, queues and notifications. Valid until SetSkeletonData. The
+    /// pose of the last LateUpdate is settled first, as changes may follow.
+    AnimationState& state() {
+        PoseIfDue();
+        return *state_;
+    }
     const AnimationState& state() const { return *state_; }
     /// Bones and slots as last posed (skeleton space). Valid until SetSkeletonData.
-    Skeleton& skeleton() { return *skeleton_; }
-    const Skeleton& skeleton() const { return *skeleton_; }
+    Skeleton& skeleton() {
+        PoseIfDue();
+        return *skeleton_;
+    }
+    const Skeleton& skeleton() const {
+        PoseIfDue();
+        return *skeleton_;
+    }
 
     /// The skeleton's colour; its alpha multiplies every slot (fades change it).
     Color color() const { return skeleton_->color; }
@@ -85,7 +101,7 @@ public:
     void SetUnscaledTime(bool unscaled) { unscaledTime_ = unscaled; }
 
     /// The bone of that name (skeleton space), or null.
-    const Bone* FindBone(std::string_view name) const { return skeleton_->FindBone(name); }
+    const Bone* FindBone(std::string_view name) const { return skeleton().FindBone(name); }
     /// World position of a bone's origin as last posed (z of the object);
     /// empty when there is no such bone.
     std::optional<Vec3> BoneWorldPosition(std::string_view name) const;
@@ -108,6 +124,10 @@ protected:
 private:
     void Build(std::shared_ptr<const SkeletonData> data);
     void Pose();
+    /// Poses now if LateUpdate left the pose to be worked out.
+    void PoseIfDue() const {
+        if (poseDue_) const_cast<SkeletonComponent*>(this)->Pose();
+    }
 
     // Template values; the runtime ones live in skeleton_ and state_.
     std::shared_ptr<SkeletonData> dataField_;
@@ -121,6 +141,7 @@ private:
     bool restartOnEnable_ = false;
 
     bool built_ = false;
+    bool poseDue_ = false;  // the state advanced since the skeleton was last posed
     std::unique_ptr<Skeleton> skeleton_;
     std::unique_ptr<AnimationState> state_;
     // States replaced from inside their own handlers, freed at the next pose.

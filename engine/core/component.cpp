@@ -48,4 +48,17 @@ void Component::StopTask(TaskHandle handle) { engine().tasks().Stop(handle); }
 
 void Component::StopAllTasks() { engine().tasks().StopAll(*this); }
 
+// Not overridden: nothing to run in this phase, so the scene stops calling it.
+void Component::FixedUpdate() {
+    if (gameObject_) gameObject_->scene().LeavePhase(*this, Scene::kFixedPhase);
+}
+
+void Component::Update() {
+    if (gameObject_) gameObject_->scene().LeavePhase(*this, Scene::kUpdatePhase);
+}
+
+void Component::LateUpdate() {
+    if (gameObject_) gameObject_->scene().LeavePhase(*this, Scene::kLatePhase);
+}
+
 }  // namespace engine

@@ -84,9 +84,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions take the component off their phase's list (nothing
+    // to run there), so an override never calls them.
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -107,7 +109,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroying_ = false;
-    int updateIndex_ = -1;  // slot in the scene's update list once started
+    int phaseIndex_[3] = {-1, -1, -1};  // slot in each of the scene's phase lists once started
 };
 
 }  // namespace engine

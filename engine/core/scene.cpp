@@ -45,50 +45,61 @@ void Scene::RunStartPhase() {
             c->startQueued_ = false;
             if (c->started_ || !c->isActiveAndEnabled()) continue;
             c->started_ = true;
-            c->updateIndex_ = static_cast<int>(updateList_.size());
-            updateList_.push_back(c);
+            for (int phase = 0; phase < kPhaseCount; ++phase) {
+                PhaseList& list = phases_[phase];
+                c->phaseIndex_[phase] = static_cast<int>(list.items.size());
+                list.items.push_back(c);
+            }
             c->Start();
         }
     }
 }
 
-void Scene::RunFixedUpdate() {
-    size_t n = updateList_.size();
+template <typename Run>
+void Scene::RunPhase(Phase phase, Run run) {
+    // Components started during the walk wait for the next frame.
+    std::vector<Component*>& items = phases_[phase].items;
+    const size_t n = items.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c && c->enabled_ && c->gameObject_->activeInHierarchy_) c->FixedUpdate();
+        Component* c = items[i];
+        if (c && c->enabled_ && c->gameObject_->activeInHierarchy_) run(*c);
     }
+}
+
+void Scene::RunFixedUpdate() {
+    RunPhase(kFixedPhase, [](Component& c) { c.FixedUpdate(); });
 }
 
 void Scene::RunUpdate() {
-    size_t n = updateList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c && c->enabled_ && c->gameObject_->activeInHierarchy_) c->Update();
-    }
+    RunPhase(kUpdatePhase, [](Component& c) { c.Update(); });
 }
 
 void Scene::RunLateUpdate() {
-    size_t n = updateList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c && c->enabled_ && c->gameObject_->activeInHierarchy_) c->LateUpdate();
-    }
+    RunPhase(kLatePhase, [](Component& c) { c.LateUpdate(); });
+}
+
+void Scene::LeavePhase(Component& c, Phase phase) {
+    int& index = c.phaseIndex_[phase];
+    if (index < 0) return;
+    PhaseList& list = phases_[phase];
+    list.items[static_cast<size_t>(index)] = nullptr;
+    index = -1;
+    ++list.holes;
 }
 
 void Scene::RemoveFromUpdate(Component& c) {
-    if (c.updateIndex_ < 0) return;
-    updateList_[static_cast<size_t>(c.updateIndex_)] = nullptr;
-    c.updateIndex_ = -1;
-    ++updateHoles_;
+    for (int phase = 0; phase < kPhaseCount; ++phase) LeavePhase(c, static_cast<Phase>(phase));
 }
 
 void Scene::CompactUpdateList() {
-    if (updateHoles_ == 0) return;
-    std::erase(updateList_, nullptr);
-    for (size_t i = 0; i < updateList_.size(); ++i)
-        updateList_[i]->updateIndex_ = static_cast<int>(i);
-    updateHoles_ = 0;
+    for (int phase = 0; phase < kPhaseCount; ++phase) {
+        PhaseList& list = phases_[phase];
+        if (list.holes == 0) continue;
+        std::erase(list.items, nullptr);
+        for (size_t i = 0; i < list.items.size(); ++i)
+            list.items[i]->phaseIndex_[phase] = static_cast<int>(i);
+        list.holes = 0;
+    }
 }
 
 void Scene::Destroy(GameObject* object) {

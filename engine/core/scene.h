@@ -74,8 +74,22 @@ private:
     friend class GameObject;
     friend class Component;
 
+    // The per-frame phases a started component runs in.
+    enum Phase { kFixedPhase, kUpdatePhase, kLatePhase, kPhaseCount };
+    // The components of one phase in start order. A component whose class
+    // does not override that phase's method leaves the list the first time
+    // it is called (the base method does it), so frames walk only those
+    // that do something there. Removed entries turn null until compaction.
+    struct PhaseList {
+        std::vector<Component*> items;
+        size_t holes = 0;
+    };
+
     void QueueStart(Component& c);
     void RemoveFromUpdate(Component& c);
+    void LeavePhase(Component& c, Phase phase);
+    template <typename Run>
+    void RunPhase(Phase phase, Run run);
     void TearDown(GameObject& o);
     void Release(GameObject& o);
     void CompactUpdateList();
@@ -83,8 +97,7 @@ private:
 
     Engine& engine_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> updateList_;
-    size_t updateHoles_ = 0;
+    PhaseList phases_[kPhaseCount];
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;

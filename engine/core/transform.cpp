@@ -6,10 +6,17 @@
 
 namespace engine {
 
+const Affine2D& Transform::localMatrix() const {
+    if (localMatrixVersion_ != localVersion_) {
+        localMatrix_ =
+            Affine2D::FromTRS(localPosition_, localEuler_.z, {localScale_.x, localScale_.y});
+        localMatrixVersion_ = localVersion_;
+    }
+    return localMatrix_;
+}
+
 Affine2D Transform::localToWorld() const {
-    Affine2D local =
-        Affine2D::FromTRS(localPosition_, localEuler_.z, {localScale_.x, localScale_.y});
-    return parent_ ? parent_->localToWorld() * local : local;
+    return parent_ ? parent_->localToWorld() * localMatrix() : localMatrix();
 }
 
 Vec3 Transform::position() const {

@@ -55,6 +55,8 @@ public:
     Vec3 lossyScale() const;
     /// Local-to-world matrix.
     Affine2D localToWorld() const;
+    /// The matrix of the local values alone (relative to the parent).
+    const Affine2D& localMatrix() const;
     Affine2D worldToLocal() const { return localToWorld().Inverse(); }
     Vec3 TransformPoint(Vec3 local) const { return localToWorld().TransformPoint(local); }
     Vec3 InverseTransformPoint(Vec3 world) const { return worldToLocal().TransformPoint(world); }
@@ -94,6 +96,10 @@ private:
     Vec3 localEuler_{};
     Vec3 localScale_{1, 1, 1};
     unsigned localVersion_ = 0;
+    // localMatrix() as of localVersion_ == localMatrixVersion_: the sine and
+    // cosine are worked out once per change, not on every world query.
+    mutable Affine2D localMatrix_{};
+    mutable unsigned localMatrixVersion_ = ~0u;
 };
 
 }  // namespace engine

@@ -1,20 +1,14 @@
 #include "engine/net/http_client.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <mutex>
+
+#include "engine/net/curl_library.h"
 
 namespace engine::http {
 
 namespace {
-
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Sink {
     std::string* text = nullptr;
@@ -67,47 +61,52 @@ Response Perform(const Request& request, Sink& sink) {
         response.error = "not an http or https address: \"" + request.url + "\"";
         return response;
     }
-    GlobalInit();
-    CURL* curl = curl_easy_init();
+    std::string loadError;
+    const net_detail::Curl* lib = net_detail::LoadCurl(loadError);
+    if (!lib) {
+        response.error = loadError;
+        return response;
+    }
+    CURL* curl = lib->curl_easy_init();
     if (!curl) {
         response.error = "cannot start a transfer";
         return response;
     }
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Write);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Header);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response);
+    lib->curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    lib->curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+    lib->curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    lib->curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Write);
+    lib->curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    lib->curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Header);
+    lib->curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response);
     if (request.cancel) {
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA,
-                         const_cast<std::atomic<bool>*>(request.cancel));
+        lib->curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        lib->curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+        lib->curl_easy_setopt(curl, CURLOPT_XFERINFODATA,
+                              const_cast<std::atomic<bool>*>(request.cancel));
     }
     curl_slist* headers = nullptr;
     if (request.method == "POST") {
-        headers = curl_slist_append(headers, ("Content-Type: " + request.contentType).c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(request.body.size()));
+        headers = lib->curl_slist_append(headers, ("Content-Type: " + request.contentType).c_str());
+        lib->curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        lib->curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        lib->curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                              static_cast<curl_off_t>(request.body.size()));
     }
-    CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    CURLcode code = lib->curl_easy_perform(curl);
+    lib->curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     if (sink.tooLarge) {
         response.error = "answer larger than " + std::to_string(request.maxBodyBytes) + " bytes";
     } else if (code != CURLE_OK) {
         response.timedOut = code == CURLE_OPERATION_TIMEDOUT;
-        response.error = curl_easy_strerror(code);
+        response.error = lib->curl_easy_strerror(code);
         if (code == CURLE_COULDNT_CONNECT) response.status = 0;
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib->curl_slist_free_all(headers);
+    lib->curl_easy_cleanup(curl);
     return response;
 }
 

@@ -113,7 +113,8 @@ void Collider2D::BuildFixtures() {
     }
     if (!bodyPose.finite) return;
 
-    ShapeBuilder builder(toBody);
+    ShapeBuilder& builder = world_->shapeBuilder;
+    builder.Start(toBody);
     BuildShapes(builder);
     if (!builder.error().empty()) {
         if (!badShapeReported_)
@@ -149,6 +150,9 @@ void Collider2D::DestroyFixtures(bool keepPairs) {
         if (f->IsSensor()) --world_->sensorFixtures;
         body_->DestroyFixture(f);
     }
+    // The list's memory serves the next shapes.
+    fixtures.clear();
+    if (fixtures_.empty()) fixtures_.swap(fixtures);
 }
 
 void Collider2D::ShapeChanged() {

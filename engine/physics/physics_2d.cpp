@@ -306,7 +306,9 @@ void World::TakeTransform(Collider2D& c) {
 void World::RebuildColliders(Rigidbody2D& rb) {
     StoreLinear(rb.syncedLinear_,
                 RelativeTo(ReadPose(rb.transform()), rb.transform().localToWorld()));
-    for (Collider2D* c : rb.attachedColliders()) {
+    // Re-making shapes runs no user code, so one scratch list serves every body.
+    rb.CollectAttachedColliders(rebuildColliders);
+    for (Collider2D* c : rebuildColliders) {
         c->DestroyFixtures(true);
         c->BuildFixtures();
     }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,10 +50,13 @@ void StoreLinear(float stored[4], const Affine2D& m);
 
 /// Collects a collider's shapes: points come in the collider object's local
 /// space and are placed on the body by `toBody`. Shapes that end up too
-/// small are dropped silently; Fail() records an authoring error.
+/// small are dropped silently; Fail() records an authoring error. One
+/// builder is kept per world and started afresh for each collider, so that
+/// re-making shapes (a pooled collider switched back on) reuses its buffers.
 class ShapeBuilder {
 public:
-    explicit ShapeBuilder(const Affine2D& toBody) : toBody_(toBody) {}
+    /// Empties the builder (keeping its buffers) for shapes placed by `toBody`.
+    void Start(const Affine2D& toBody);
 
     void AddBox(Vec2 center, Vec2 size);
     void AddCircle(Vec2 center, float radius);
@@ -63,8 +67,8 @@ public:
     /// Records an authoring error (the first one is kept).
     void Fail(std::string problem);
 
-    /// The shapes collected, in the body's space.
-    std::vector<const b2Shape*> shapes() const;
+    /// The shapes collected, in the body's space (valid until the next Start or Add).
+    const std::vector<const b2Shape*>& shapes();
     const std::string& error() const { return error_; }
 
 private:
@@ -75,15 +79,18 @@ private:
     std::vector<b2CircleShape> circles_;
     std::vector<b2PolygonShape> polygons_;
     std::vector<b2EdgeShape> edges_;
+    std::vector<const b2Shape*> shapes_;
+    std::vector<Vec2> placed_;                    // scratch of AddPolygon
+    std::vector<std::array<Vec2, 3>> triangles_;  // scratch of AddPolygon
     std::string error_;
 };
 
 /// Signed area of a polygon (positive when counter-clockwise).
-float SignedArea(const std::vector<Vec2>& points);
+float SignedArea(std::span<const Vec2> points);
 /// True if no two non-adjacent edges of the closed polygon cross.
 bool IsSimplePolygon(const std::vector<Vec2>& points);
 /// True if the counter-clockwise polygon turns left (or goes straight) at every corner.
-bool IsConvex(const std::vector<Vec2>& points);
+bool IsConvex(std::span<const Vec2> points);
 /// Splits a simple counter-clockwise polygon into triangles (ear clipping);
 /// false if it cannot (the polygon is not simple).
 bool Triangulate(std::vector<Vec2> polygon, std::vector<std::array<Vec2, 3>>& out);
@@ -179,6 +186,8 @@ struct World final : b2ContactListener, b2ContactFilter, b2DestructionListener {
     // Scratch of OverlapTest, kept so that a step with overlapping triggers allocates nothing.
     std::vector<std::pair<PairKey, std::pair<Collider2D*, Collider2D*>>> overlapFound;
     std::vector<PairKey> overlapNextKeys;
+    ShapeBuilder shapeBuilder;                  // reused by every collider's BuildFixtures
+    std::vector<Collider2D*> rebuildColliders;  // scratch of RebuildColliders
     std::vector<PendingEvent> events;
     size_t deliverIndex = 0;
     bool delivering = false;

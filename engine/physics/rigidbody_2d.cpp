@@ -207,12 +207,17 @@ void Rigidbody2D::ApplyMass() {
 
 std::vector<Collider2D*> Rigidbody2D::attachedColliders() const {
     std::vector<Collider2D*> out;
-    if (!body_ || !world_) return out;
+    CollectAttachedColliders(out);
+    return out;
+}
+
+void Rigidbody2D::CollectAttachedColliders(std::vector<Collider2D*>& out) const {
+    out.clear();
+    if (!body_ || !world_) return;
     for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext())
         if (Collider2D* c = world_->ColliderOf(f);
             c && std::find(out.begin(), out.end(), c) == out.end())
             out.push_back(c);
-    return out;
 }
 
 // --- Settings ---

@@ -134,6 +134,8 @@ public:
 
     /// Colliders whose shapes belong to this body.
     std::vector<Collider2D*> attachedColliders() const;
+    /// The same into `out` (emptied first), reusing its memory.
+    void CollectAttachedColliders(std::vector<Collider2D*>& out) const;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -38,7 +38,7 @@ bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 }  // namespace
 
-float SignedArea(const std::vector<Vec2>& points) {
+float SignedArea(std::span<const Vec2> points) {
     float area = 0.0f;
     for (size_t i = 0; i < points.size(); ++i)
         area += Vec2::Cross(points[i], points[(i + 1) % points.size()]);
@@ -58,7 +58,7 @@ bool IsSimplePolygon(const std::vector<Vec2>& points) {
     return true;
 }
 
-bool IsConvex(const std::vector<Vec2>& points) {
+bool IsConvex(std::span<const Vec2> points) {
     size_t n = points.size();
     for (size_t i = 0; i < n; ++i)
         if (Cross(points[i], points[(i + 1) % n], points[(i + 2) % n]) < -1e-7f) return false;
@@ -100,12 +100,21 @@ bool Triangulate(std::vector<Vec2> polygon, std::vector<std::array<Vec2, 3>>& ou
 
 // --- ShapeBuilder ---
 
-std::vector<const b2Shape*> ShapeBuilder::shapes() const {
-    std::vector<const b2Shape*> out;
-    for (const auto& s : circles_) out.push_back(&s);
-    for (const auto& s : polygons_) out.push_back(&s);
-    for (const auto& s : edges_) out.push_back(&s);
-    return out;
+void ShapeBuilder::Start(const Affine2D& toBody) {
+    toBody_ = toBody;
+    circles_.clear();
+    polygons_.clear();
+    edges_.clear();
+    shapes_.clear();
+    error_.clear();
+}
+
+const std::vector<const b2Shape*>& ShapeBuilder::shapes() {
+    shapes_.clear();
+    for (const auto& s : circles_) shapes_.push_back(&s);
+    for (const auto& s : polygons_) shapes_.push_back(&s);
+    for (const auto& s : edges_) shapes_.push_back(&s);
+    return shapes_;
 }
 
 void ShapeBuilder::Fail(std::string problem) {
@@ -116,11 +125,11 @@ void ShapeBuilder::AddBox(Vec2 center, Vec2 size) {
     Vec2 h = size * 0.5f;
     Vec2 corners[4] = {center + Vec2{-h.x, -h.y}, center + Vec2{h.x, -h.y}, center + Vec2{h.x, h.y},
                        center + Vec2{-h.x, h.y}};
-    std::vector<Vec2> placed;
-    for (Vec2 p : corners) placed.push_back(toBody_.TransformPoint(p).xy());
+    Vec2 placed[4];
+    for (int i = 0; i < 4; ++i) placed[i] = toBody_.TransformPoint(corners[i]).xy();
     // A mirroring scale turns the winding around.
-    if (SignedArea(placed) < 0.0f) std::reverse(placed.begin(), placed.end());
-    AddConvex(placed.data(), 4);
+    if (SignedArea(placed) < 0.0f) std::reverse(std::begin(placed), std::end(placed));
+    AddConvex(placed, 4);
 }
 
 void ShapeBuilder::AddCircle(Vec2 center, float radius) {
@@ -136,7 +145,8 @@ void ShapeBuilder::AddCircle(Vec2 center, float radius) {
 }
 
 void ShapeBuilder::AddPolygon(const std::vector<Vec2>& points) {
-    std::vector<Vec2> placed;
+    std::vector<Vec2>& placed = placed_;
+    placed.clear();
     for (Vec2 p : points) {
         Vec2 q = toBody_.TransformPoint(p).xy();
         if (!Finite(q)) return;
@@ -152,7 +162,8 @@ void ShapeBuilder::AddPolygon(const std::vector<Vec2>& points) {
         AddConvex(placed.data(), static_cast<int>(placed.size()));
         return;
     }
-    std::vector<std::array<Vec2, 3>> triangles;
+    std::vector<std::array<Vec2, 3>>& triangles = triangles_;
+    triangles.clear();
     if (!Triangulate(placed, triangles)) {
         Fail("its polygon could not be split into triangles");
         return;
@@ -173,15 +184,14 @@ void ShapeBuilder::AddEdge(Vec2 a, Vec2 b) {
 }
 
 void ShapeBuilder::AddConvex(const Vec2* points, int count) {
-    std::vector<Vec2> pts(points, points + count);
+    const std::span<const Vec2> pts(points, static_cast<size_t>(count));
     if (!std::all_of(pts.begin(), pts.end(), Finite)) return;
     if (SignedArea(pts) < kMinArea) return;
     for (int i = 0; i < count; ++i)
         for (int j = i + 1; j < count; ++j)
-            if (Vec2::Distance(pts[static_cast<size_t>(i)], pts[static_cast<size_t>(j)]) < kMinEdge)
-                return;
+            if (Vec2::Distance(points[i], points[j]) < kMinEdge) return;
     b2Vec2 vertices[b2_maxPolygonVertices];
-    for (int i = 0; i < count; ++i) vertices[i] = ToB2(pts[static_cast<size_t>(i)]);
+    for (int i = 0; i < count; ++i) vertices[i] = ToB2(points[i]);
     b2PolygonShape polygon;
     polygon.Set(vertices, count);
     polygons_.push_back(polygon);

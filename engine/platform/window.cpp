@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <string_view>
 
 #include "engine/core/log.h"
@@ -12,6 +13,22 @@
 namespace engine {
 
 namespace {
+
+// Linux: without a DRI render node there is no GPU to draw with, and OpenGL
+// can only be one of Mesa's CPU rasterisers. Finding that out by making a
+// GL renderer first costs about as much again as the whole start (360
+// against 190 ms to the first frame), so the software renderer is taken
+// straight away. Elsewhere the GL renderer is tried and checked.
+bool NoGpuDevice() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+    return true;
+#else
+    return false;
+#endif
+}
 
 // SDL falls back to drivers that draw nowhere when no display exists; a
 // window on those would run unseen. They count only when asked for by name.
@@ -52,7 +69,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     // a software GL (no GPU) costs far more than the drawing (5.4 ms against
     // 0.3 ms for a 720x1280 present). Present the surface directly;
     // $SDL_FRAMEBUFFER_ACCELERATION still decides when set.
-    if (options.softwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // $SDL_RENDER_DRIVER, when set, still chooses the renderer.
+    bool software = options.softwareRenderer;
+    if (!software && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && NoGpuDevice()) {
+        software = true;
+        log::Info("render", "no GPU device (no render node in /dev/dri); drawing in software");
+    }
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start video: ") + SDL_GetError();
         return nullptr;
@@ -67,7 +90,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         return nullptr;
     }
     SdlRendererOptions ro;
-    ro.software = options.softwareRenderer;
+    ro.software = software;
     // The frame cap is ours (a real sleep); vsync would double-wait.
     ro.vsync = false;
     w->renderer_ = CreateSdlRenderer(w->window_, ro, error);

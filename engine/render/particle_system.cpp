@@ -239,6 +239,8 @@ void ParticleSystem::SpawnOne(Vec2 emitterPosition, float emitterRotation) {
 
 void ParticleSystem::Simulate(float seconds) {
     if (!(seconds > 0.0f)) return;
+    // Stopped and empty: nothing moves, and Play forgets the last emitter position.
+    if (!playing_ && particles_.empty()) return;
     ReservePool();
     const ParticleSettings& s = settings_;
 

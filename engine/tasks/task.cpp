@@ -173,12 +173,17 @@ void TaskScheduler::Sweep() {
     auto dead = [](const std::unique_ptr<TaskEntry>& e) {
         return (e->finished || e->cancelled) && !e->running;
     };
-    std::vector<std::unique_ptr<TaskEntry>> doomed;
+    if (std::none_of(entries_.begin(), entries_.end(), dead)) return;
+    // The list is taken out while in use (a nested sweep gets its own) and
+    // kept for the next sweep.
+    std::vector<std::unique_ptr<TaskEntry>> doomed = std::move(doomed_);
     for (auto& e : entries_)
         if (dead(e)) doomed.push_back(std::move(e));
     std::erase_if(entries_, [](const auto& e) { return !e; });
     // Destroying frames runs destructors of locals, which may stop other tasks.
     for (auto& e : doomed) e->root.destroy();
+    doomed.clear();
+    doomed_ = std::move(doomed);
 }
 
 void TaskScheduler::Clear() {

@@ -37,6 +37,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -73,6 +74,12 @@ public:
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // Coroutine frames come from the pooled blocks: a task started again
+        // and again (a cycle, a pooled object's animation) reuses its memory.
+        static void* operator new(size_t size) { return AllocatePooledBlock(size); }
+        static void operator delete(void* frame, size_t size) noexcept {
+            FreePooledBlock(frame, size);
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -143,6 +150,9 @@ struct TaskHandle {
 
 /// Bookkeeping for one started (root) task.
 struct TaskEntry {
+    static void* operator new(size_t size) { return AllocatePooledBlock(size); }
+    static void operator delete(void* entry, size_t size) noexcept { FreePooledBlock(entry, size); }
+
     uint64_t id = 0;
     Engine* engine = nullptr;
     Task::Handle root;
@@ -187,6 +197,7 @@ private:
 
     Engine& engine_;
     std::vector<std::unique_ptr<TaskEntry>> entries_;
+    std::vector<std::unique_ptr<TaskEntry>> doomed_;  // scratch of Sweep
     uint64_t nextId_ = 1;
     int tickDepth_ = 0;
 };

@@ -72,22 +72,22 @@ Tween& Tween::SetTarget(const Ref<Object>& target) {
     return *this;
 }
 
-Tween& Tween::OnUpdate(std::function<void()> callback) {
+Tween& Tween::OnUpdate(TweenCallback callback) {
     if (auto* t = Data()) t->onUpdate = std::move(callback);
     return *this;
 }
 
-Tween& Tween::OnStepComplete(std::function<void()> callback) {
+Tween& Tween::OnStepComplete(TweenCallback callback) {
     if (auto* t = Data()) t->onStepComplete = std::move(callback);
     return *this;
 }
 
-Tween& Tween::OnComplete(std::function<void()> callback) {
+Tween& Tween::OnComplete(TweenCallback callback) {
     if (auto* t = Data()) t->onComplete = std::move(callback);
     return *this;
 }
 
-Tween& Tween::OnWaypoint(std::function<void(int)> callback) {
+Tween& Tween::OnWaypoint(InlineFunction<void(int)> callback) {
     if (auto* t = Data()) t->onWaypoint = std::move(callback);
     return *this;
 }

@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "engine/core/object.h"
@@ -62,13 +61,13 @@ public:
 
     // --- Callbacks (run from the tween phase of the frame) ---
     /// After every change of the value.
-    Tween& OnUpdate(std::function<void()> callback);
+    Tween& OnUpdate(TweenCallback callback);
     /// At the end of each loop (also the last one).
-    Tween& OnStepComplete(std::function<void()> callback);
+    Tween& OnStepComplete(TweenCallback callback);
     /// Once, when the last loop ends or Complete is called.
-    Tween& OnComplete(std::function<void()> callback);
+    Tween& OnComplete(TweenCallback callback);
     /// Paths: when the mover reaches point `index` of the given points.
-    Tween& OnWaypoint(std::function<void(int index)> callback);
+    Tween& OnWaypoint(InlineFunction<void(int index)> callback);
 
     // --- Control ---
     void Pause();

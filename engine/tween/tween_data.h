@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <variant>
 #include <vector>
 
+#include "engine/core/inline_function.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/tween/ease.h"
@@ -25,13 +25,22 @@ enum class RotateMode {
     WholeAngle,  ///< The whole difference: 0 -> 720 turns twice.
 };
 
+/// Callbacks and value accessors of a tween. They are kept inside the tween's
+/// pooled slot, so starting a tween whose lambdas capture a handle or two
+/// allocates nothing once the pool has grown to its size.
+using TweenCallback = InlineFunction<void()>;
+template <typename T>
+using TweenGetter = InlineFunction<T()>;
+template <typename T>
+using TweenSetter = InlineFunction<void(T)>;
+
 namespace detail {
 
 /// Animates one value through a getter and a setter.
 template <typename T>
 struct ValueChannel {
-    std::function<T()> get;
-    std::function<void(T)> set;
+    TweenGetter<T> get;
+    TweenSetter<T> set;
     T endGiven{};  ///< End as given (an offset when the tween is relative).
     T start{};     ///< Captured from the getter when the tween starts.
     T end{};       ///< Resolved end value.
@@ -40,8 +49,8 @@ struct ValueChannel {
 /// Moves a point along straight segments: from where the getter says at the
 /// start, through every point of `points` in order.
 struct PathChannel {
-    std::function<Vec3()> get;
-    std::function<void(Vec3)> set;
+    TweenGetter<Vec3> get;
+    TweenSetter<Vec3> set;
     std::vector<Vec3> points;       ///< As given (offsets when relative).
     std::vector<Vec3> vertices;     ///< Start position, then the resolved points.
     std::vector<float> cumulative;  ///< Path length at each vertex.
@@ -76,10 +85,10 @@ struct TweenData {
 
     Ref<Object> target;  ///< Object animated; the tween ends silently with it.
     Channel channel;
-    std::function<void()> onUpdate;
-    std::function<void()> onStepComplete;
-    std::function<void()> onComplete;
-    std::function<void(int)> onWaypoint;
+    TweenCallback onUpdate;
+    TweenCallback onStepComplete;
+    TweenCallback onComplete;
+    InlineFunction<void(int)> onWaypoint;
 
     bool HasTarget() const { return target.token() != nullptr; }
     bool TargetGone() const { return HasTarget() && !target.get(); }

@@ -77,8 +77,8 @@ Tween TweenManager::Create(detail::Channel channel, float duration) {
     return Tween(this, life_, slot, t.generation);
 }
 
-Tween TweenManager::ToAngle(std::function<float()> getter, std::function<void(float)> setter,
-                            float endDeg, float duration, RotateMode mode) {
+Tween TweenManager::ToAngle(TweenGetter<float> getter, TweenSetter<float> setter, float endDeg,
+                            float duration, RotateMode mode) {
     Tween tween = Create(
         ValueChannel<float>{std::move(getter), std::move(setter), endDeg, 0.0f, 0.0f}, duration);
     TweenData& t = slots_[tween.slot_];
@@ -87,7 +87,7 @@ Tween TweenManager::ToAngle(std::function<float()> getter, std::function<void(fl
     return tween;
 }
 
-Tween TweenManager::Path(std::function<Vec3()> getter, std::function<void(Vec3)> setter,
+Tween TweenManager::Path(TweenGetter<Vec3> getter, TweenSetter<Vec3> setter,
                          std::vector<Vec3> points, float duration) {
     PathChannel path;
     path.get = std::move(getter);
@@ -96,7 +96,7 @@ Tween TweenManager::Path(std::function<Vec3()> getter, std::function<void(Vec3)>
     return Create(std::move(path), duration);
 }
 
-Tween TweenManager::DelayedCall(float delay, std::function<void()> callback) {
+Tween TweenManager::DelayedCall(float delay, TweenCallback callback) {
     Tween tween = Create(std::monostate{}, 0.0f);
     TweenData& t = slots_[tween.slot_];
     t.delay = std::max(0.0f, delay);
@@ -338,7 +338,7 @@ bool TweenManager::StillRunning(TweenData& t, uint32_t resets) {
     return t.resets == resets;
 }
 
-bool TweenManager::Call(TweenData& t, const std::function<void()>& callback, uint32_t resets) {
+bool TweenManager::Call(TweenData& t, const TweenCallback& callback, uint32_t resets) {
     if (!StillRunning(t, resets)) return false;
     if (callback) callback();
     return StillRunning(t, resets);

@@ -68,21 +68,21 @@ public:
     /// Tweens a value from what `getter` returns when the tween starts to
     /// `end` over `duration` seconds, writing it through `setter`.
     template <TweenValue T>
-    Tween To(std::type_identity_t<std::function<T()>> getter,
-             std::type_identity_t<std::function<void(T)>> setter, T end, float duration) {
+    Tween To(std::type_identity_t<TweenGetter<T>> getter,
+             std::type_identity_t<TweenSetter<T>> setter, T end, float duration) {
         return Create(detail::ValueChannel<T>{std::move(getter), std::move(setter), end, {}, {}},
                       duration);
     }
     /// Tweens an angle in degrees; `mode` chooses the shortest way or the whole difference.
-    Tween ToAngle(std::function<float()> getter, std::function<void(float)> setter, float endDeg,
+    Tween ToAngle(TweenGetter<float> getter, TweenSetter<float> setter, float endDeg,
                   float duration, RotateMode mode = RotateMode::Shortest);
     /// Moves a point from where `getter` says at the start through `points`
     /// along straight segments, at constant speed under a linear ease.
     /// OnWaypoint gets the index in `points` of each point reached.
-    Tween Path(std::function<Vec3()> getter, std::function<void(Vec3)> setter,
-               std::vector<Vec3> points, float duration);
+    Tween Path(TweenGetter<Vec3> getter, TweenSetter<Vec3> setter, std::vector<Vec3> points,
+               float duration);
     /// Runs `callback` (may be empty) once, `delay` seconds from now.
-    Tween DelayedCall(float delay, std::function<void()> callback);
+    Tween DelayedCall(float delay, TweenCallback callback);
 
     /// Ends every tween whose target is `target`; with `complete` they jump
     /// to their final values and run OnComplete. Returns how many ended.
@@ -125,7 +125,7 @@ private:
     bool Apply(detail::TweenData& t, float easedFraction, bool fireWaypoints, uint32_t resets);
     bool ApplyPath(detail::TweenData& t, detail::PathChannel& path, float easedFraction,
                    bool fireWaypoints, uint32_t resets);
-    bool Call(detail::TweenData& t, const std::function<void()>& callback, uint32_t resets);
+    bool Call(detail::TweenData& t, const TweenCallback& callback, uint32_t resets);
     bool StillRunning(detail::TweenData& t, uint32_t resets);
     /// Ends the tween, then runs OnComplete (unless its target is gone).
     void Finish(detail::TweenData& t);

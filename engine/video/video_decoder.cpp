@@ -1,12 +1,8 @@
 #include "engine/video/video_decoder.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/macros.h>
-#include <libswscale/swscale.h>
 }
 
 #include <fmt/format.h>
@@ -15,19 +11,26 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
+#include "engine/video/ffmpeg_library.h"
+
 namespace engine {
 
 namespace {
 
-std::string AvError(int code) {
+using video_detail::Ffmpeg;
+
+std::string AvError(const Ffmpeg& ff, int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ff.av_strerror(code, text, sizeof text);
     return text;
 }
 
 }  // namespace
 
 struct VideoDecoder::State {
+    explicit State(const Ffmpeg& library) : ff(library) {}
+
+    const Ffmpeg& ff;
     std::string file;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
@@ -42,15 +45,15 @@ struct VideoDecoder::State {
     bool ended = false;
 
     ~State() {
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        ff.sws_freeContext(scaler);
+        ff.av_frame_free(&frame);
+        ff.av_packet_free(&packet);
+        ff.avcodec_free_context(&codec);
+        ff.avformat_close_input(&format);
     }
 
     std::string Fail(std::string_view what, int code) const {
-        return fmt::format("video \"{}\": {}: {}", file, what, AvError(code));
+        return fmt::format("video \"{}\": {}: {}", file, what, AvError(ff, code));
     }
 
     const AVStream& videoStream() const { return *format->streams[stream]; }
@@ -70,9 +73,9 @@ struct VideoDecoder::State {
             error = fmt::format("video \"{}\": frames of {}x{} are too large", file, width, height);
             return false;
         }
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height,
-                                      static_cast<AVPixelFormat>(frame->format), width, height,
-                                      AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        scaler = ff.sws_getCachedContext(scaler, frame->width, frame->height,
+                                         static_cast<AVPixelFormat>(frame->format), width, height,
+                                         AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler) {
             error = fmt::format("video \"{}\": cannot convert its pictures to RGBA", file);
             return false;
@@ -85,7 +88,7 @@ struct VideoDecoder::State {
         scratch.resize(static_cast<size_t>(stride) * (height + 1) + 64);
         uint8_t* planes[1] = {scratch.data()};
         const int strides[1] = {stride};
-        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        ff.sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
         out.image.width = width;
         out.image.height = height;
         out.image.rgba.resize(static_cast<size_t>(rowBytes) * height);
@@ -102,38 +105,44 @@ VideoDecoder::~VideoDecoder() = default;
 
 bool VideoDecoder::Open(const std::filesystem::path& file, std::string& error) {
     Close();
-    auto state = std::make_unique<State>();
-    state->file = file.string();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        error = fmt::format("video \"{}\": no such file", state->file);
+        error = fmt::format("video \"{}\": no such file", file.string());
         return false;
     }
-    int code = avformat_open_input(&state->format, state->file.c_str(), nullptr, nullptr);
+    std::string loadError;
+    const Ffmpeg* ff = video_detail::LoadFfmpeg(loadError);
+    if (!ff) {
+        error = fmt::format("video \"{}\": {}", file.string(), loadError);
+        return false;
+    }
+    auto state = std::make_unique<State>(*ff);
+    state->file = file.string();
+    int code = ff->avformat_open_input(&state->format, state->file.c_str(), nullptr, nullptr);
     if (code < 0) {
         error = state->Fail("cannot open", code);
         return false;
     }
-    if ((code = avformat_find_stream_info(state->format, nullptr)) < 0) {
+    if ((code = ff->avformat_find_stream_info(state->format, nullptr)) < 0) {
         error = state->Fail("cannot read its streams", code);
         return false;
     }
     const AVCodec* codec = nullptr;
-    state->stream = av_find_best_stream(state->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    state->stream = ff->av_find_best_stream(state->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (state->stream < 0 || !codec) {
         error = fmt::format("video \"{}\": holds no video stream", state->file);
         return false;
     }
-    state->codec = avcodec_alloc_context3(codec);
-    state->packet = av_packet_alloc();
-    state->frame = av_frame_alloc();
+    state->codec = ff->avcodec_alloc_context3(codec);
+    state->packet = ff->av_packet_alloc();
+    state->frame = ff->av_frame_alloc();
     if (!state->codec || !state->packet || !state->frame) {
         error = fmt::format("video \"{}\": out of memory", state->file);
         return false;
     }
-    avcodec_parameters_to_context(state->codec, state->videoStream().codecpar);
+    ff->avcodec_parameters_to_context(state->codec, state->videoStream().codecpar);
     state->codec->thread_count = 1;  // the caller decides which thread decodes
-    if ((code = avcodec_open2(state->codec, codec, nullptr)) < 0) {
+    if ((code = ff->avcodec_open2(state->codec, codec, nullptr)) < 0) {
         error = state->Fail("cannot open its decoder", code);
         return false;
     }
@@ -190,10 +199,10 @@ bool VideoDecoder::Next(VideoFrame& out, std::string& error) {
     }
     State& s = *state_;
     while (!s.ended) {
-        int code = avcodec_receive_frame(s.codec, s.frame);
+        int code = s.ff.avcodec_receive_frame(s.codec, s.frame);
         if (code == 0) {
             const bool converted = s.Convert(out, error);
-            av_frame_unref(s.frame);
+            s.ff.av_frame_unref(s.frame);
             return converted;
         }
         if (code == AVERROR_EOF) {
@@ -209,18 +218,18 @@ bool VideoDecoder::Next(VideoFrame& out, std::string& error) {
             break;
         }
         // The codec wants more input: feed it the next packet of our stream.
-        code = av_read_frame(s.format, s.packet);
+        code = s.ff.av_read_frame(s.format, s.packet);
         if (code == AVERROR_EOF) {
             s.flushing = true;
-            avcodec_send_packet(s.codec, nullptr);
+            s.ff.avcodec_send_packet(s.codec, nullptr);
             continue;
         }
         if (code < 0) {
             error = s.Fail("cannot read", code);
             return false;
         }
-        if (s.packet->stream_index == s.stream) code = avcodec_send_packet(s.codec, s.packet);
-        av_packet_unref(s.packet);
+        if (s.packet->stream_index == s.stream) code = s.ff.avcodec_send_packet(s.codec, s.packet);
+        s.ff.av_packet_unref(s.packet);
         if (code < 0 && code != AVERROR(EAGAIN)) {
             // A damaged packet: skip it like players do, the next key frame recovers.
             continue;
@@ -235,12 +244,12 @@ bool VideoDecoder::Rewind(std::string& error) {
         return false;
     }
     State& s = *state_;
-    const int code = av_seek_frame(s.format, s.stream, 0, AVSEEK_FLAG_BACKWARD);
+    const int code = s.ff.av_seek_frame(s.format, s.stream, 0, AVSEEK_FLAG_BACKWARD);
     if (code < 0) {
         error = s.Fail("cannot seek to the start", code);
         return false;
     }
-    avcodec_flush_buffers(s.codec);
+    s.ff.avcodec_flush_buffers(s.codec);
     s.flushing = false;
     s.ended = false;
     return true;

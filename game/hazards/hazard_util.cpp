@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/anim/skeleton_component.h"
+#include "engine/core/block_pool.h"
 #include "engine/core/game_object.h"
 #include "game/events/game_events.h"
 #include "game/scene_links.h"
@@ -23,8 +24,8 @@ void PlayOnce(engine::SkeletonAnimation& anim, std::string_view name) {
 }
 
 void OnCompleteOnce(engine::SkeletonAnimation& anim, std::string_view name,
-                    engine::Component& owner, std::function<void()> action) {
-    auto id = std::make_shared<engine::AnimationState::ListenerId>(0);
+                    engine::Component& owner, engine::InlineFunction<void()> action) {
+    auto id = engine::MakePooledShared<engine::AnimationState::ListenerId>(0);
     engine::AnimationState& state = anim.state();
     *id = state.AddCompleteListener(
         [&state, id, name = std::string(name), action = std::move(action)](engine::TrackEntry& e) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/core/inline_function.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -32,7 +33,7 @@ void PlayOnce(engine::SkeletonAnimation& anim, std::string_view name);
 /// entry of the animation `name` completes, then removes itself. It ends
 /// with `owner`.
 void OnCompleteOnce(engine::SkeletonAnimation& anim, std::string_view name,
-                    engine::Component& owner, std::function<void()> action);
+                    engine::Component& owner, engine::InlineFunction<void()> action);
 
 /// Shows or hides `part` (a lethal collider and its picture) and raises
 /// hazardChanged for `hazard` when its state changes.

@@ -35,7 +35,13 @@ bool SlotCollider::SlotShows() const {
 
 void SlotCollider::Apply(bool lethal, bool announce) {
     lethal_ = lethal;
-    for (engine::Collider2D* collider : gameObject()->GetComponents<engine::Collider2D>())
-        collider->SetEnabled(lethal);
+    // Listed first: switching a collider may deliver contact events. The
+    // list is taken out while in use and kept for the next change.
+    std::vector<engine::Collider2D*> colliders = std::move(colliders_);
+    colliders.clear();
+    gameObject()->ForEachComponent<engine::Collider2D>(
+        [&colliders](engine::Collider2D& c) { colliders.push_back(&c); });
+    for (engine::Collider2D* collider : colliders) collider->SetEnabled(lethal);
+    colliders_ = std::move(colliders);
     if (announce) game_events::hazardChanged.Emit({*gameObject(), typeName(), lethal});
 }

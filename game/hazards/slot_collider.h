@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.h"
 
@@ -39,4 +40,5 @@ private:
     std::string slot;
     float minAlpha = 0.5f;
     bool lethal_ = false;
+    std::vector<engine::Collider2D*> colliders_;  // scratch of Apply
 };

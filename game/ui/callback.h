@@ -2,11 +2,12 @@
 // argument may be empty, and is then skipped.
 #pragma once
 
-#include <functional>
 #include <vector>
 
+#include "engine/core/inline_function.h"
+
 /// A completion step without arguments or result; may be empty.
-using Callback = std::function<void()>;
+using Callback = engine::InlineFunction<void()>;
 
 /// An event without arguments: listeners bound by the scene's code run in
 /// the order they were added each time it is raised.

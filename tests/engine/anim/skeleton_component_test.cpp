@@ -186,6 +186,27 @@ TEST_F(SkeletonComponentTest, ADisabledSkeletonHoldsItsPose) {
     EXPECT_FLOAT_EQ(rig->FindBone("arm")->local.rotation, rotation);
 }
 
+// A skeleton that nobody reads for a while is posed when it is read; the
+// reader must still see the pose of the last LateUpdate, even when the
+// animation was changed in between.
+TEST_F(SkeletonComponentTest, APoseReadLateIsTheOneOfTheLastLateUpdate) {
+    SkeletonAnimation* watched = MakeRig("Watched");
+    SkeletonAnimation* unread = MakeRig("Unread");
+    for (SkeletonAnimation* rig : {watched, unread}) rig->state().SetAnimation(0, "swing", true);
+    for (int i = 0; i < 20; ++i) {
+        engine.Frame();
+        watched->FindBone("arm");
+    }
+    const float posed = watched->FindBone("arm")->local.rotation;
+    ASSERT_NE(posed, 0.0f);
+    for (SkeletonAnimation* rig : {watched, unread}) rig->state().SetAnimation(0, "right", false);
+    EXPECT_FLOAT_EQ(unread->FindBone("arm")->local.rotation, posed);
+    EXPECT_FLOAT_EQ(watched->FindBone("arm")->local.rotation, posed);
+    engine.Frame();
+    EXPECT_FLOAT_EQ(unread->FindBone("arm")->local.rotation,
+                    watched->FindBone("arm")->local.rotation);
+}
+
 TEST_F(SkeletonComponentTest, AGamePauseStopsWorldSkeletonsButNotUnscaledOnes) {
     SkeletonAnimation* world = MakeRig("World");
     SkeletonAnimation* menu = MakeRig("Menu");

@@ -121,6 +121,62 @@ private:
     std::vector<std::string> journal_;
 };
 
+// Components that do something in one phase only: the frame skips them in
+// the others, and must still call each in its own phase, in start order,
+// every frame, also after it was switched off and on again.
+class Noting : public Component {
+public:
+    Noting(Journal* journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+
+protected:
+    void Note(const char* phase) { journal_->push_back(name_ + "." + phase); }
+
+private:
+    Journal* journal_;
+    std::string name_;
+};
+struct FixedOnly : Noting {
+    using Noting::Noting;
+    void FixedUpdate() override { Note("FixedUpdate"); }
+};
+struct UpdateOnly : Noting {
+    using Noting::Noting;
+    void Update() override { Note("Update"); }
+};
+struct LateOnly : Noting {
+    using Noting::Noting;
+    void LateUpdate() override { Note("LateUpdate"); }
+};
+
+TEST_F(LifecycleTest, EachPhaseCallsTheComponentsThatActInItEveryFrameInStartOrder) {
+    GameObject* o = Make();
+    auto* late = o->AddComponent<LateOnly>(&journal, "L");
+    auto* update = o->AddComponent<UpdateOnly>(&journal, "U");
+    o->AddComponent<FixedOnly>(&journal, "F");
+    o->AddComponent<UpdateOnly>(&journal, "V");
+    engine.Frame();  // starts them (the fixed step of this frame ran before)
+    journal.clear();
+    const Journal frame{"F.FixedUpdate", "U.Update", "V.Update", "L.LateUpdate"};
+    auto expectFrames = [&](int frames) {
+        Journal expected;
+        for (int i = 0; i < frames; ++i)
+            expected.insert(expected.end(), frame.begin(), frame.end());
+        EXPECT_EQ(journal, expected);
+        journal.clear();
+    };
+    engine.RunFrames(3);
+    expectFrames(3);
+    update->SetEnabled(false);
+    late->SetEnabled(false);
+    engine.Frame();
+    EXPECT_EQ(journal, (Journal{"F.FixedUpdate", "V.Update"}));
+    journal.clear();
+    update->SetEnabled(true);
+    late->SetEnabled(true);
+    engine.RunFrames(2);
+    expectFrames(2);
+}
+
 TEST_F(LifecycleTest, ComponentsMadeBeforeTheStartPhaseEndsStartThisFrame) {
     struct Case {
         const char* name;

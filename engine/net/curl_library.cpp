@@ -1,0 +1,53 @@
+#include "engine/net/curl_library.h"
+
+#include <dlfcn.h>
+
+namespace engine::net_detail {
+namespace {
+
+// libcurl's soname has stayed 4 across its 7.x and 8.x releases.
+constexpr const char* kSoname = "libcurl.so.4";
+
+struct Loaded {
+    Curl table;
+    std::string error;
+    bool ok = false;
+};
+
+Loaded Load() {
+    Loaded out;
+    // Kept open for the rest of the process.
+    void* handle = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        out.error = std::string("cannot load ") + kSoname + ": " + (why ? why : "unknown");
+        return out;
+    }
+#define INKWAY_CURL_RESOLVE(name)                                               \
+    out.table.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+    if (!out.table.name) {                                                      \
+        out.error = std::string(kSoname) + " has no function " #name;           \
+        return out;                                                             \
+    }
+    INKWAY_CURL_FUNCTIONS(INKWAY_CURL_RESOLVE)
+#undef INKWAY_CURL_RESOLVE
+    if (out.table.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        out.error = "libcurl did not start";
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+}  // namespace
+
+const Curl* LoadCurl(std::string& error) {
+    static const Loaded loaded = Load();
+    if (!loaded.ok) {
+        error = loaded.error;
+        return nullptr;
+    }
+    return &loaded.table;
+}
+
+}  // namespace engine::net_detail
