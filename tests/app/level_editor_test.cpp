@@ -87,7 +87,7 @@ TEST_F(LevelEditorTest, APlacedOrDuplicatedPartKeepsItsReferencesToItsOwnChildre
     ASSERT_TRUE(PlaceEntry(doc, spikes, {0, 0}, error)) << error;
     ASSERT_TRUE(PlaceEntry(doc, spikes, {1, 0}, error)) << error;
     ASSERT_TRUE(doc.Duplicate(error)) << error;
-    for (const std::string name : {base, base + "_2", base + "_2_2"}) {
+    for (const std::string& name : {base, base + "_2", base + "_2_2"}) {
         SCOPED_TRACE(name);
         const Json* object = nullptr;
         for (const Json& c : doc.json()["children"])
