@@ -93,6 +93,16 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         ->excludes(verify)
         ->excludes(sheet);
 
+    std::string editLevel;
+    auto* edit = cli.add_option("--edit", editLevel,
+                                "Open level N (or, without N, a new level) in the level editor")
+                     ->expected(0, 1)
+                     ->excludes(verify)
+                     ->excludes(sheet)
+                     ->excludes(recordOption);
+    cli.add_option("--select", out.editSelect, "With --edit: select this object at the start")
+        ->needs(edit);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -135,6 +145,24 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     if (!record.empty() && record == script) {
         std::cerr << "--record and --script name the same file: the replay would overwrite it\n";
         return 106;
+    }
+    out.edit = edit->count() > 0;
+    if (out.edit && !editLevel.empty()) {
+        static const std::regex digits(R"(\d{1,9})");
+        if (!std::regex_match(editLevel, digits) || std::stoi(editLevel) < 1) {
+            std::cerr << "--edit takes a level number from 1, got " << editLevel << "\n";
+            return 106;
+        }
+        out.editLevel = std::stoi(editLevel);
+    }
+    if (out.edit && out.headless) {
+        std::cerr << "--edit needs a window or --screenshot, not --headless\n";
+        return 106;
+    }
+    // The editor's panels sit beside the stage: a landscape window by default.
+    if (out.edit && size.empty()) {
+        out.width = 1440;
+        out.height = 900;
     }
     out.record = record;
     out.trace = trace;

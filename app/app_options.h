@@ -30,6 +30,11 @@ struct AppOptions {
     bool listEvents = false;
     /// Write every pointer event of the run, with the level and save it started from, here.
     std::filesystem::path record;
+    /// Open the level editor on editLevel (0: a new level after the last one).
+    bool edit = false;
+    int editLevel = 0;
+    /// With --edit: the object selected at the start (for scripted pictures).
+    std::string editSelect;
 };
 
 /// Parses argv. Returns the exit code to leave with when the program should

@@ -58,6 +58,7 @@ bool LevelRangeExists(int to) {
 }  // namespace
 
 void RequestStopFromSignal() { g_stop = true; }
+bool StopRequestedFromSignal() { return g_stop; }
 
 void FrameWorkStats::Add(std::chrono::steady_clock::duration work) {
     const double ms = std::chrono::duration<double, std::milli>(work).count();
@@ -158,8 +159,8 @@ bool GameApp::Setup() {
     // Verifying, picturing or starting a chosen level plays levels out of
     // order; none of them may touch the player's progress.
     // A replay plays on a copy of the save it was recorded from.
-    const bool keepProgressInMemory =
-        options_.verifyLevels || !options_.levelSheet.empty() || options_.level > 0 || replayStart_;
+    const bool keepProgressInMemory = options_.verifyLevels || !options_.levelSheet.empty() ||
+                                      options_.level > 0 || replayStart_ || options_.edit;
     prefs_ = keepProgressInMemory ? engine::PreferenceStore::InMemory()
                                   : engine::PreferenceStore::Open(options_.dataDir);
     engine::prefs::Install(prefs_.get());
@@ -260,7 +261,8 @@ bool GameApp::Busy() const { return engine_->AnySystemBusy() || engine_->tasks()
 
 int GameApp::Run() {
     if (!Setup()) return 1;
-    int code = options_.verifyLevels          ? RunVerify()
+    int code = options_.edit                  ? RunEditor()
+               : options_.verifyLevels        ? RunVerify()
                : !options_.levelSheet.empty() ? RunLevelSheet()
                : !options_.screenshot.empty() ? RunScreenshot()
                : options_.headless            ? RunHeadless()

@@ -55,6 +55,9 @@ private:
     bool StartChosenLevel();
     int RunScreenshot();
     int RunWindow();
+    /// --edit: the level editor over the stage, in a window or (with
+    /// --screenshot) offscreen for a picture (app/editor/edit_loop.cpp).
+    int RunEditor();
     /// True while something needs frames: tweens, tasks, physics, input.
     bool Busy() const;
 
@@ -87,3 +90,4 @@ private:
 
 /// Set by SIGINT/SIGTERM; loops stop at the end of the frame.
 void RequestStopFromSignal();
+bool StopRequestedFromSignal();

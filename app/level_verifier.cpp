@@ -12,6 +12,7 @@
 #include "engine/physics/collider_2d.h"
 #include "engine/resources/json_text.h"
 #include "engine/resources/resource_paths.h"
+#include "engine/resources/resources.h"
 #include "game/events/game_events.h"
 #include "game/level_play/character_collision.h"
 #include "game/level_play/game_controller.h"
@@ -38,8 +39,8 @@ bool WinZoneCentre(const Level& level, engine::Vec2& centre) {
 
 bool StartLevelOnStage(int level) {
     GameController* game = GameController::instance.get();
-    if (!game || !engine::ResourcePaths::Resolve("Levels/Level_" + std::to_string(level), ".json"))
-        return false;
+    // A level being edited and not saved yet is in the template cache only.
+    if (!game || !engine::Resources::Exists("Levels/Level_" + std::to_string(level))) return false;
     UIController* ui = UIController::instance.get();
     if (ui && ui->gamePlay && ui->currentUI.get() != static_cast<BaseUI*>(ui->gamePlay.get()))
         ui->gamePlay->OnOpen();
@@ -143,7 +144,7 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
         return report;
     }
     GameController& game = *GameController::instance;
-    report.inkBudget = game.lengthLineLimit;
+    report.inkBudget = game.InkBudget();
 
     // Left alone, nothing may decide the level.
     const Attempt idle = Play({}, settings.idleSeconds);
@@ -179,7 +180,7 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
         }
         const engine::Vec2 from = level.rootObject->transform().position().xy();
         const Attempt straight =
-            Play(StraightStroke(from, goal, game.lengthLineLimit), settings.timeLimit);
+            Play(StraightStroke(from, goal, game.InkBudget()), settings.timeLimit);
         report.straight = straight.outcome == Outcome::Win    ? "win"
                           : straight.outcome == Outcome::Lose ? "lose"
                                                               : "undecided";
@@ -196,7 +197,7 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
         Level& level = *game.currentLevel;
         const engine::Vec2 from = level.rootObject->transform().position().xy();
         const engine::Vec2 to{x, from.y};
-        std::vector<engine::Vec2> stroke = StraightStroke(from, to, game.lengthLineLimit);
+        std::vector<engine::Vec2> stroke = StraightStroke(from, to, game.InkBudget());
         if (engine::Vec2::Distance(from, to) < 0.6f)
             stroke = StraightStroke(from, {x, from.y + 0.6f}, 1.0f);
         const Attempt drop = Play(stroke, settings.timeLimit);

@@ -15,6 +15,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libcurl4-openssl-dev libcpp-httplib-dev
   clang libclang-rt-14-dev clang-format
+  libimgui-dev
 )
 
 missing=()

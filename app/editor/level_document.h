@@ -51,12 +51,31 @@ public:
     float gridStep() const { return grid_; }
 
     /// Adds an instance of the template at `resourcePath` ("Levels/Props/Saw")
-    /// at `at` (snapped), named after it and unique, and selects it.
+    /// at `at` (snapped), named after it and unique, and selects it. The
+    /// first goal prop of a level without a focusWin becomes its focusWin
+    /// and poseWin.
     bool Place(std::string_view resourcePath, engine::Vec2 at, std::string& error);
     /// Adds an empty object `name` at `at` and selects it.
     bool PlacePlain(std::string_view name, engine::Vec2 at, std::string& error);
+    /// Adds a copy of the level part `object` (a top-level object's JSON:
+    /// components, children) at `at`, named after it and unique; references
+    /// into it follow the new name, and an item joins the Level's
+    /// listItemCollect. Selects it.
+    bool PlaceObject(const Json& object, engine::Vec2 at, std::string& error);
     bool MoveTo(engine::Vec2 at, std::string& error);
     bool RotateBy(float degrees, std::string& error);
+    /// Sets the selection's z rotation (degrees, kept within 0..360).
+    bool SetRotation(float degrees, std::string& error);
+    /// Sets the selection's scale (a negative x mirrors it; 0 is refused).
+    bool SetScale(engine::Vec2 scale, std::string& error);
+    /// The selection's position, rotation and scale as the level writes them
+    /// (0, 0 / 0 / 1, 1 where it writes none).
+    struct Placement {
+        engine::Vec2 position;
+        float rotation = 0.0f;
+        engine::Vec2 scale{1, 1};
+    };
+    std::optional<Placement> SelectedPlacement() const;
     bool ScaleBy(float factor, std::string& error);
     /// Flips the selection left to right (its x scale changes sign).
     bool Mirror(std::string& error);
@@ -69,8 +88,22 @@ public:
     /// Sets field `field` of the selection's first component `type` to `value`.
     bool SetField(std::string_view type, std::string_view field, const nlohmann::json& value,
                   std::string& error);
+    /// Removes field `field` of the selection's first component `type`, so
+    /// it takes its default again.
+    bool ClearField(std::string_view type, std::string_view field, std::string& error);
     /// Stores the hint line (world points, starting at the character).
     bool SetHint(const std::vector<engine::Vec2>& points, std::string& error);
+    /// Stores the route the tutorial hand traces (world points; the first is
+    /// where it starts), adding the Tutorial object when there is none.
+    bool SetTutorial(const std::vector<engine::Vec2>& points, std::string& error);
+
+    // --- The level's own fields: those of the Level component on the root
+    // (its ink budget "lengthLineLimit", "cameraOffset", "cameraZoom", ...) ---
+    /// The Level component's JSON (null when the root has none).
+    const Json* LevelComponent() const;
+    bool SetLevelField(std::string_view field, const nlohmann::json& value, std::string& error);
+    /// Removes a Level field so it takes its default (the scene's ink budget, no camera change).
+    bool ClearLevelField(std::string_view field, std::string& error);
 
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
@@ -83,6 +116,8 @@ private:
         std::string selection;
     };
     explicit LevelDocument(Json doc) : doc_(std::move(doc)) {}
+    /// The first component `type` of `object`, or null.
+    static Json* ComponentOf(Json& object, std::string_view type);
     /// Applies `change` to a copy; keeps it (and records undo) only when the
     /// result loads as a template.
     template <typename Change>

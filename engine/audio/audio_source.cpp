@@ -14,18 +14,18 @@ namespace engine {
 
 void AudioSource::Reflect(ComponentType<AudioSource>& type) {
     type.Field("clip", &AudioSource::clip_)
-        .Setter("volume",
-                [](AudioSource& source, const nlohmann::json& value, LoadContext& ctx,
-                   std::string& error) {
-                    float volume = 0.0f;
-                    if (!FieldTraits<float>::Parse(value, volume, ctx, error)) return false;
-                    if (volume < 0.0f || volume > 1.0f) {
-                        error = "volume must be between 0 and 1, got " + value.dump();
-                        return false;
-                    }
-                    source.volume_ = volume;
-                    return true;
-                })
+        .Setter<float>("volume",
+                       [](AudioSource& source, const nlohmann::json& value, LoadContext& ctx,
+                          std::string& error) {
+                           float volume = 0.0f;
+                           if (!FieldTraits<float>::Parse(value, volume, ctx, error)) return false;
+                           if (volume < 0.0f || volume > 1.0f) {
+                               error = "volume must be between 0 and 1, got " + value.dump();
+                               return false;
+                           }
+                           source.volume_ = volume;
+                           return true;
+                       })
         .Field("loop", &AudioSource::loop_)
         .Field("playOnAwake", &AudioSource::playOnAwake_)
         .Field("mute", &AudioSource::mute_);

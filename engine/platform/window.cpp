@@ -126,6 +126,8 @@ bool Window::PumpEvents(Input& input) {
     float sx = winW > 0 ? static_cast<float>(width_) / static_cast<float>(winW) : 1.0f;
     float sy = winH > 0 ? static_cast<float>(height_) / static_cast<float>(winH) : 1.0f;
     while (SDL_PollEvent(&e)) {
+        const bool filtered = filter_ && filter_(e);
+        if (filtered && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) continue;
         switch (e.type) {
             case SDL_QUIT:
                 quit_ = true;

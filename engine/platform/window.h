@@ -3,12 +3,14 @@
 // size into Screen. Only this module and engine/render see SDL.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/render/renderer.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -41,6 +43,13 @@ public:
     /// Reads pending events into `input`; returns false once the user asked
     /// to close the window.
     bool PumpEvents(Input& input);
+    /// Sees every event first; when it returns true the event goes no
+    /// further (a tool panel under the mouse keeps the click from the game).
+    /// Window events (resize, close) are handled whatever it answers.
+    using EventFilter = std::function<bool(const SDL_Event& event)>;
+    void SetEventFilter(EventFilter filter) { filter_ = std::move(filter); }
+    /// The SDL window, for back ends that drive one (engine/tool_ui).
+    SDL_Window* sdlWindow() const { return window_; }
     /// Sleeps until an event arrives or `timeoutMs` passes (for idle frames);
     /// true when an event is waiting.
     bool WaitForEvent(int timeoutMs);
@@ -55,6 +64,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     int width_ = 0, height_ = 0;
+    EventFilter filter_;
     long long fingerId_ = -1;  // the one finger that drives the pointer
     bool quit_ = false;
     bool sdlStarted_ = false;

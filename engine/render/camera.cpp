@@ -35,17 +35,18 @@ void Screen::SetSize(int width, int height) {
 }
 
 void Camera::Reflect(ComponentType<Camera>& type) {
-    type.Setter("orthographicSize",
-                [](Camera& c, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
-                    float size = 0.0f;
-                    if (!FieldTraits<float>::Parse(v, size, ctx, error)) return false;
-                    if (!(size > 0.0f)) {
-                        error = "orthographicSize must be above 0, got " + std::to_string(size);
-                        return false;
-                    }
-                    c.orthographicSize_ = size;
-                    return true;
-                })
+    type.Setter<float>(
+            "orthographicSize",
+            [](Camera& c, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+                float size = 0.0f;
+                if (!FieldTraits<float>::Parse(v, size, ctx, error)) return false;
+                if (!(size > 0.0f)) {
+                    error = "orthographicSize must be above 0, got " + std::to_string(size);
+                    return false;
+                }
+                c.orthographicSize_ = size;
+                return true;
+            })
         .Field("backgroundColor", &Camera::backgroundColor_);
 }
 

@@ -22,7 +22,7 @@ void LineRenderer::Reflect(ComponentType<LineRenderer>& type) {
     type.Inherit<Renderable>()
         .Field("positions", &LineRenderer::positions_)
         .Field("useWorldSpace", &LineRenderer::useWorldSpace_)
-        .Setter(
+        .Setter<float>(
             "width",
             [](LineRenderer& line, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
                 float width = 0.0f;
@@ -33,7 +33,7 @@ void LineRenderer::Reflect(ComponentType<LineRenderer>& type) {
         .Field("startWidth", &LineRenderer::startWidth_)
         .Field("endWidth", &LineRenderer::endWidth_)
         .Field("colorGradient", &LineRenderer::colorGradient_)
-        .Setter(
+        .Setter<Color>(
             "startColor",
             [](LineRenderer& line, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
                 Color c;
@@ -41,7 +41,7 @@ void LineRenderer::Reflect(ComponentType<LineRenderer>& type) {
                 line.SetStartColor(c);
                 return true;
             })
-        .Setter(
+        .Setter<Color>(
             "endColor",
             [](LineRenderer& line, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
                 Color c;

@@ -71,20 +71,22 @@ void ParticleSettings::Reflect(RecordType<ParticleSettings>& t) {
 
 void ParticleSystem::Reflect(ComponentType<ParticleSystem>& type) {
     type.Inherit<Renderable>()
-        .Setter("preset",
-                [](ParticleSystem& system, const nlohmann::json& v, LoadContext& ctx,
-                   std::string& error) {
-                    std::string name;
-                    if (!FieldTraits<std::string>::Parse(v, name, ctx, error)) return false;
-                    const auto preset = FindParticlePreset(name);
-                    if (!preset) {
-                        error = "unknown particle preset \"" + name +
-                                "\" (presets: " + std::string(ParticlePresetNames()) + ")";
-                        return false;
-                    }
-                    ApplyParticlePreset(system, *preset);
-                    return true;
-                })
+        .Setter<std::string>("preset",
+                             [](ParticleSystem& system, const nlohmann::json& v, LoadContext& ctx,
+                                std::string& error) {
+                                 std::string name;
+                                 if (!FieldTraits<std::string>::Parse(v, name, ctx, error))
+                                     return false;
+                                 const auto preset = FindParticlePreset(name);
+                                 if (!preset) {
+                                     error = "unknown particle preset \"" + name +
+                                             "\" (presets: " + std::string(ParticlePresetNames()) +
+                                             ")";
+                                     return false;
+                                 }
+                                 ApplyParticlePreset(system, *preset);
+                                 return true;
+                             })
         .Field("settings", &ParticleSystem::settings_)
         .Field("sprite", &ParticleSystem::sprite_);
 }

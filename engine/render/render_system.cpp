@@ -32,6 +32,12 @@ void RenderSystem::SetRenderer(std::unique_ptr<Renderer> renderer) {
     renderer_ = renderer ? std::move(renderer) : std::make_unique<NullRenderer>();
 }
 
+std::unique_ptr<Renderer> RenderSystem::TakeRenderer() {
+    std::unique_ptr<Renderer> taken = std::move(renderer_);
+    renderer_ = std::make_unique<NullRenderer>();
+    return taken;
+}
+
 void RenderSystem::Register(Renderable& renderable) {
     if (renderable.renderSlot_ >= 0) return;
     renderable.renderSlot_ = static_cast<int>(renderables_.size());

@@ -44,6 +44,9 @@ public:
 
     /// Installs the back end (null puts back the null renderer).
     void SetRenderer(std::unique_ptr<Renderer> renderer);
+    /// Hands the back end to the caller and draws nothing until one is set
+    /// again (a tool running many frames headless in a windowed run).
+    std::unique_ptr<Renderer> TakeRenderer();
     Renderer& renderer() { return *renderer_; }
 
     /// Draws one frame now: what the Render phase does.

@@ -71,6 +71,10 @@ void Renderer::DrawTriangles(std::span<const Vertex> vertices, std::span<const u
     Submit(vertices, indices, handle, view_ * model, stats_);
 }
 
+void Renderer::SetClip(const PixelRect* clip) {
+    if (inFrame_) OnClip(clip, stats_);
+}
+
 TextureHandle Renderer::TextureFor(const Texture& texture) {
     auto it = uploads_.find(texture.id());
     if (it != uploads_.end()) return it->second.handle;

@@ -70,6 +70,11 @@ struct RenderStats {
     int textureUploads = 0;
 };
 
+/// A rectangle of pixels (of a texture, or of the output), origin top-left.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 /// A back end's texture, 0 meaning none.
 using TextureHandle = std::uintptr_t;
 
@@ -106,6 +111,10 @@ public:
     void DrawTriangles(std::span<const Vertex> vertices, std::span<const uint32_t> indices,
                        const Texture* texture = nullptr, const Affine2D& model = {});
 
+    /// Following draws only change pixels inside `clip` (null: the whole
+    /// output), as a panel with scrolled contents needs. Reset by BeginFrame.
+    void SetClip(const PixelRect* clip);
+
     /// The upload of `texture` for this renderer, made on first use; 0 if the
     /// back end refused it (logged once).
     TextureHandle TextureFor(const Texture& texture);
@@ -125,6 +134,9 @@ protected:
     /// Makes a back-end copy of `image`; 0 with `error` on failure.
     virtual TextureHandle Upload(const Image& image, TextureFilter filter, std::string& error) = 0;
     virtual void Release(TextureHandle texture) = 0;
+    /// Back-end work of SetClip; draws already submitted keep the old clip.
+    /// Back ends that cannot clip draw everything.
+    virtual void OnClip(const PixelRect* /*clip*/, RenderStats& /*stats*/) {}
     /// Draws triangles whose positions `toPixels` maps to output pixels.
     /// Indices are already checked. The back end adds to `stats`.
     virtual void Submit(std::span<const Vertex> vertices, std::span<const uint32_t> indices,

@@ -1,5 +1,6 @@
 #include "engine/render/sdl_device.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -36,6 +37,7 @@ void SdlDevice::Clear(Color clear) {
     indices_.clear();
     texture_ = nullptr;
     const Color32 c = Color32::From(clear);
+    SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
@@ -88,6 +90,16 @@ void SdlDevice::Flush(RenderStats& stats) {
     }
     vertices_.clear();
     indices_.clear();
+}
+
+void SdlDevice::Clip(const PixelRect* clip, RenderStats& stats) {
+    Flush(stats);
+    if (!clip) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const SDL_Rect rect{clip->x, clip->y, std::max(clip->width, 0), std::max(clip->height, 0)};
+    SDL_RenderSetClipRect(renderer_, &rect);
 }
 
 TextureHandle SdlDevice::Upload(const Image& image, TextureFilter filter, std::string& error) {

@@ -31,6 +31,8 @@ public:
                 TextureHandle texture, const Affine2D& toPixels, RenderStats& stats);
     /// Hands the pending batch to SDL.
     void Flush(RenderStats& stats);
+    /// Flushes, then clips what follows to `clip` (null: nothing clipped).
+    void Clip(const PixelRect* clip, RenderStats& stats);
 
     TextureHandle Upload(const Image& image, TextureFilter filter, std::string& error);
     void Release(TextureHandle texture);
@@ -54,6 +56,7 @@ protected:
         return device_.Upload(image, filter, error);
     }
     void Release(TextureHandle texture) override { device_.Release(texture); }
+    void OnClip(const PixelRect* clip, RenderStats& stats) override { device_.Clip(clip, stats); }
     void Submit(std::span<const Vertex> vertices, std::span<const uint32_t> indices,
                 TextureHandle texture, const Affine2D& toPixels, RenderStats& stats) override {
         device_.Submit(vertices, indices, texture, toPixels, stats);

@@ -22,11 +22,6 @@
 
 namespace engine {
 
-/// A rectangle of texture pixels, origin top-left.
-struct PixelRect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
 class Sprite {
 public:
     /// Pixels per world unit when a sprite does not say otherwise.

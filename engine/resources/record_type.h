@@ -24,11 +24,17 @@
 #include <vector>
 
 #include "engine/resources/field_traits.h"
+#include "engine/resources/field_type.h"
 
 namespace engine {
 
 template <typename T>
 class RecordType;
+
+/// The type a template writes for a field of C++ type F (Custom when F is
+/// none of the kinds FieldTraits reads).
+template <typename F>
+FieldType FieldTypeOf();
 
 /// True for structs with `static void Reflect(RecordType<T>&)`.
 template <typename T>
@@ -47,8 +53,12 @@ public:
                                                           LoadContext& ctx, std::string& err) {
                                     return FieldTraits<F>::Parse(v, target.*member, ctx, err);
                                 }});
+        types_.emplace_back(fields_.back().name, FieldTypeOf<F>());
         return *this;
     }
+
+    /// The declared fields with their types, in declaration order.
+    const std::vector<std::pair<std::string, FieldType>>& fieldTypes() const { return types_; }
 
     /// The reflected fields of T (built once, on first use).
     static const RecordType& Get() {
@@ -98,6 +108,7 @@ private:
     }
 
     std::vector<Entry> fields_;
+    std::vector<std::pair<std::string, FieldType>> types_;
 };
 
 template <ReflectedRecord T>
@@ -106,6 +117,69 @@ struct FieldTraits<T> {
         return RecordType<T>::Get().Parse(v, out, ctx, error);
     }
 };
+
+namespace detail {
+template <typename F>
+struct IsVector : std::false_type {};
+template <typename X>
+struct IsVector<std::vector<X>> : std::true_type {
+    using Element = X;
+};
+template <typename F>
+struct IsRef : std::false_type {};
+template <typename X>
+struct IsRef<Ref<X>> : std::true_type {
+    using Target = X;
+};
+template <typename F>
+struct IsSharedPtr : std::false_type {};
+template <typename X>
+struct IsSharedPtr<std::shared_ptr<X>> : std::true_type {
+    using Target = X;
+};
+}  // namespace detail
+
+template <typename F>
+FieldType FieldTypeOf() {
+    FieldType type;
+    if constexpr (std::is_same_v<F, bool>) {
+        type.kind = FieldKind::Bool;
+    } else if constexpr (std::is_same_v<F, int> || std::is_same_v<F, unsigned>) {
+        type.kind = FieldKind::Int;
+    } else if constexpr (std::is_same_v<F, float> || std::is_same_v<F, double>) {
+        type.kind = FieldKind::Float;
+    } else if constexpr (std::is_same_v<F, std::string>) {
+        type.kind = FieldKind::String;
+    } else if constexpr (std::is_same_v<F, Vec2>) {
+        type.kind = FieldKind::Vector2;
+    } else if constexpr (std::is_same_v<F, Vec3>) {
+        type.kind = FieldKind::Vector3;
+    } else if constexpr (std::is_same_v<F, Color>) {
+        type.kind = FieldKind::Color;
+    } else if constexpr (std::is_enum_v<F>) {
+        type.kind = FieldKind::Enum;
+        for (const auto& entry : EnumNames<F>::Table()) type.enumNames.emplace_back(entry.first);
+    } else if constexpr (detail::IsVector<F>::value) {
+        type.kind = FieldKind::List;
+        type.element =
+            std::make_shared<FieldType>(FieldTypeOf<typename detail::IsVector<F>::Element>());
+    } else if constexpr (detail::IsRef<F>::value) {
+        using Target = typename detail::IsRef<F>::Target;
+        if constexpr (std::is_same_v<Target, GameObject>) {
+            type.kind = FieldKind::ObjectReference;
+        } else {
+            type.kind = FieldKind::ComponentReference;
+            type.target = ShortTypeName(typeid(Target));
+        }
+    } else if constexpr (detail::IsSharedPtr<F>::value) {
+        type.kind = FieldKind::AssetReference;
+        type.target = ShortTypeName(typeid(typename detail::IsSharedPtr<F>::Target));
+    } else if constexpr (ReflectedRecord<F>) {
+        type.kind = FieldKind::Record;
+        type.fields = RecordType<F>::Get().fieldTypes();
+    }
+    return type;
+}
 
 /// LoadContext for a data file read on its own: it has no objects, so
 /// references are refused; assets load as usual.

@@ -206,6 +206,16 @@ ReloadResult Resources::ReloadIfChanged(std::string_view path, std::string& erro
     return ReloadResult::Failed;
 }
 
+void Resources::Provide(std::string_view path, std::shared_ptr<const Template> t) {
+    TemplateCache& cache = Cache();
+    cache.entries.insert_or_assign(std::string(path), std::move(t));
+    cache.stamps[std::string(path)] = StampOf(path);
+}
+
+bool Resources::Exists(std::string_view path) {
+    return Cache().entries.contains(path) || ResourcePaths::Resolve(path, ".json").has_value();
+}
+
 void Resources::ClearCache() {
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> gone;
     gone.swap(Cache().entries);

@@ -84,6 +84,13 @@ public:
     /// Templates that it instances are not looked at.
     static ReloadResult ReloadIfChanged(std::string_view path, std::string& error);
 
+    /// Caches `t` under `path` in place of its file (a level being edited and
+    /// not saved yet): Load answers it until another is provided or the file
+    /// changes on disk after this call (ReloadIfChanged then reads the file).
+    static void Provide(std::string_view path, std::shared_ptr<const Template> t);
+    /// True when `path` is cached (loaded or provided) or has a file in a root.
+    static bool Exists(std::string_view path);
+
     /// Drops cached templates and assets that nothing outside the cache holds.
     static void UnloadUnused();
     /// Drops only the assets nothing holds (cached templates included), and

@@ -43,6 +43,8 @@ namespace engine {
 /// One settable field of a component type.
 struct FieldInfo {
     std::string name;
+    /// What a template writes for it (Custom for a setter that names no type).
+    FieldType type;
     /// Sets the field of `target` from `value`; false with `error` on a bad value.
     std::function<bool(Component& target, const nlohmann::json& value, LoadContext& ctx,
                        std::string& error)>
@@ -83,7 +85,7 @@ public:
     ComponentType& Field(std::string name, F Owner::*member) {
         static_assert(std::is_base_of_v<Owner, T>);
         FieldInfo info{
-            std::move(name),
+            std::move(name), FieldTypeOf<F>(),
             [member](Component& c, const nlohmann::json& v, LoadContext& ctx, std::string& err) {
                 return FieldTraits<F>::Parse(v, static_cast<T&>(c).*member, ctx, err);
             },
@@ -112,7 +114,7 @@ public:
             return true;
         };
         fields_.push_back(
-            FieldInfo{std::move(name),
+            FieldInfo{std::move(name), FieldTypeOf<F>(),
                       [member, parse](Component& c, const nlohmann::json& v, LoadContext& ctx,
                                       std::string& err) {
                           return parse(v, static_cast<T&>(c).*member, ctx, err);
@@ -123,12 +125,18 @@ public:
                       }});
         return *this;
     }
-    /// Declares a field with a custom setter (for values that need work on set).
+    /// Declares a field with a custom setter (for values that need work on
+    /// set). `Shown` is the C++ type of the value it reads, which gives the
+    /// field's type for tools (`t.Setter<float>("fontSize", ...)`); without
+    /// one the field is Custom.
+    template <typename Shown = void>
     ComponentType& Setter(
         std::string name,
         std::function<bool(T&, const nlohmann::json&, LoadContext&, std::string&)> fn) {
+        FieldType type;
+        if constexpr (!std::is_void_v<Shown>) type = FieldTypeOf<Shown>();
         fields_.push_back(FieldInfo{
-            std::move(name),
+            std::move(name), std::move(type),
             [fn = std::move(fn)](Component& c, const nlohmann::json& v, LoadContext& ctx,
                                  std::string& err) { return fn(static_cast<T&>(c), v, ctx, err); },
             nullptr});

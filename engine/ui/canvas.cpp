@@ -147,30 +147,31 @@ Vec2 Canvas::WorldToScreenPoint(Vec3 world) const {
 // --- CanvasScaler ---
 
 void CanvasScaler::Reflect(ComponentType<CanvasScaler>& type) {
-    type.Setter("referenceResolution",
-                [](CanvasScaler& s, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
-                    Vec2 r = s.referenceResolution_;
-                    if (!FieldTraits<Vec2>::Parse(v, r, ctx, error)) return false;
-                    if (!(r.x > 0.0f && r.y > 0.0f)) {
-                        error = fmt::format(
-                            "reference resolution must be above 0 on both sides, got [{}, {}]", r.x,
-                            r.y);
-                        return false;
-                    }
-                    s.referenceResolution_ = r;
-                    return true;
-                })
-        .Setter("matchWidthOrHeight",
-                [](CanvasScaler& s, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
-                    float m = 0.0f;
-                    if (!FieldTraits<float>::Parse(v, m, ctx, error)) return false;
-                    if (m < 0.0f || m > 1.0f) {
-                        error = fmt::format("matchWidthOrHeight must be within 0..1, got {}", m);
-                        return false;
-                    }
-                    s.match_ = m;
-                    return true;
-                });
+    type.Setter<Vec2>(
+            "referenceResolution",
+            [](CanvasScaler& s, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+                Vec2 r = s.referenceResolution_;
+                if (!FieldTraits<Vec2>::Parse(v, r, ctx, error)) return false;
+                if (!(r.x > 0.0f && r.y > 0.0f)) {
+                    error = fmt::format(
+                        "reference resolution must be above 0 on both sides, got [{}, {}]", r.x,
+                        r.y);
+                    return false;
+                }
+                s.referenceResolution_ = r;
+                return true;
+            })
+        .Setter<float>("matchWidthOrHeight", [](CanvasScaler& s, const nlohmann::json& v,
+                                                LoadContext& ctx, std::string& error) {
+            float m = 0.0f;
+            if (!FieldTraits<float>::Parse(v, m, ctx, error)) return false;
+            if (m < 0.0f || m > 1.0f) {
+                error = fmt::format("matchWidthOrHeight must be within 0..1, got {}", m);
+                return false;
+            }
+            s.match_ = m;
+            return true;
+        });
 }
 
 void CanvasScaler::SetReferenceResolution(Vec2 resolution) {

@@ -78,27 +78,27 @@ bool PositiveSize(const nlohmann::json& v, float& out, LoadContext& ctx, std::st
 void Text::Reflect(ComponentType<Text>& type) {
     type.Inherit<Graphic>()
         .Field("text", &Text::text_)
-        .Setter("fontSize",
-                [](Text& t, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
-                    return PositiveSize(v, t.fontSize_, ctx, error, "fontSize");
-                })
+        .Setter<float>("fontSize",
+                       [](Text& t, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+                           return PositiveSize(v, t.fontSize_, ctx, error, "fontSize");
+                       })
         .Field("fontStyle", &Text::fontStyle_)
         .Field("font", &Text::font_)
         .Field("horizontalAlign", &Text::horizontalAlign_)
         .Field("verticalAlign", &Text::verticalAlign_)
         .Field("wrap", &Text::wrap_)
         .Field("outlineColor", &Text::outlineColor_)
-        .Setter("outlineWidth",
-                [](Text& t, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
-                    float w = 0.0f;
-                    if (!FieldTraits<float>::Parse(v, w, ctx, error)) return false;
-                    if (w < 0.0f) {
-                        error = fmt::format("outlineWidth must be 0 or more, got {}", w);
-                        return false;
-                    }
-                    t.outlineWidth_ = w;
-                    return true;
-                })
+        .Setter<float>("outlineWidth",
+                       [](Text& t, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+                           float w = 0.0f;
+                           if (!FieldTraits<float>::Parse(v, w, ctx, error)) return false;
+                           if (w < 0.0f) {
+                               error = fmt::format("outlineWidth must be 0 or more, got {}", w);
+                               return false;
+                           }
+                           t.outlineWidth_ = w;
+                           return true;
+                       })
         .Field("shadowColor", &Text::shadowColor_)
         .Field("shadowOffset", &Text::shadowOffset_);
 }

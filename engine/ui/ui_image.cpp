@@ -68,23 +68,23 @@ void UiImage::Reflect(ComponentType<UiImage>& type) {
         .Field("sprite", &UiImage::sprite_)
         .Field("preserveAspect", &UiImage::preserveAspect_)
         .Field("imageType", &UiImage::type_)
-        .Setter("sliceBorder",
-                [](UiImage& image, const nlohmann::json& v, LoadContext&, std::string& error) {
-                    return ParseBorder(v, image.border_, error);
-                })
+        .Setter<std::vector<float>>(
+            "sliceBorder", [](UiImage& image, const nlohmann::json& v, LoadContext&,
+                              std::string& error) { return ParseBorder(v, image.border_, error); })
         .Field("fillMethod", &UiImage::fillMethod_)
         .Field("fillOrigin", &UiImage::fillOrigin_)
-        .Setter("fillAmount",
-                [](UiImage& image, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
-                    float amount = 1.0f;
-                    if (!FieldTraits<float>::Parse(v, amount, ctx, error)) return false;
-                    if (amount < 0.0f || amount > 1.0f) {
-                        error = fmt::format("fillAmount must be within 0..1, got {}", amount);
-                        return false;
-                    }
-                    image.fillAmount_ = amount;
-                    return true;
-                })
+        .Setter<float>(
+            "fillAmount",
+            [](UiImage& image, const nlohmann::json& v, LoadContext& ctx, std::string& error) {
+                float amount = 1.0f;
+                if (!FieldTraits<float>::Parse(v, amount, ctx, error)) return false;
+                if (amount < 0.0f || amount > 1.0f) {
+                    error = fmt::format("fillAmount must be within 0..1, got {}", amount);
+                    return false;
+                }
+                image.fillAmount_ = amount;
+                return true;
+            })
         .Field("setNativeSize", &UiImage::nativeSizeOnAwake_);
 }
 

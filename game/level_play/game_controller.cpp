@@ -135,8 +135,7 @@ engine::GameObject* GameController::InstantiateLevel(const std::string& path,
 }
 
 bool GameController::LevelExists(int id) {
-    return engine::ResourcePaths::Resolve(std::string(LevelPath) + std::to_string(id), ".json")
-        .has_value();
+    return engine::Resources::Exists(std::string(LevelPath) + std::to_string(id));
 }
 
 int GameController::PlayableLevel(int id) {

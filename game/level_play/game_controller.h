@@ -97,8 +97,10 @@ public:
     /// Layers whose colliders block drawing (bit mask; templates write a list
     /// of layer names or a number).
     uint32_t blockDrawLayer = 0;
-    /// The ink budget: the longest path, in world units.
+    /// The ink budget: the longest path, in world units (a level may set its own).
     float lengthLineLimit = 10.0f;
+    /// The ink budget of the level on stage: its own when it sets one, else lengthLineLimit.
+    float InkBudget() const;
 
     // --- State ---
     /// The Level of the level object on stage; null once it is destroyed.

@@ -77,7 +77,7 @@ void GameController::Update() {
             if (screen) screen->ShowPencil();
         }
     } else if (input->pointerHeld() && isMousePressed && !pointsList.empty() &&
-               GetLengthLine() < lengthLineLimit) {
+               GetLengthLine() < InkBudget()) {
         const engine::Vec3 last = pointsList.back();
         if (IsCollision(last.xy(), mousePos_.xy())) {
             StopFx();
@@ -109,12 +109,17 @@ void GameController::Update() {
         if (GetLengthLine() >= kMinRunLength && level) {
             level->RunCharacter();
             game_events::pathReleased.Emit(game_events::PathReleased{
-                currentLevelID, pointsList.size(), lengthLine, lengthLineLimit});
+                currentLevelID, pointsList.size(), lengthLine, InkBudget()});
         } else {
             ClearLine();  // pointsList keeps its points until the next press
         }
         StopFx();
     }
+}
+
+float GameController::InkBudget() const {
+    return currentLevel && currentLevel->lengthLineLimit > 0.0f ? currentLevel->lengthLineLimit
+                                                                : lengthLineLimit;
 }
 
 float GameController::GetLengthLine() {

@@ -56,8 +56,9 @@ void GameController::Reflect(engine::ComponentType<GameController>& type) {
         .Field("currentSwingObject", &GameController::currentSwingObject)
         .Field("line", &GameController::line)
         .Field("lineCollision", &GameController::lineCollision)
-        .Setter("blockDrawLayer",
-                [](GameController& c, const nlohmann::json& v, engine::LoadContext& ctx,
-                   std::string& error) { return ParseLayerMask(c.blockDrawLayer, v, ctx, error); })
+        .Setter<std::vector<std::string>>(
+            "blockDrawLayer",
+            [](GameController& c, const nlohmann::json& v, engine::LoadContext& ctx,
+               std::string& error) { return ParseLayerMask(c.blockDrawLayer, v, ctx, error); })
         .Field("lengthLineLimit", &GameController::lengthLineLimit);
 }

@@ -4,6 +4,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/render/camera.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/type_registry.h"
 #include "engine/tween/ease.h"
@@ -47,7 +48,10 @@ void Level::Reflect(engine::ComponentType<Level>& type) {
         .Field("poseWin", &Level::poseWin)
         .Field("poseLose", &Level::poseLose)
         .Field("poseLoseCollectNotEnough", &Level::poseLoseCollectNotEnough)
-        .Field("defaultCoinEarnedPerLevel", &Level::defaultCoinEarnedPerLevel);
+        .Field("defaultCoinEarnedPerLevel", &Level::defaultCoinEarnedPerLevel)
+        .Field("lengthLineLimit", &Level::lengthLineLimit)
+        .GeometryField("cameraOffset", &Level::cameraOffset)
+        .Field("cameraZoom", &Level::cameraZoom);
 }
 
 std::vector<engine::Vec3> Level::PathArray() const {
@@ -65,6 +69,19 @@ void Level::Awake() {
         if (*pose) (*pose)->gameObject()->SetActive(true);
     for (const engine::Ref<Pose>* pose : {&poseWin, &poseLose, &poseLoseCollectNotEnough})
         if (*pose) (*pose)->transform().SetLocalScale({0, 0, 0});
+    if (!(cameraZoom >= kMinCameraZoom && cameraZoom <= kMaxCameraZoom)) {
+        engine::log::Error("level", "cameraZoom {} is outside {}..{}; the camera keeps its size",
+                           cameraZoom, kMinCameraZoom, kMaxCameraZoom);
+        cameraZoom = 1.0f;
+    }
+    const bool framed = cameraZoom != 1.0f || cameraOffset.x != 0.0f || cameraOffset.y != 0.0f;
+    if (engine::Camera* camera = framed ? engine::Camera::main() : nullptr) {
+        framedCamera_ = engine::Ref<engine::Camera>(camera);
+        cameraPositionBefore_ = camera->transform().position();
+        cameraSizeBefore_ = camera->orthographicSize();
+        camera->transform().SetPosition(cameraPositionBefore_ + engine::Vec3(cameraOffset));
+        camera->SetOrthographicSize(cameraSizeBefore_ * cameraZoom);
+    }
 }
 
 void Level::Start() {
@@ -247,6 +264,10 @@ void Level::LoseCollectNotEnough(Callback callback) {
 }
 
 void Level::OnDestroy() {
+    if (engine::Camera* camera = framedCamera_.get()) {
+        camera->transform().SetPosition(cameraPositionBefore_);
+        camera->SetOrthographicSize(cameraSizeBefore_);
+    }
     if (GameController* gc = Controller()) gc->ClearLine();
     StopCharacter();
     if (SoundController* sound = Sound()) sound->StopAudioClip();

@@ -30,6 +30,7 @@
 namespace engine {
 template <typename T>
 class ComponentType;
+class Camera;
 class GameObject;
 }  // namespace engine
 
@@ -78,10 +79,20 @@ public:
     bool isLevelBonus = false;
     /// Coins the win screen pays: 0 for a bonus level, else defaultCoinEarnedPerLevel.
     int coinEarned = 0;
+    /// This level's ink budget in world units; 0 keeps the scene's
+    /// (GameController::lengthLineLimit). Read through GameController::InkBudget.
+    float lengthLineLimit = 0.0f;
+    /// While the level is on stage the main camera looks `cameraOffset` away
+    /// from where the scene put it and shows `cameraZoom` times as much
+    /// (2: twice as wide and high); both are undone when the level goes.
+    engine::Vec2 cameraOffset;
+    float cameraZoom = 1.0f;
+    static constexpr float kMinCameraZoom = 0.25f, kMaxCameraZoom = 4.0f;
 
     /// Template fields: rootObject, character, focusWin, endingSprite,
     /// listItemCollect, poseBefore, poseWin, poseLose,
-    /// poseLoseCollectNotEnough, defaultCoinEarnedPerLevel (default 50).
+    /// poseLoseCollectNotEnough, defaultCoinEarnedPerLevel (default 50),
+    /// lengthLineLimit, cameraOffset, cameraZoom.
     static void Reflect(engine::ComponentType<Level>& type);
     std::string_view typeName() const override { return "Level"; }
 
@@ -116,7 +127,7 @@ public:
     /// The level's own sounds (found at start), or null.
     LevelSound* levelSoundComponent() const;
 
-    /// Shows the poses' objects; the end poses get scale 0.
+    /// Shows the poses' objects; the end poses get scale 0; frames the camera.
     void Awake() override;
     /// Coins, swing item, hint/tutorial/sound lookup, tutorial start, mirroring.
     void Start() override;
@@ -131,6 +142,10 @@ private:
 
     engine::Ref<Pose> poseBefore, poseWin, poseLose, poseLoseCollectNotEnough;
     engine::Ref<LevelSound> levelSound;
+    /// The main camera as the scene had it, while this level moves it.
+    engine::Ref<engine::Camera> framedCamera_;
+    engine::Vec3 cameraPositionBefore_;
+    float cameraSizeBefore_ = 0.0f;
     bool isReverseDirection = false;
     int defaultCoinEarnedPerLevel = 50;
 };

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "app/editor/inspector.h"
 #include "app/level_verifier.h"
 #include "tests/app/app_fixture.h"
 
@@ -127,28 +128,45 @@ TEST_F(LevelDocumentTest, TheInspectorSetsAFieldOfEachTypeAndRefusesABadValue) {
     ASSERT_TRUE(doc.PlacePlain("Impact", {1, 1}, error)) << error;
     ASSERT_TRUE(doc.Select("Saw"));
 
+    using K = engine::FieldKind;
     struct Case {
         const char* type;
         const char* field;
         const char* good;
         const char* bad;
+        engine::FieldKind kind;  // as the inspector lists it
     };
     const Case cases[] = {
-        {"Rigidbody2D", "mass", "2.5", R"("heavy")"},                        // float
-        {"Rigidbody2D", "bodyType", R"("Kinematic")", R"("Floating")"},      // enum
-        {"LineRenderer", "sortingOrder", "7", "1.5"},                        // int
-        {"SkeletonAnimation", "loop", "true", "3"},                          // bool
-        {"SlotCollider", "slot", R"("crystal")", "5"},                       // string
-        {"BoxCollider2D", "size", "[0.45, 0.75]", "[1]"},                    // Vec2
-        {"SpriteRenderer", "color", R"("#FF000080")", R"("#GG0000")"},       // Color
-        {"LineRenderer", "positions", "[[0, 0], [1, 2]]", "[[0, 0], [1]]"},  // vector
+        {"Rigidbody2D", "mass", "2.5", R"("heavy")", K::Float},
+        {"Rigidbody2D", "bodyType", R"("Kinematic")", R"("Floating")", K::Enum},
+        {"LineRenderer", "sortingOrder", "7", "1.5", K::Int},
+        {"SkeletonAnimation", "loop", "true", "3", K::Bool},
+        {"SlotCollider", "slot", R"("crystal")", "5", K::String},
+        {"BoxCollider2D", "size", "[0.45, 0.75]", "[1]", K::Vector2},
+        {"SpriteRenderer", "color", R"("#FF000080")", R"("#GG0000")", K::Color},
+        {"LineRenderer", "positions", "[[0, 0], [1, 2]]", "[[0, 0], [1]]", K::List},
         {"SkeletonAnimation", "skeletonData", R"("Levels/Skeletons/impact")",
-         R"("Levels/Skeletons/none")"},                                             // asset
-        {"Trap", "trapType", R"("Boom")", R"("Lava")"},                             // game enum
-        {"Trap", "impactEffect", R"({"ref": "Impact"})", R"({"ref": "Nowhere"})"},  // Ref
+         R"("Levels/Skeletons/none")", K::AssetReference},
+        {"Trap", "trapType", R"("Boom")", R"("Lava")", K::Enum},
+        {"Trap", "impactEffect", R"({"ref": "Impact"})", R"({"ref": "Nowhere"})",
+         K::ComponentReference},
+    };
+    // The inspector's entry for a field of the selection, as it lists it.
+    auto listed = [&](const char* type, const char* field) -> const InspectorField* {
+        static std::vector<InspectorComponent> shown;
+        shown = InspectObject(Object(doc, "Saw"));
+        for (const InspectorComponent& c : shown)
+            if (c.type == type)
+                for (const InspectorField& f : c.fields)
+                    if (f.name == field) return &f;
+        return nullptr;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + "." + c.field);
+        const InspectorField* before = listed(c.type, c.field);
+        ASSERT_NE(before, nullptr) << "every declared field is listed, set or not";
+        EXPECT_EQ(before->type.kind, c.kind);
+        EXPECT_FALSE(before->value) << "a field the level does not set shows its default";
         ASSERT_TRUE(doc.SetField(c.type, c.field, nlohmann::json::parse(c.good), error)) << error;
         const std::string set = doc.Text();
         for (const Json& comp : Object(doc, "Saw")["components"]) {
@@ -156,6 +174,9 @@ TEST_F(LevelDocumentTest, TheInspectorSetsAFieldOfEachTypeAndRefusesABadValue) {
                 EXPECT_EQ(comp[c.field], Json::parse(c.good));
             }
         }
+        const InspectorField* after = listed(c.type, c.field);
+        ASSERT_TRUE(after && after->value);
+        EXPECT_EQ(*after->value, nlohmann::json::parse(c.good));
 
         error.clear();
         EXPECT_FALSE(doc.SetField(c.type, c.field, nlohmann::json::parse(c.bad), error));

@@ -252,5 +252,41 @@ TEST(OffscreenRendererTest, RefusesSizesOutsideTheLimits) {
     }
 }
 
+// A clip keeps an overlay's draws inside its rectangle until it is lifted,
+// and the next frame starts unclipped.
+TEST_F(OffscreenSceneTest, AClipKeepsDrawsInsideItsRectangle) {
+    auto red = [](engine::Renderer& r) {
+        r.SetView(engine::Affine2D{});
+        engine::QuadDraw quad;  // the whole 64 x 64 output in pixels
+        quad.left = 0;
+        quad.bottom = 0;
+        quad.right = 64;
+        quad.top = 64;
+        quad.color = kRed.ToColor();
+        r.DrawQuad(quad);
+    };
+    const int overlay = RenderSystem::Of(engine).AddOverlay([&](engine::Renderer& r) {
+        const engine::PixelRect clip{8, 16, 20, 10};
+        r.SetClip(&clip);
+        red(r);
+        r.SetClip(nullptr);
+    });
+    Image image = Render();
+    EXPECT_THAT(image.PixelAt(10, 20), NearColor(kRed, kTolerance)) << "inside the clip";
+    for (auto [x, y] : {std::pair{4, 20}, {30, 20}, {10, 12}, {10, 28}})
+        EXPECT_THAT(image.PixelAt(x, y), NearColor(kGreen, kTolerance)) << x << ", " << y;
+
+    // A clip left set at the end of a frame does not reach the next one.
+    RenderSystem::Of(engine).RemoveOverlay(overlay);
+    RenderSystem::Of(engine).AddOverlay([&](engine::Renderer& r) {
+        red(r);
+        const engine::PixelRect clip{0, 0, 1, 1};
+        r.SetClip(&clip);
+    });
+    Render();
+    image = Render();
+    EXPECT_THAT(image.PixelAt(40, 40), NearColor(kRed, kTolerance));
+}
+
 }  // namespace
 }  // namespace rendertest

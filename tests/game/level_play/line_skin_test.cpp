@@ -41,7 +41,9 @@ TEST_F(LineSkinTest, EachChangeReplacesTheWholeEffectObject) {
         engine.Frame();
         EXPECT_EQ(LineChildren(), s.effect ? 1 : 0) << s.what;
         EXPECT_EQ(static_cast<bool>(controller->fxLine), s.effect) << s.what;
-        if (s.effect) EXPECT_FALSE(controller->fxLine->isPlaying()) << s.what;
+        if (s.effect) {
+            EXPECT_FALSE(controller->fxLine->isPlaying()) << s.what;
+        }
     }
     EXPECT_EQ(controller->line->startColor(), engine::Color::White());
 }
