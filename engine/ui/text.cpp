@@ -235,7 +235,9 @@ void Text::Draw(const UiDrawContext& ctx) {
     auto quad = [&](TintedPicture& slot, const Texture& texture, float left, float bottom,
                     float width, float height, Color c) {
         QuadDraw q;
-        q.texture = &Tinted(slot, texture, c);
+        const QuadLook look = Tinted(slot, texture, c);
+        q.texture = look.texture;
+        q.color = look.color;
         q.transform = ctx.world;
         q.left = left;
         q.bottom = bottom;
@@ -255,15 +257,20 @@ void Text::Draw(const UiDrawContext& ctx) {
     quad(glyphsTint_, *glyphs_, x, y, w, h, color);
 }
 
-const Texture& Text::Tinted(TintedPicture& slot, const Texture& source, Color color) {
+Text::QuadLook Text::Tinted(TintedPicture& slot, const Texture& source, Color color) {
     const Color32 tint = Color32::From(color);
-    if (tint == Color32{}) return source;
-    if (!slot.texture || slot.sourceId != source.id() || slot.color != tint) {
-        slot.texture = Texture::Create(source.image().Tinted(tint), source.filter(), source.name());
-        slot.sourceId = source.id();
-        slot.color = tint;
-    }
-    return slot.texture ? *slot.texture : source;
+    if (tint == Color32{}) return {&source, color};
+    if (slot.texture && slot.sourceId == source.id() && slot.color == tint)
+        return {slot.texture.get(), Color::White()};
+    const bool steady = slot.lastSourceId == source.id() && slot.lastColor == tint;
+    slot.lastSourceId = source.id();
+    slot.lastColor = tint;
+    if (!steady) return {&source, color};
+    slot.texture = Texture::Create(source.image().Tinted(tint), source.filter(), source.name());
+    slot.sourceId = source.id();
+    slot.color = tint;
+    if (!slot.texture) return {&source, color};
+    return {slot.texture.get(), Color::White()};
 }
 
 }  // namespace engine

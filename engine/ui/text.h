@@ -111,12 +111,20 @@ private:
     // A picture of this text with one draw colour multiplied in. The software
     // renderer copies a plain picture about three times faster than it blends
     // one with a colour applied per pixel, and a text's colours rarely change.
+    // A colour is baked once it is drawn two frames running, so a fade keeps
+    // tinting per pixel instead of making a picture every frame.
     struct TintedPicture {
         uint64_t sourceId = 0;
         Color32 color;
         std::shared_ptr<Texture> texture;
+        uint64_t lastSourceId = 0;  // what the previous draw asked for
+        Color32 lastColor;
     };
-    const Texture& Tinted(TintedPicture& slot, const Texture& source, Color color);
+    struct QuadLook {
+        const Texture* texture;
+        Color color;
+    };
+    QuadLook Tinted(TintedPicture& slot, const Texture& source, Color color);
     TintedPicture shadowTint_, outlineTint_, glyphsTint_;
 };
 

@@ -281,7 +281,8 @@ TEST_F(UiRenderTest, TextDrawsInsideItsRectInItsColour) {
     if (!text->HasFont()) GTEST_SKIP() << "no default font installed";
     text->SetText("88");
     text->SetFontSize(240);
-    // One after another on the same text: each new colour shows in the next frame.
+    // One after another on the same text: each new colour shows in the next
+    // frame, and still in the one after (when the text draws it baked in).
     struct Case {
         const char* what;
         Color color;
@@ -295,17 +296,20 @@ TEST_F(UiRenderTest, TextDrawsInsideItsRectInItsColour) {
     };
     for (const Case& c : cases) {
         text->SetColor(c.color);
-        engine::Image image = Draw();
-        int inside = 0, outside = 0;
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x) {
-                if (Distance(image.PixelAt(x, y), c.shown) > 12) continue;
-                // The rect spans display pixels 240..840 x 810..1110, halved here.
-                bool inRect = x >= 120 && x < 420 && y >= 405 && y < 555;
-                (inRect ? inside : outside)++;
-            }
-        EXPECT_GT(inside, 1000) << c.what << ": glyph pixels in the rect";
-        EXPECT_EQ(outside, 0) << c.what;
+        for (int frame = 1; frame <= 2; ++frame) {
+            engine::Image image = Draw();
+            int inside = 0, outside = 0;
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x) {
+                    if (Distance(image.PixelAt(x, y), c.shown) > 12) continue;
+                    // The rect spans display pixels 240..840 x 810..1110, halved here.
+                    bool inRect = x >= 120 && x < 420 && y >= 405 && y < 555;
+                    (inRect ? inside : outside)++;
+                }
+            EXPECT_GT(inside, 1000)
+                << c.what << ", frame " << frame << ": glyph pixels in the rect";
+            EXPECT_EQ(outside, 0) << c.what << ", frame " << frame;
+        }
     }
 }
 
