@@ -1,6 +1,7 @@
 #include "engine/core/block_pool.h"
 
 #include <array>
+#include <new>
 
 namespace engine {
 namespace {
@@ -26,7 +27,7 @@ struct PoolCloser {
         for (size_t i = 0; i < t_free.size(); ++i)
             while (FreeBlock* block = t_free[i]) {
                 t_free[i] = block->next;
-                ::operator delete(block, kBlockSizes[i]);
+                ::operator delete(block);
             }
     }
 };
@@ -54,11 +55,11 @@ void* AllocatePooledBlock(size_t size) {
 void FreePooledBlock(void* block, size_t size) noexcept {
     const int sizeClass = SizeClass(size);
     if (sizeClass < 0) {
-        ::operator delete(block, size);
+        ::operator delete(block);
         return;
     }
     if (t_closed) {
-        ::operator delete(block, kBlockSizes[static_cast<size_t>(sizeClass)]);
+        ::operator delete(block);
         return;
     }
     (void)&t_closer;  // makes sure this thread's closer exists

@@ -38,6 +38,8 @@ enum class FieldKind {
 /// "bool", "int", ..., "custom".
 const char* FieldKindName(FieldKind kind);
 
+struct NamedFieldType;
+
 struct FieldType {
     FieldKind kind = FieldKind::Custom;
     /// Enum: the names a template may write.
@@ -48,7 +50,14 @@ struct FieldType {
     /// List: the type of each element.
     std::shared_ptr<const FieldType> element;
     /// Record: its fields in declaration order.
-    std::vector<std::pair<std::string, FieldType>> fields;
+    std::vector<NamedFieldType> fields;
+};
+
+/// A record's field: its name and type (a struct rather than a std::pair,
+/// which may not hold the still incomplete FieldType).
+struct NamedFieldType {
+    std::string first;
+    FieldType second;
 };
 
 /// One line for people: "float", "enum (Normal, Boom)", "list of vector2",

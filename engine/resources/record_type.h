@@ -53,12 +53,12 @@ public:
                                                           LoadContext& ctx, std::string& err) {
                                     return FieldTraits<F>::Parse(v, target.*member, ctx, err);
                                 }});
-        types_.emplace_back(fields_.back().name, FieldTypeOf<F>());
+        types_.push_back(NamedFieldType{fields_.back().name, FieldTypeOf<F>()});
         return *this;
     }
 
     /// The declared fields with their types, in declaration order.
-    const std::vector<std::pair<std::string, FieldType>>& fieldTypes() const { return types_; }
+    const std::vector<NamedFieldType>& fieldTypes() const { return types_; }
 
     /// The reflected fields of T (built once, on first use).
     static const RecordType& Get() {
@@ -108,7 +108,7 @@ private:
     }
 
     std::vector<Entry> fields_;
-    std::vector<std::pair<std::string, FieldType>> types_;
+    std::vector<NamedFieldType> types_;
 };
 
 template <ReflectedRecord T>
