@@ -43,7 +43,8 @@ format:
 
 # The tests under ThreadSanitizer (the ad networks and the video player run threads).
 tsan:
-	$(MAKE) test BUILD=build-tsan BUILD_TYPE=Debug CMAKE_FLAGS="-DINKWAY_TSAN=ON"
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp $(TSAN_OPTIONS)" \
+		$(MAKE) test BUILD=build-tsan BUILD_TYPE=Debug CMAKE_FLAGS="-DINKWAY_TSAN=ON"
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/context.h"
@@ -33,7 +34,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         server.server.Get("/config", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(nlohmann::json{{"ad_inhouse", value}}.dump(), "application/json");
+            res.set_content(nlohmann::json{{"ad_inhouse", Value()}}.dump(), "application/json");
         });
         server.server.Get(R"(/video/(\w+))",
                           [this](const httplib::Request& req, httplib::Response& res) {
@@ -56,8 +57,8 @@ protected:
                 });
         });
         ASSERT_TRUE(server.Start());
-        value = "1-" + server.Url("/video/one") + "-https://games.example/one-First;2-" +
-                server.Url("/video/two") + "-https://games.example/two-Second";
+        SetValue("1-" + server.Url("/video/one") + "-https://games.example/one-First;2-" +
+                 server.Url("/video/two") + "-https://games.example/two-Second");
         // This test's settings come before the game's.
         settingsRoot = dir / "settings";
         fs::create_directories(settingsRoot / "Settings");
@@ -108,7 +109,17 @@ protected:
         return slot ? &slot->transform() : nullptr;
     }
 
-    testhttp::LocalServer server;
+    /// The remote list the server answers, read on the server's thread.
+    void SetValue(std::string next) {
+        std::lock_guard<std::mutex> lock(valueMutex);
+        value = std::move(next);
+    }
+    std::string Value() {
+        std::lock_guard<std::mutex> lock(valueMutex);
+        return value;
+    }
+
+    std::mutex valueMutex;
     std::string value;
     fs::path settingsRoot;
     std::atomic<int> videoRequests{0};
@@ -116,6 +127,8 @@ protected:
     int downloaded = 0;
     int revealed = 0;
     engine::ScopedConnection downloads, reveals;
+    // Last, so it stops (its handlers end) before the state they read goes.
+    testhttp::LocalServer server;
 };
 
 TEST_F(CrossAdsAppTest, TheNextRunDownloadsNothingAndShowsTheCacheOnTheMenuThenTheWinScreen) {
@@ -194,7 +207,7 @@ TEST_F(CrossAdsAppTest, AStartThatLeavesTheMenuAtOnceDoesNotPutThePanelInIt) {
 }
 
 TEST_F(CrossAdsAppTest, AGameKilledInTheMiddleOfADownloadLeavesNoCacheFile) {
-    value = "1-" + server.Url("/trickle") + "-https://games.example/one-First";
+    SetValue("1-" + server.Url("/trickle") + "-https://games.example/one-First");
     const fs::path data = options.dataDir;
     fs::create_directories(data);
     const pid_t child = fork();
@@ -221,7 +234,7 @@ TEST_F(CrossAdsAppTest, AGameKilledInTheMiddleOfADownloadLeavesNoCacheFile) {
     EXPECT_FALSE(fs::exists(data / "cache1.mp4"));
 
     // The next start clears what the killed one left and fetches it whole.
-    value = "1-" + server.Url("/video/one") + "-https://games.example/one-First";
+    SetValue("1-" + server.Url("/video/one") + "-https://games.example/one-First");
     Start();
     ASSERT_TRUE(RunForReal([&] { return downloaded == 1; }));
     std::vector<std::string> cacheFiles;

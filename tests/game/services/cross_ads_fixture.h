@@ -135,7 +135,6 @@ protected:
 
     std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::InMemory();
     fs::path dataDir;
-    testhttp::LocalServer server;
     std::atomic<int> videoRequests{0};
     CrossAds* menuSlot = nullptr;
     CrossAds* winSlot = nullptr;
@@ -143,6 +142,8 @@ protected:
     std::vector<int> revealedIds;
     engine::ScopedConnection downloads, revealed;
     engine::log::Capture log;
+    // Last, so it stops (its handlers end) before the state they read goes.
+    testhttp::LocalServer server;
 };
 
 }  // namespace crossadstest

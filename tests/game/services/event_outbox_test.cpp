@@ -51,12 +51,13 @@ public:
         return posts;
     }
 
-    testhttp::LocalServer server;
     std::mutex mutex;
     int failStatus = 0;
     int posts = 0;
     std::map<std::string, int> timesSeen;
     std::vector<std::string> names;
+    // Last, so it stops (its handlers end) before the state they read goes.
+    testhttp::LocalServer server;
 };
 
 class EventOutboxTest : public ::testing::Test {

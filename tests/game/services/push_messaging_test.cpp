@@ -73,11 +73,12 @@ protected:
     }
 
     fs::path root;
-    testhttp::LocalServer server;
     std::mutex mutex;
     std::string subscribeBody;
     int subscribeStatus = 200;
     engine::log::Capture log;
+    // Last, so it stops (its handlers end) before the state they read goes.
+    testhttp::LocalServer server;
 };
 
 TEST_F(PushMessagingTest, SubscribesToTheTopicAndLogsEachMessageFieldByField) {
@@ -114,7 +115,10 @@ TEST_F(PushMessagingTest, SubscribesToTheTopicAndLogsEachMessageFieldByField) {
 }
 
 TEST_F(PushMessagingTest, ARefusedSubscriptionLogsItsError) {
-    subscribeStatus = 403;
+    {
+        std::lock_guard<std::mutex> lock(mutex);  // the server's thread reads it
+        subscribeStatus = 403;
+    }
     ServicesManager::Instance();
     Bridge::Instance();
     ASSERT_TRUE(RunUntilLogged("SubscribeAsync encounted an error."));

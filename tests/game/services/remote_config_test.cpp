@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -34,10 +35,12 @@ protected:
         engine::ResourcePaths::PrependRoot(root.string());
         ServicesEnvironment::Current().fetchTimeoutMs = 400;
         server.server.Get("/config", [this](const httplib::Request&, httplib::Response& res) {
-            if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-            res.status = status;
-            for (const auto& [name, value] : headers) res.set_header(name, value);
-            res.set_content(body, "application/json");
+            const Answer answer = CurrentAnswer();
+            if (answer.delayMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
+            res.status = answer.status;
+            for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+            res.set_content(answer.body, "application/json");
         });
         ASSERT_TRUE(server.Start());
     }
@@ -61,17 +64,33 @@ protected:
         });
     }
 
+    /// What the server answers; a slow answer of an earlier case may still
+    /// be read on the server's thread while the next case sets its own.
+    struct Answer {
+        int status = 200;
+        int delayMs = 0;
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers;
+    };
+    void SetAnswer(Answer next) {
+        std::lock_guard<std::mutex> lock(answerMutex);
+        answer = std::move(next);
+    }
+    Answer CurrentAnswer() {
+        std::lock_guard<std::mutex> lock(answerMutex);
+        return answer;
+    }
+
     fs::path root;
-    testhttp::LocalServer server;
-    int status = 200;
-    int delayMs = 0;
-    std::string body;
-    std::vector<std::pair<std::string, std::string>> headers;
+    std::mutex answerMutex;
+    Answer answer;
     engine::log::Capture log;
+    // Last, so it stops (its handlers end) before the state they read goes.
+    testhttp::LocalServer server;
 };
 
 TEST_F(RemoteConfigTest, AGoodAnswerIsActivatedAndEveryKeyLoggedInTheServersOrder) {
-    body = R"({"zeta": "last?", "ad_inhouse": "1-A-B-First;2-C-D-Second", "n": 3})";
+    SetAnswer({.body = R"({"zeta": "last?", "ad_inhouse": "1-A-B-First;2-C-D-Second", "n": 3})"});
     UseAddress(server.Url("/config"));
     ASSERT_TRUE(RunUntilLogged("Remote data loaded and ready (last fetch time "));
     EXPECT_TRUE(log.Contains(Level::Info, "Fetch completed successfully!"));
@@ -130,10 +149,7 @@ TEST_F(RemoteConfigTest, FailedFetchesLogTheirOutcomeAndKeepTheDefaults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        status = c.status;
-        delayMs = c.delayMs;
-        body = c.body;
-        headers = c.headers;
+        SetAnswer({c.status, c.delayMs, c.body, c.headers});
         std::string url = server.Url("/config");
         if (c.refused) server.Stop();
         UseAddress(url);
@@ -156,8 +172,7 @@ TEST_F(RemoteConfigTest, FailedFetchesLogTheirOutcomeAndKeepTheDefaults) {
 }
 
 TEST_F(RemoteConfigTest, TheDefaultHoldsWhileTheFetchIsPending) {
-    delayMs = 300;
-    body = R"({"ad_inhouse": "1-A-B-First"})";
+    SetAnswer({.delayMs = 300, .body = R"({"ad_inhouse": "1-A-B-First"})"});
     UseAddress(server.Url("/config"));
     ServicesManager* services = ServicesManager::Instance();
     Bridge::Instance();
