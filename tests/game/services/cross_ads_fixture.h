@@ -136,6 +136,11 @@ protected:
     std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::InMemory();
     fs::path dataDir;
     std::atomic<int> videoRequests{0};
+    // Read by handlers a test adds; made before the server starts, and kept
+    // until it has stopped, so a handler still running at the end reads live
+    // values.
+    std::atomic<int> inFlight{0}, mostInFlight{0};
+    std::atomic<bool> stopping{false};
     CrossAds* menuSlot = nullptr;
     CrossAds* winSlot = nullptr;
     std::vector<Finished> finished;

@@ -127,7 +127,6 @@ TEST_F(CrossAdsTest, StoredTextThatCannotBeReadCountsAsNoEntry) {
 }
 
 TEST_F(CrossAdsTest, ALongListIsFetchedAFewVideosAtATime) {
-    std::atomic<int> inFlight{0}, mostInFlight{0};
     server.server.Get(R"(/slow/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
         const int now = ++inFlight;
         for (int seen = mostInFlight;
@@ -154,7 +153,6 @@ TEST_F(CrossAdsTest, ALongListIsFetchedAFewVideosAtATime) {
 TEST_F(CrossAdsTest, AFailedDownloadStoresNothingLeavesNoFileAndKeepsTheEarlierEntry) {
     ServicesEnvironment::Current().crossAdsMaxVideoBytes = 4096;
     ServicesEnvironment::Current().crossAdsDownloadTimeoutMs = 400;
-    std::atomic<bool> stopping{false};
     server.server.Get("/missing",
                       [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
     server.server.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
@@ -221,7 +219,6 @@ TEST_F(CrossAdsTest, AFailedDownloadStoresNothingLeavesNoFileAndKeepsTheEarlierE
 }
 
 TEST_F(CrossAdsTest, QuittingDuringADownloadLeavesNoFile) {
-    std::atomic<bool> stopping{false};
     server.server.Get("/trickle", [&](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider("video/mp4", [&](size_t, httplib::DataSink& sink) {
             for (int i = 0; i < 20 && !stopping; ++i)
