@@ -5,7 +5,6 @@
 // makes when it starts an animation are in the average.
 #include <benchmark/benchmark.h>
 
-#include "bench/support/alloc_counter.h"
 #include "bench/support/level_stage.h"
 #include "engine/core/log.h"
 #include "game/level_play/level.h"
@@ -18,14 +17,7 @@ void IdleFrames(benchmark::State& state, int level) {
     // Sprites of the art pipeline are not searched here; their placeholders draw nothing headless.
     LevelStage stage(level, engine::log::Level::Off);
     stage.engine.RunFrames(60 * 20);  // every cycle has run: pools and lists at their size
-    bench::FrameAllocations allocations;
-    for (auto _ : state) allocations.Measure([&] { stage.engine.Frame(); });
-    state.SetItemsProcessed(allocations.frames());
-    state.counters["frames_per_s"] =
-        benchmark::Counter(static_cast<double>(allocations.frames()), benchmark::Counter::kIsRate);
-    allocations.Report(state);
-    Level* onStage = stage.controller->currentLevel.get();
-    state.counters["decided"] = onStage && (onStage->isWin || onStage->isLose);
+    stage.MeasureFrames(state);
 }
 
 void BM_Level3Idle(benchmark::State& state) { IdleFrames(state, 3); }

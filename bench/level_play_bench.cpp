@@ -17,14 +17,7 @@ void BM_LevelFrameWhileRunning(benchmark::State& state) {
     LevelStage stage;
     stage.RunLongPath();
     stage.engine.RunFrames(60);  // steady state: pools and lists at their size
-    bench::FrameAllocations allocations;
-    for (auto _ : state) allocations.Measure([&] { stage.engine.Frame(); });
-    state.SetItemsProcessed(allocations.frames());
-    state.counters["frames_per_s"] =
-        benchmark::Counter(static_cast<double>(allocations.frames()), benchmark::Counter::kIsRate);
-    allocations.Report(state);
-    state.counters["decided"] =
-        stage.controller->currentLevel->isWin || stage.controller->currentLevel->isLose;
+    stage.MeasureFrames(state);
 }
 BENCHMARK(BM_LevelFrameWhileRunning);
 

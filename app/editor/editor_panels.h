@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/editor/field_controls.h"
-#include "app/editor/inspector.h"
+#include "app/editor/field_list.h"
 #include "app/editor/level_editor.h"
 #include "engine/core/math.h"
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/editor/inspector.h"
+#include "app/editor/field_list.h"
 
 class FieldControls {
 public:

@@ -2,10 +2,13 @@
 // level (resources/Tests/LevelPlay first, then resources/) on stage.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "bench/support/alloc_counter.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/layers.h"
@@ -86,6 +89,19 @@ struct LevelStage {
         controller->GetLengthLine();
         level->RunCharacter();
         engine.RunFrames(10);
+    }
+
+    /// Times one frame per iteration, counting its allocations; reports frames
+    /// per second, the allocation counters and whether the level was decided.
+    void MeasureFrames(benchmark::State& state) {
+        FrameAllocations allocations;
+        for (auto _ : state) allocations.Measure([&] { engine.Frame(); });
+        state.SetItemsProcessed(allocations.frames());
+        state.counters["frames_per_s"] = benchmark::Counter(
+            static_cast<double>(allocations.frames()), benchmark::Counter::kIsRate);
+        allocations.Report(state);
+        Level* onStage = controller->currentLevel.get();
+        state.counters["decided"] = onStage && (onStage->isWin || onStage->isLose);
     }
 };
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <sstream>
 
-#include "app/editor/inspector.h"
+#include "app/editor/field_list.h"
 #include "app/level_verifier.h"
 #include "tests/app/app_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/editor/inspector.h"
+#include "app/editor/field_list.h"
 
 #include "engine/resources/type_registry.h"
 
