@@ -15,8 +15,15 @@ const Affine2D& Transform::localMatrix() const {
     return localMatrix_;
 }
 
-Affine2D Transform::localToWorld() const {
-    return parent_ ? parent_->localToWorld() * localMatrix() : localMatrix();
+void Transform::RefreshWorld() const {
+    if (parent_) {
+        world_ = parent_->localToWorld() * localMatrix();
+        worldVersion_ = parent_->worldVersion_ + localVersion_;
+    } else {
+        world_ = localMatrix();
+        worldVersion_ = localVersion_;
+    }
+    cached_ = kWorldCached;
 }
 
 Vec3 Transform::position() const {
@@ -33,12 +40,17 @@ void Transform::SetPosition(Vec3 worldPosition) {
 }
 
 float Transform::rotation() const {
+    if (cached_ & kRotationCached) return worldRotation_;
     float r = localEuler_.z;
     // A mirrored parent (odd number of negative scales) turns child rotation around.
     for (Transform* p = parent_; p; p = p->parent_) {
         float sign = (p->localScale_.x * p->localScale_.y < 0) ? -1.0f : 1.0f;
         r = p->localEuler_.z + sign * r;
     }
+    // Kept only beside the matrix, so that a change above reaches it.
+    localToWorld();
+    worldRotation_ = r;
+    cached_ |= kRotationCached;
     return r;
 }
 
@@ -51,12 +63,16 @@ void Transform::SetRotation(float worldDeg) {
 }
 
 Vec3 Transform::lossyScale() const {
+    if (cached_ & kScaleCached) return worldScale_;
     Vec3 s = localScale_;
     for (Transform* p = parent_; p; p = p->parent_) {
         s.x *= p->localScale_.x;
         s.y *= p->localScale_.y;
         s.z *= p->localScale_.z;
     }
+    localToWorld();
+    worldScale_ = s;
+    cached_ |= kScaleCached;
     return s;
 }
 
@@ -65,6 +81,7 @@ void Transform::DetachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    ForgetWorld();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -81,6 +98,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     DetachFromParent();
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    ForgetWorld();
 
     if (worldPositionStays) {
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
@@ -142,12 +160,6 @@ Transform* Transform::root() {
     Transform* t = this;
     while (t->parent_) t = t->parent_;
     return t;
-}
-
-unsigned Transform::version() const {
-    unsigned v = localVersion_;
-    for (Transform* p = parent_; p; p = p->parent_) v += p->localVersion_;
-    return v;
 }
 
 }  // namespace engine

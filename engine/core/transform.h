@@ -54,7 +54,10 @@ public:
     /// World scale as the product of local scales along the chain (x, y signs kept).
     Vec3 lossyScale() const;
     /// Local-to-world matrix.
-    Affine2D localToWorld() const;
+    const Affine2D& localToWorld() const {
+        if (!(cached_ & kWorldCached)) RefreshWorld();
+        return world_;
+    }
     /// The matrix of the local values alone (relative to the parent).
     const Affine2D& localMatrix() const;
     Affine2D worldToLocal() const { return localToWorld().Inverse(); }
@@ -79,14 +82,31 @@ public:
     void SetSiblingIndex(int index);
     Transform* root();
 
-    /// Increases whenever this transform or an ancestor changed; lets systems
-    /// (physics, rendering) notice moves without callbacks.
-    unsigned version() const;
+    /// The sum of the change counts of this transform and its ancestors: it
+    /// moves whenever one of them changes, so systems (physics, rendering)
+    /// notice moves without callbacks, and the difference between a
+    /// descendant's version and an ancestor's counts the changes in between.
+    unsigned version() const {
+        if (!(cached_ & kWorldCached)) RefreshWorld();
+        return worldVersion_;
+    }
 
 private:
     friend class GameObject;
     friend class Scene;
-    void Touch() { ++localVersion_; }
+    void Touch() {
+        ++localVersion_;
+        ForgetWorld();
+    }
+    // Drops the world values cached here and below. A node without a cache
+    // has none below it either (a cache is only made after its parent's), so
+    // the walk stops there and repeated changes cost little.
+    void ForgetWorld() {
+        if (cached_ == 0) return;
+        cached_ = 0;
+        for (Transform* child : children_) child->ForgetWorld();
+    }
+    void RefreshWorld() const;
     void DetachFromParent();
 
     GameObject* owner_;
@@ -100,6 +120,15 @@ private:
     // cosine are worked out once per change, not on every world query.
     mutable Affine2D localMatrix_{};
     mutable unsigned localMatrixVersion_ = ~0u;
+    // World values as of the last read since a change here or above.
+    // kWorldCached covers world_ and worldVersion_; the rotation and scale
+    // are only kept alongside a cached matrix.
+    enum : unsigned char { kWorldCached = 1, kRotationCached = 2, kScaleCached = 4 };
+    mutable unsigned char cached_ = 0;
+    mutable unsigned worldVersion_ = 0;
+    mutable float worldRotation_ = 0.0f;
+    mutable Affine2D world_{};
+    mutable Vec3 worldScale_{1, 1, 1};
 };
 
 }  // namespace engine

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "tests/support/test_support.h"
 
 namespace engine {
@@ -73,6 +79,195 @@ TEST_F(EngineTest, VersionChangesWhenAncestorMoves) {
     unsigned v = c->transform().version();
     p->transform().SetLocalPosition({1, 0, 0});
     EXPECT_NE(c->transform().version(), v);
+}
+
+// --- World values read from the cache ---
+
+// A small tree (A > B > {C, E}, and a second root D) whose world values are
+// read before and after a change and compared, exactly, with a twin tree
+// built afresh from the same local values: a cached value that missed a
+// change shows up as a difference.
+class TransformCacheTest : public EngineTest {
+protected:
+    void SetUp() override {
+        a = Make("A");
+        b = Make("B", &a->transform());
+        c = Make("C", &b->transform());
+        e = Make("E", &b->transform());
+        d = Make("D");
+        a->transform().SetLocalPosition({2, 1, 0});
+        a->transform().SetLocalRotation(20);
+        b->transform().SetLocalPosition({1, -1, 0.5f});
+        b->transform().SetLocalScale({1.5f, 0.5f, 1});
+        c->transform().SetLocalPosition({0.25f, 3, 0});
+        c->transform().SetLocalRotation(-35);
+        e->transform().SetLocalScale({-1, 1, 1});
+        d->transform().SetLocalPosition({-4, 0, 0});
+        d->transform().SetLocalScale({1, -2, 1});
+    }
+
+    std::vector<GameObject*> Nodes() const { return {a, b, c, d, e}; }
+
+    // Reads every cached value of every live node.
+    void ReadAll() {
+        for (GameObject* o : Nodes()) {
+            if (!o->IsAlive()) continue;
+            (void)o->transform().localToWorld();
+            (void)o->transform().position();
+            (void)o->transform().rotation();
+            (void)o->transform().lossyScale();
+            (void)o->transform().version();
+        }
+    }
+
+    // A copy of `t`'s subtree with the same local values, never read before.
+    Transform& Twin(const Transform& t, Transform* parent) {
+        GameObject* twin = Make(t.gameObject()->name() + "'", parent);
+        Transform& out = twin->transform();
+        out.SetLocalPosition(t.localPosition());
+        out.SetLocalEulerAngles(t.localEulerAngles());
+        out.SetLocalScale(t.localScale());
+        twins[&t] = &out;
+        for (Transform* child : t.children()) Twin(*child, &out);
+        return out;
+    }
+
+    void ExpectMatchesTwins(const std::string& label) {
+        twins.clear();
+        for (GameObject* o : Nodes())
+            if (o->IsAlive() && !o->transform().parent()) Twin(o->transform(), nullptr);
+        for (GameObject* o : Nodes()) {
+            if (!o->IsAlive()) continue;
+            SCOPED_TRACE(label + ", node " + o->name());
+            const Transform& t = o->transform();
+            const Transform& fresh = *twins.at(&t);
+            const Affine2D m = t.localToWorld(), f = fresh.localToWorld();
+            EXPECT_EQ(m.a, f.a);
+            EXPECT_EQ(m.b, f.b);
+            EXPECT_EQ(m.c, f.c);
+            EXPECT_EQ(m.d, f.d);
+            EXPECT_EQ(m.tx, f.tx);
+            EXPECT_EQ(m.ty, f.ty);
+            EXPECT_EQ(m.tz, f.tz);
+            EXPECT_EQ(t.position(), fresh.position());
+            EXPECT_EQ(t.rotation(), fresh.rotation());
+            EXPECT_EQ(t.lossyScale(), fresh.lossyScale());
+        }
+    }
+
+    GameObject *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr, *e = nullptr;
+    std::map<const Transform*, Transform*> twins;
+};
+
+TEST_F(TransformCacheTest, ChangesReachEveryCachedValueBelowThem) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::string moved;  // nodes whose version must change, the others keep theirs
+    };
+    const std::vector<Case> cases = {
+        {"root moved",
+         [this] {
+             a->transform().SetLocalPosition({5, 5, 1});
+         },
+         "ABCE"},
+        {"root turned by Euler angles",
+         [this] {
+             a->transform().SetLocalEulerAngles({0, 0, 75});
+         },
+         "ABCE"},
+        {"middle turned", [this] { b->transform().SetLocalRotation(30); }, "BCE"},
+        {"middle mirrored",
+         [this] {
+             b->transform().SetLocalScale({-1, 2, 1});
+         },
+         "BCE"},
+        {"leaf given a world position",
+         [this] {
+             c->transform().SetPosition({3, -2, 0});
+         },
+         "C"},
+        {"leaf given a world rotation", [this] { c->transform().SetRotation(10); }, "C"},
+        {"middle re-parented keeping its world pose",
+         [this] { b->transform().SetParent(&d->transform(), true); }, "BCE"},
+        {"middle re-parented keeping its local values",
+         [this] { b->transform().SetParent(&d->transform(), false); }, "BCE"},
+        {"leaf moved to the root", [this] { c->transform().SetParent(nullptr); }, "C"},
+        {"second root adopted, then its new parent moved",
+         [this] {
+             d->transform().SetParent(&e->transform(), false);
+             ReadAll();
+             b->transform().SetLocalPosition({0, 0, 0});
+         },
+         "BCDE"},
+        {"parent destroyed after its child left it, then the old grandparent moved",
+         [this] {
+             c->transform().SetParent(&d->transform());
+             ReadAll();
+             scene().DestroyImmediate(b);
+             ReadAll();
+             a->transform().SetLocalPosition({-1, 7, 0});
+         },
+         "AC"},
+        {"sibling order changed", [this] { e->transform().SetSiblingIndex(0); }, ""},
+    };
+    for (const Case& test : cases) {
+        scene().DestroyAll();
+        SetUp();
+        ReadAll();
+        std::map<GameObject*, unsigned> before;
+        for (GameObject* o : Nodes()) before[o] = o->transform().version();
+        test.change();
+        ExpectMatchesTwins(test.name);
+        for (GameObject* o : Nodes()) {
+            if (!o->IsAlive()) continue;
+            const bool moved = test.moved.find(o->name()[0]) != std::string::npos;
+            EXPECT_EQ(o->transform().version() != before[o], moved)
+                << test.name << ", " << o->name();
+        }
+    }
+}
+
+// Changes and reads interleaved at random, checked after every step.
+TEST_F(TransformCacheTest, RandomChangesAndReadsNeverLeaveAStaleValue) {
+    std::mt19937 random(17);
+    auto pick = [&] {
+        std::vector<GameObject*> nodes = Nodes();
+        return nodes[std::uniform_int_distribution<size_t>(0, nodes.size() - 1)(random)];
+    };
+    auto value = [&] { return std::uniform_real_distribution<float>(-3, 3)(random); };
+    for (int step = 0; step < 300; ++step) {
+        Transform& t = pick()->transform();
+        switch (std::uniform_int_distribution<int>(0, 5)(random)) {
+            case 0:
+                t.SetLocalPosition({value(), value(), 0});
+                break;
+            case 1:
+                t.SetLocalRotation(value() * 60);
+                break;
+            case 2:
+                t.SetLocalScale({value(), value(), 1});
+                break;
+            case 3:
+                t.SetPosition({value(), value(), 0});
+                break;
+            case 4:
+                t.SetRotation(value() * 60);
+                break;
+            case 5: {
+                Transform& parent = pick()->transform();
+                t.SetParent(parent.IsChildOf(&t) || &parent == &t ? nullptr : &parent, value() > 0);
+                break;
+            }
+        }
+        // Read some nodes only, so that caches of different ages meet.
+        for (int reads = std::uniform_int_distribution<int>(0, 3)(random); reads > 0; --reads)
+            (void)pick()->transform().position();
+        if (step % 10 == 0) {
+            ExpectMatchesTwins("step " + std::to_string(step));
+            for (auto& [original, twin] : twins) scene().DestroyImmediate(twin->gameObject());
+        }
+    }
 }
 
 }  // namespace
