@@ -4,29 +4,14 @@ void MainThreadQueue::Post(Callback action) {
     if (!action) return;
     std::lock_guard<std::mutex> lock(mutex_);
     actions_.push_back(std::move(action));
+    waiting_.store(actions_.size(), std::memory_order_release);
 }
 
-int MainThreadQueue::Drain() {
-    return DrainWhile([] { return true; });
-}
-
-int MainThreadQueue::DrainWhile(const std::function<bool()>& condition) {
-    int ran = 0;
-    while (condition()) {
-        Callback next;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (actions_.empty()) return ran;
-            next = std::move(actions_.front());
-            actions_.pop_front();
-        }
-        next();
-        ++ran;
-    }
-    return ran;
-}
-
-size_t MainThreadQueue::size() const {
+bool MainThreadQueue::PopFront(Callback& out) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return actions_.size();
+    if (actions_.empty()) return false;
+    out = std::move(actions_.front());
+    actions_.pop_front();
+    waiting_.store(actions_.size(), std::memory_order_release);
+    return true;
 }

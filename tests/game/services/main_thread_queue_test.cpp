@@ -31,6 +31,19 @@ TEST(MainThreadQueue, DrainsInPostOrderIncludingActionsPostedMeanwhile) {
     EXPECT_EQ(queue.Drain(), 0);
 }
 
+TEST(MainThreadQueue, DrainWhileStopsWhenTheConditionFailsAndKeepsTheRest) {
+    MainThreadQueue queue;
+    std::string ran;
+    for (char c : std::string("abc")) queue.Post([&ran, c] { ran += c; });
+    EXPECT_EQ(queue.DrainWhile([&] { return ran.size() < 2; }), 2);
+    EXPECT_EQ(ran, "ab");
+    EXPECT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue.DrainWhile([] { return false; }), 0);
+    EXPECT_EQ(queue.Drain(), 1);
+    EXPECT_EQ(ran, "abc");
+    EXPECT_EQ(queue.size(), 0u);
+}
+
 TEST(MainThreadQueue, PostsFromOtherThreadsAllArriveInTheirOrder) {
     MainThreadQueue queue;
     constexpr int kThreads = 4, kPosts = 200;
