@@ -10,6 +10,7 @@
 // a fresh one (tests/support). Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -32,9 +33,18 @@ public:
     template <typename T>
     T& Get() {
         const void* key = &kSlotKey<T>;
-        for (const Slot& s : slots_)
-            if (s.key == key) return *static_cast<T*>(s.object);
+        // Per-frame code reads some state many times a frame (the screen
+        // size): the slot where T was last found answers without a search.
+        size_t& hint = slotHint<T>;
+        if (hint < slots_.size() && slots_[hint].key == key)
+            return *static_cast<T*>(slots_[hint].object);
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i].key != key) continue;
+            hint = i;
+            return *static_cast<T*>(slots_[i].object);
+        }
         T* object = new T();
+        hint = slots_.size();
         slots_.push_back(Slot{key, object, [](void* p) { delete static_cast<T*>(p); }});
         return *object;
     }
@@ -48,6 +58,10 @@ private:
     // One address per state type, the same in every library.
     template <typename T>
     static constexpr char kSlotKey = 0;
+    // Index of T's slot in the context that last looked it up (checked
+    // against the key before use, so another context's index is harmless).
+    template <typename T>
+    static inline size_t slotHint = 0;
 
     std::vector<Slot> slots_;
     Context* previous_ = nullptr;
