@@ -52,10 +52,13 @@ void GameController::Update() {
     if (!DrawingAllowed()) return;
     const engine::Input* input = engine::SystemOf<engine::Input>(engine(), "Input");
     if (!input) return;
-    if (engine::Camera* camera = engine::Camera::main()) {
-        const engine::Vec2 screen = input->pointerPosition();
-        const engine::Vec3 world = camera->ScreenToWorldPoint({screen.x, screen.y, 0.0f});
-        mousePos_ = {world.x, world.y, 0.0f};
+    // Only a press or a drag reads the pointer's world position.
+    if (input->pointerDown() || input->pointerHeld()) {
+        if (engine::Camera* camera = engine::Camera::main()) {
+            const engine::Vec2 screen = input->pointerPosition();
+            const engine::Vec3 world = camera->ScreenToWorldPoint({screen.x, screen.y, 0.0f});
+            mousePos_ = {world.x, world.y, 0.0f};
+        }
     }
     Level* level = currentLevel.get();
     GamePlay* screen = GameScreen();
