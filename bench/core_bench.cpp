@@ -1,9 +1,13 @@
 // Frame loop cost: 1,000 objects each with one updating component, on the
-// virtual clock with no systems (the engine's own overhead per frame).
+// virtual clock with no systems (the engine's own overhead per frame); and
+// world values read in a hierarchy, still or under a moving root.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 
 namespace {
 
@@ -39,5 +43,34 @@ void BM_CreateDestroyObject(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CreateDestroyObject)->Unit(benchmark::kMicrosecond);
+
+// A chain of `depth` objects with 16 leaves under its end: each iteration
+// reads every leaf's world position and rotation (what physics and drawing
+// do each frame), after moving the root when range(1) is 1.
+void BM_WorldValuesOfLeaves(benchmark::State& state) {
+    engine::Engine e;
+    engine::Transform* parent = nullptr;
+    for (int i = 0; i < state.range(0); ++i) {
+        engine::Transform& t = e.scene().CreateObject("Link", parent)->transform();
+        t.SetLocalPosition({1, 0.5f, 0});
+        t.SetLocalRotation(10);
+        parent = &t;
+    }
+    std::vector<engine::Transform*> leaves;
+    for (int i = 0; i < 16; ++i)
+        leaves.push_back(&e.scene().CreateObject("Leaf", parent)->transform());
+    engine::Transform& root = *leaves.front()->root();
+    const bool moving = state.range(1) != 0;
+    float x = 0.0f;
+    for (auto _ : state) {
+        if (moving) root.SetLocalPosition({x += 0.01f, 0, 0});
+        for (engine::Transform* leaf : leaves) {
+            benchmark::DoNotOptimize(leaf->position());
+            benchmark::DoNotOptimize(leaf->rotation());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(leaves.size()));
+}
+BENCHMARK(BM_WorldValuesOfLeaves)->ArgNames({"depth", "moving"})->ArgsProduct({{1, 8}, {0, 1}});
 
 }  // namespace
