@@ -217,8 +217,9 @@ void CanvasScaler::NotifyCanvas() {
     if (!gameObject()) return;
     if (Canvas* canvas = gameObject()->GetComponent<Canvas>()) {
         canvas->MarkDirty();
-        // Lay out at once, so code reading positions right after sees them.
-        if (canvas->isActiveAndEnabled()) canvas->Refresh();
+        // Lay out at once, so code reading positions right after sees them
+        // (not while the object goes away with its scaler).
+        if (canvas->isActiveAndEnabled() && !gameObject()->isDestroying()) canvas->Refresh();
     }
 }
 
