@@ -10,7 +10,7 @@
 // a fresh one (tests/support). Main thread only.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -32,24 +32,33 @@ public:
     /// This context's state of type T, made from defaults on first use.
     template <typename T>
     T& Get() {
-        const void* key = &kSlotKey<T>;
-        // Per-frame code reads some state many times a frame (the screen
-        // size): the slot where T was last found answers without a search.
-        size_t& hint = slotHint<T>;
-        if (hint < slots_.size() && slots_[hint].key == key)
-            return *static_cast<T*>(slots_[hint].object);
-        for (size_t i = 0; i < slots_.size(); ++i) {
-            if (slots_[i].key != key) continue;
-            hint = i;
-            return *static_cast<T*>(slots_[i].object);
+        // Where this thread last found T, in which context: a repeated
+        // look-up (the screen size, every frame) is one compare, not a scan.
+        thread_local LastFound last;
+        if (serial_ != 0 && last.serial == serial_) return *static_cast<T*>(last.object);
+        T* object = Find<T>();
+        if (!object) {
+            object = new T();
+            slots_.push_back(
+                Slot{&kSlotKey<T>, object, [](void* p) { delete static_cast<T*>(p); }});
         }
-        T* object = new T();
-        hint = slots_.size();
-        slots_.push_back(Slot{key, object, [](void* p) { delete static_cast<T*>(p); }});
+        // Not while the context is torn down: its slots are going away.
+        if (serial_ != 0) last = LastFound{serial_, object};
         return *object;
     }
 
 private:
+    struct LastFound {
+        uint64_t serial = 0;
+        void* object = nullptr;
+    };
+    template <typename T>
+    T* Find() const {
+        for (const Slot& s : slots_)
+            if (s.key == &kSlotKey<T>) return static_cast<T*>(s.object);
+        return nullptr;
+    }
+
     struct Slot {
         const void* key;
         void* object;
@@ -58,13 +67,11 @@ private:
     // One address per state type, the same in every library.
     template <typename T>
     static constexpr char kSlotKey = 0;
-    // Index of T's slot in the context that last looked it up (checked
-    // against the key before use, so another context's index is harmless).
-    template <typename T>
-    static inline size_t slotHint = 0;
 
     std::vector<Slot> slots_;
     Context* previous_ = nullptr;
+    // Unique to this context for the life of the process; 0 once it is torn down.
+    uint64_t serial_ = 0;
 };
 
 }  // namespace engine
