@@ -17,7 +17,7 @@ const Affine2D& Transform::localMatrix() const {
 
 void Transform::RefreshWorld() const {
     if (parent_) {
-        world_ = parent_->localToWorld() * localMatrix();
+        world_ = parent_->world() * localMatrix();
         worldVersion_ = parent_->worldVersion_ + localVersion_;
     } else {
         world_ = localMatrix();
@@ -28,7 +28,7 @@ void Transform::RefreshWorld() const {
 
 Vec3 Transform::position() const {
     if (!parent_) return localPosition_;
-    return parent_->localToWorld().TransformPoint(localPosition_);
+    return parent_->world().TransformPoint(localPosition_);
 }
 
 void Transform::SetPosition(Vec3 worldPosition) {
@@ -48,7 +48,7 @@ float Transform::rotation() const {
         r = p->localEuler_.z + sign * r;
     }
     // Kept only beside the matrix, so that a change above reaches it.
-    localToWorld();
+    world();
     worldRotation_ = r;
     cached_ |= kRotationCached;
     return r;
@@ -70,7 +70,7 @@ Vec3 Transform::lossyScale() const {
         s.y *= p->localScale_.y;
         s.z *= p->localScale_.z;
     }
-    localToWorld();
+    world();
     worldScale_ = s;
     cached_ |= kScaleCached;
     return s;

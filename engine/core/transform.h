@@ -53,11 +53,8 @@ public:
     void SetRotation(float worldDeg);
     /// World scale as the product of local scales along the chain (x, y signs kept).
     Vec3 lossyScale() const;
-    /// Local-to-world matrix.
-    const Affine2D& localToWorld() const {
-        if (!(cached_ & kWorldCached)) RefreshWorld();
-        return world_;
-    }
+    /// Local-to-world matrix (a copy: the kept one changes with the transform).
+    Affine2D localToWorld() const { return world(); }
     /// The matrix of the local values alone (relative to the parent).
     const Affine2D& localMatrix() const;
     Affine2D worldToLocal() const { return localToWorld().Inverse(); }
@@ -107,6 +104,10 @@ private:
         for (Transform* child : children_) child->ForgetWorld();
     }
     void RefreshWorld() const;
+    const Affine2D& world() const {
+        if (!(cached_ & kWorldCached)) RefreshWorld();
+        return world_;
+    }
     void DetachFromParent();
 
     GameObject* owner_;
