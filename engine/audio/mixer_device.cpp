@@ -40,9 +40,30 @@ MixerDevice& MixerDevice::Instance() {
     return device;
 }
 
-MixerDevice::~MixerDevice() { Close(); }
+// A subsystem kept after a failed open is left to end with the process:
+// stopping it would only wait for the device watcher's next wake.
+MixerDevice::~MixerDevice() {
+    FinishOpening();
+    Close();
+}
+
+void MixerDevice::StartOpeningPlayback() {
+    FinishOpening();
+    if (mode_ == Mode::Playback) return;
+    Close();
+    openingFailed_ = false;
+    openingError_.clear();
+    opening_ = std::thread([this] { openingFailed_ = !Open(nullptr, openingError_); });
+}
+
+void MixerDevice::FinishOpening() {
+    if (!opening_.joinable()) return;
+    opening_.join();
+    if (!openingFailed_) mode_ = Mode::Playback;
+}
 
 bool MixerDevice::Open(const char* driver, std::string& error) {
+    ReleaseFailedSubsystem();
     if (!driver) QuietAlsaMessages();
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         // A driver hint of normal priority loses to $SDL_AUDIODRIVER; the
@@ -60,11 +81,19 @@ bool MixerDevice::Open(const char* driver, std::string& error) {
     if (Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, AudioClip::kChannels,
                             kDeviceChunkFrames, nullptr, 0) != 0) {
         error = std::string("the audio device did not open: ") + Mix_GetError();
-        if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        ownsAudioSubsystem_ = false;
+        // Stopping SDL audio now would hold the caller until SDL's ALSA
+        // device watcher wakes (it sleeps in 100 ms steps), longer than the
+        // whole window takes to open. It stays started, watching for a device
+        // as SDL means it to, until another session opens or the process ends.
         return false;
     }
     return true;
+}
+
+void MixerDevice::ReleaseFailedSubsystem() {
+    if (mode_ != Mode::Closed || !ownsAudioSubsystem_) return;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ownsAudioSubsystem_ = false;
 }
 
 void MixerDevice::Close() {
@@ -77,6 +106,13 @@ void MixerDevice::Close() {
 }
 
 bool MixerDevice::OpenPlayback(std::string& error) {
+    if (opening_.joinable()) {
+        FinishOpening();
+        if (openingFailed_) {
+            error = openingError_;
+            return false;
+        }
+    }
     if (mode_ == Mode::Playback) return true;
     Close();
     if (!Open(nullptr, error)) return false;
@@ -85,10 +121,12 @@ bool MixerDevice::OpenPlayback(std::string& error) {
 }
 
 void MixerDevice::ClosePlayback() {
+    FinishOpening();
     if (mode_ == Mode::Playback) Close();
 }
 
 bool MixerDevice::EnsureDecoder(std::string& error) {
+    FinishOpening();
     if (mode_ != Mode::Closed) return true;
     if (!Open("dummy", error)) return false;
     mode_ = Mode::Decoder;
