@@ -49,9 +49,10 @@ StartedVideo& Started() {
     return started;
 }
 
-// The hints a window needs, then SDL's video; `software` comes back true
-// when the window will draw with the software renderer.
-bool InitVideo(const WindowOptions& options, bool& software, std::string& error) {
+// The hints a window needs, set once video runs (SDL reads them when the
+// window and its surface are made); true when the window will draw with the
+// software renderer.
+bool SetWindowHints(const WindowOptions& options) {
     // Touch and mouse arrive as separate events; we merge them ourselves.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -61,17 +62,13 @@ bool InitVideo(const WindowOptions& options, bool& software, std::string& error)
     // 0.3 ms for a 720x1280 present). Present the surface directly;
     // $SDL_FRAMEBUFFER_ACCELERATION still decides when set.
     // $SDL_RENDER_DRIVER, when set, still chooses the renderer.
-    software = options.softwareRenderer;
+    bool software = options.softwareRenderer;
     if (!software && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && NoGpuDevice()) {
         software = true;
         log::Info("render", "no GPU device (no render node in /dev/dri); drawing in software");
     }
     if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = SDL_GetError();
-        return false;
-    }
-    return true;
+    return software;
 }
 
 }  // namespace
@@ -79,8 +76,10 @@ bool InitVideo(const WindowOptions& options, bool& software, std::string& error)
 bool Window::StartVideo(const WindowOptions& options, std::string& reason) {
     StartedVideo& started = Started();
     if (started.held) return true;
-    bool software = false;
-    if (!InitVideo(options, software, reason)) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        reason = SDL_GetError();
+        return false;
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     if (IsInvisibleDriver(driver) &&
@@ -92,7 +91,7 @@ bool Window::StartVideo(const WindowOptions& options, std::string& reason) {
     }
     // Kept for Open: connecting to the display again would cost as much
     // as the first time.
-    started = {true, software};
+    started = {true, SetWindowHints(options)};
     return true;
 }
 
@@ -100,9 +99,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     std::unique_ptr<Window> w(new Window());
     StartedVideo& started = Started();
     bool software = started.software;
-    if (!started.held && !InitVideo(options, software, error)) {
-        error = "cannot start video: " + error;
-        return nullptr;
+    if (!started.held) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = std::string("cannot start video: ") + SDL_GetError();
+            return nullptr;
+        }
+        software = SetWindowHints(options);
     }
     started = {};
     w->sdlStarted_ = true;
