@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/mixer_library.h"
 
 namespace engine::audio_detail {
 namespace {
@@ -77,9 +78,11 @@ bool MixerDevice::Open(const char* driver, std::string& error) {
         }
         ownsAudioSubsystem_ = true;
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, AudioClip::kChannels,
-                            kDeviceChunkFrames, nullptr, 0) != 0) {
+    mixer_ = LoadMixer(error);
+    if (!mixer_) return false;
+    mixer_->Mix_Init(MIX_INIT_OGG);
+    if (mixer_->Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, AudioClip::kChannels,
+                                    kDeviceChunkFrames, nullptr, 0) != 0) {
         error = std::string("the audio device did not open: ") + Mix_GetError();
         // Stopping SDL audio now would hold the caller until SDL's ALSA
         // device watcher wakes (it sleeps in 100 ms steps), longer than the
@@ -98,8 +101,8 @@ void MixerDevice::ReleaseFailedSubsystem() {
 
 void MixerDevice::Close() {
     if (mode_ == Mode::Closed) return;
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    mixer_->Mix_HaltChannel(-1);
+    mixer_->Mix_CloseAudio();
     if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     ownsAudioSubsystem_ = false;
     mode_ = Mode::Closed;

@@ -18,6 +18,8 @@
 
 namespace engine::audio_detail {
 
+struct Mixer;
+
 class MixerDevice {
 public:
     /// The one session of the process.
@@ -40,6 +42,8 @@ public:
     /// Makes sure some session is open so files can be decoded; false with
     /// `error` when even the dummy driver cannot open.
     bool EnsureDecoder(std::string& error);
+    /// SDL_mixer's functions; loaded once a session has opened.
+    const Mixer& mixer() const { return *mixer_; }
     /// True while a playback session is open.
     bool playing() {
         FinishOpening();
@@ -59,6 +63,7 @@ private:
     void FinishOpening();
 
     Mode mode_ = Mode::Closed;
+    const Mixer* mixer_ = nullptr;
     bool ownsAudioSubsystem_ = false;
     std::thread opening_;
     bool openingFailed_ = false;
