@@ -381,15 +381,17 @@ int GameApp::RunScreenshot() {
 
 std::unique_ptr<engine::Window> GameApp::OpenWindow(const engine::WindowOptions& options,
                                                     const char* noDisplayAdvice) {
+    engine::Audio& audio = engine::Audio::Of(*engine_);
+    // Loading the mixer's libraries, connecting to the display, finding the
+    // sound device (or that there is none) and opening the window each take
+    // milliseconds; the first two go on at once, then the last two.
+    audio.LoadDeviceLibraryAhead();
     std::string error;
     if (!engine::Window::StartVideo(options, error)) {
         std::fprintf(stderr, "inkway: no display is available (%s)%s\n", error.c_str(),
                      noDisplayAdvice);
         return nullptr;
     }
-    // Finding the sound device, or that there is none, takes about as long
-    // as opening the window; both go on at once.
-    engine::Audio& audio = engine::Audio::Of(*engine_);
     audio.StartOpeningDevice();
     auto window = engine::Window::Open(options, error);
     if (!window) {

@@ -54,6 +54,8 @@ AudioBackendKind Audio::UseBackend(AudioBackendKind wanted) {
 
 void Audio::StartOpeningDevice() { audio_detail::MixerDevice::Instance().StartOpeningPlayback(); }
 
+void Audio::LoadDeviceLibraryAhead() { audio_detail::MixerDevice::Instance().LoadLibraryAhead(); }
+
 std::vector<std::string> Audio::RecordedClips() const {
     std::vector<std::string> names;
     names.reserve(recorded_.size());

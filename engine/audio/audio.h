@@ -89,6 +89,10 @@ public:
     /// the meantime). Until that call the main thread must not start or stop
     /// SDL subsystems nor set SDL hints; SDL's video must be started already.
     void StartOpeningDevice();
+    /// Begins loading the mixer library on another thread, for a device
+    /// opened soon after. Safe beside anything the main thread does with
+    /// SDL, so it may come before SDL's video starts.
+    void LoadDeviceLibraryAhead();
     /// The backend in use.
     AudioBackendKind backend() const { return kind_; }
     /// Every voice started since the recording backend was chosen, oldest first.

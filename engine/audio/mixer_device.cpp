@@ -45,7 +45,16 @@ MixerDevice& MixerDevice::Instance() {
 // stopping it would only wait for the device watcher's next wake.
 MixerDevice::~MixerDevice() {
     FinishOpening();
+    if (loading_.joinable()) loading_.join();
     Close();
+}
+
+void MixerDevice::LoadLibraryAhead() {
+    if (loading_.joinable()) return;
+    loading_ = std::thread([] {
+        std::string ignored;  // a failure is reported by the open that needs the library
+        LoadMixer(ignored);
+    });
 }
 
 void MixerDevice::StartOpeningPlayback() {
@@ -54,7 +63,11 @@ void MixerDevice::StartOpeningPlayback() {
     Close();
     openingFailed_ = false;
     openingError_.clear();
-    opening_ = std::thread([this] { openingFailed_ = !Open(nullptr, openingError_); });
+    // The worker waits for a load begun ahead, never the main thread.
+    opening_ = std::thread([this, loading = std::move(loading_)]() mutable {
+        if (loading.joinable()) loading.join();
+        openingFailed_ = !Open(nullptr, openingError_);
+    });
 }
 
 void MixerDevice::FinishOpening() {

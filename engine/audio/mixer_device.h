@@ -37,6 +37,9 @@ public:
     /// main thread must not start or stop SDL subsystems or set hints until
     /// that wait.
     void StartOpeningPlayback();
+    /// Begins loading SDL_mixer on a worker thread; it touches no SDL state,
+    /// so it may run beside SDL's video start, before StartOpeningPlayback.
+    void LoadLibraryAhead();
     /// Closes a playback session (no effect in other modes).
     void ClosePlayback();
     /// Makes sure some session is open so files can be decoded; false with
@@ -66,6 +69,7 @@ private:
     const Mixer* mixer_ = nullptr;
     bool ownsAudioSubsystem_ = false;
     std::thread opening_;
+    std::thread loading_;
     bool openingFailed_ = false;
     std::string openingError_;
 };

@@ -142,12 +142,16 @@ TEST_F(AudioDriverTest, DeviceThatCannotOpenFallsBackToNullWithAWarning) {
     EXPECT_TRUE(source->isPlaying());
 }
 
-// The device chosen when the backend is, or begun ahead on another thread
-// (as the window does while it opens): either way UseBackend takes the outcome.
+// The device chosen when the backend is, or its library loaded and the
+// device opened ahead on other threads (as a window does while it opens):
+// either way UseBackend takes the outcome.
 class DeviceOpeningTest : public AudioDriverTest, public ::testing::WithParamInterface<bool> {
 protected:
     AudioBackendKind ChooseDevice() {
-        if (GetParam()) Audio::Of(engine).StartOpeningDevice();
+        if (GetParam()) {
+            Audio::Of(engine).LoadDeviceLibraryAhead();
+            Audio::Of(engine).StartOpeningDevice();
+        }
         return Audio::Of(engine).UseBackend(AudioBackendKind::Device);
     }
     void TearDown() override {
