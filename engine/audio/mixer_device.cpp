@@ -67,6 +67,9 @@ void MixerDevice::StartOpeningPlayback() {
     opening_ = std::thread([this, loading = std::move(loading_)]() mutable {
         if (loading.joinable()) loading.join();
         openingFailed_ = !Open(nullptr, openingError_);
+        // SDL frees what it keeps per thread (its error text) only for its
+        // own threads.
+        SDL_TLSCleanup();
     });
 }
 
