@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
 #include <system_error>
 
 #include "engine/core/engine.h"
+#include "engine/resources/file_write.h"
 
 namespace {
 
@@ -110,31 +110,16 @@ json RunRecorder::Script() const {
 }
 
 bool RunRecorder::Write(const std::filesystem::path& path, std::string& error) const {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::out | std::ios::trunc);
-        // One event a line, so a recording reads and diffs by event.
-        const json script = Script();
-        out << "{\"start\": " << script["start"].dump() << ",\n \"events\": [";
-        const json& events = script["events"];
-        for (size_t i = 0; i < events.size(); ++i)
-            out << (i == 0 ? "\n  " : ",\n  ") << events[i].dump();
-        out << "\n]}\n";
-        out.flush();
-        if (!out) {
-            error = fmt::format("cannot write the recording {}", temp.string());
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
+    // One event a line, so a recording reads and diffs by event.
+    const json script = Script();
+    std::string text = "{\"start\": " + script["start"].dump() + ",\n \"events\": [";
+    const json& events = script["events"];
+    for (size_t i = 0; i < events.size(); ++i) {
+        text += i == 0 ? "\n  " : ",\n  ";
+        text += events[i].dump();
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        error = fmt::format("cannot move the recording into {}: {}", path.string(), ec.message());
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    text += "\n]}\n";
+    if (engine::ReplaceFileContents(path, text, error)) return true;
+    error = "the recording: " + error;
+    return false;
 }

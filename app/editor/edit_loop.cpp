@@ -1,6 +1,7 @@
 // GameApp::RunEditor: `inkway --edit [N]`, the level editor in the game's
 // window (or offscreen with --screenshot, for a picture of the panels).
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <chrono>
 #include <cstdio>
@@ -69,7 +70,13 @@ int GameApp::RunEditor() {
     editor.Open(options_.editLevel > 0 ? options_.editLevel : LastLevelNumber() + 1);
     if (!editor.loadError().empty()) engine::log::Error("editor", "{}", editor.loadError());
     EditorPanels panels(editor, *ui);
-    if (!options_.editSelect.empty()) panels.SelectObject(options_.editSelect);
+    if (!options_.editSelect.empty() && !panels.SelectObject(options_.editSelect)) {
+        LevelDocument* doc = editor.document();
+        engine::log::Warning("editor",
+                             "--select: level {} has no object named '{}' (its objects: {})",
+                             editor.number(), options_.editSelect,
+                             doc ? fmt::format("{}", fmt::join(doc->ObjectNames(), ", ")) : "none");
+    }
 
     if (picture) {
         const long long frames = options_.frames > 0 ? options_.frames : 2;

@@ -36,8 +36,9 @@ void EditorPanels::Do(Command command) {
     }
 }
 
-void EditorPanels::SelectObject(const std::string& name) {
-    if (LevelDocument* doc = editor_.document()) doc->Select(name);
+bool EditorPanels::SelectObject(const std::string& name) {
+    LevelDocument* doc = editor_.document();
+    return doc && doc->Select(name);
 }
 
 engine::Vec2 EditorPanels::MouseWorld() const {

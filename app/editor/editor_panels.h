@@ -26,7 +26,8 @@ public:
     /// Builds this frame's panels and carries out what was clicked or typed.
     void Frame();
     /// Selects `name` as a click would (scripted pictures).
-    void SelectObject(const std::string& name);
+    /// Selects the level's object called `name`; false if it has none.
+    bool SelectObject(const std::string& name);
     /// A line of feedback under the toolbar (the last error or what was done).
     const std::string& status() const { return status_; }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/resources/file_write.h"
 #include "engine/resources/json_text.h"
 #include "engine/resources/resources.h"
 
@@ -129,27 +130,7 @@ LevelDocument LevelDocument::New(std::string name) {
 std::string LevelDocument::Text() const { return doc_.dump(1) + "\n"; }
 
 bool LevelDocument::Save(const std::filesystem::path& file, std::string& error) const {
-    std::filesystem::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << Text();
-        out.flush();
-        if (!out) {
-            error = fmt::format("cannot write {}", temp.string());
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        error = fmt::format("cannot replace {}: {}", file.string(), ec.message());
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return engine::ReplaceFileContents(file, Text(), error);
 }
 
 std::optional<std::string> LevelDocument::Check() const {

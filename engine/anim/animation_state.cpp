@@ -366,6 +366,9 @@ void AnimationState::Shutdown() {
 
 void AnimationState::Drain() {
     if (dispatchDepth_ > 0) return;  // a handler changed the state: the running drain picks it up
+    // Most frames notify nothing. Listeners of destroyed owners are never
+    // called; they are swept at the next drain that has work.
+    if (queue_.empty()) return;
     ++dispatchDepth_;
     // Handlers may append while this runs: walk by index, keep the memory.
     for (size_t i = 0; i < queue_.size() && !shutDown_; ++i) {

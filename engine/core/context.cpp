@@ -6,6 +6,7 @@ namespace engine {
 namespace {
 
 Context* g_current = nullptr;
+uint64_t g_lastSerial = 0;
 
 Context* MakeStandIn() {
     // Built on purpose so code without a context keeps working; never
@@ -18,9 +19,10 @@ Context* MakeStandIn() {
 
 }  // namespace
 
-Context::Context() : previous_(g_current) { g_current = this; }
+Context::Context() : previous_(g_current), serial_(++g_lastSerial) { g_current = this; }
 
 Context::~Context() {
+    serial_ = 0;  // look-ups no longer trust where they last found their state
     // Later state may refer to earlier state (a cached asset to its type):
     // destroy in reverse order of creation. A destructor may still reach
     // this context, so slots leave the list one at a time.

@@ -10,6 +10,7 @@
 // a fresh one (tests/support). Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,15 +32,33 @@ public:
     /// This context's state of type T, made from defaults on first use.
     template <typename T>
     T& Get() {
-        const void* key = &kSlotKey<T>;
-        for (const Slot& s : slots_)
-            if (s.key == key) return *static_cast<T*>(s.object);
-        T* object = new T();
-        slots_.push_back(Slot{key, object, [](void* p) { delete static_cast<T*>(p); }});
+        // Where this thread last found T, in which context: a repeated
+        // look-up (the screen size, every frame) is one compare, not a scan.
+        thread_local LastFound last;
+        if (serial_ != 0 && last.serial == serial_) return *static_cast<T*>(last.object);
+        T* object = Find<T>();
+        if (!object) {
+            object = new T();
+            slots_.push_back(
+                Slot{&kSlotKey<T>, object, [](void* p) { delete static_cast<T*>(p); }});
+        }
+        // Not while the context is torn down: its slots are going away.
+        if (serial_ != 0) last = LastFound{serial_, object};
         return *object;
     }
 
 private:
+    struct LastFound {
+        uint64_t serial = 0;
+        void* object = nullptr;
+    };
+    template <typename T>
+    T* Find() const {
+        for (const Slot& s : slots_)
+            if (s.key == &kSlotKey<T>) return static_cast<T*>(s.object);
+        return nullptr;
+    }
+
     struct Slot {
         const void* key;
         void* object;
@@ -51,6 +70,8 @@ private:
 
     std::vector<Slot> slots_;
     Context* previous_ = nullptr;
+    // Unique to this context for the life of the process; 0 once it is torn down.
+    uint64_t serial_ = 0;
 };
 
 }  // namespace engine

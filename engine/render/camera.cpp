@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/transform.h"
 #include "engine/render/render_system.h"
 #include "engine/resources/type_registry.h"
 
@@ -23,7 +24,15 @@ ScreenSize& Size() { return Context::Current().Get<ScreenSize>(); }
 
 int Screen::width() { return Size().width; }
 int Screen::height() { return Size().height; }
-float Screen::aspect() { return float(Size().width) / float(Size().height); }
+float Screen::aspect() {
+    const ScreenSize& size = Size();
+    return float(size.width) / float(size.height);
+}
+
+ScreenPixels Screen::pixels() {
+    const ScreenSize& size = Size();
+    return {size.width, size.height};
+}
 
 void Screen::SetSize(int width, int height) {
     if (width < 1 || height < 1) {
@@ -80,7 +89,27 @@ void Camera::SetAspect(float aspect) {
 int Camera::pixelWidth() const { return Screen::width(); }
 int Camera::pixelHeight() const { return Screen::height(); }
 
-Affine2D Camera::WorldToViewport() const {
+const Camera::ViewMatrices& Camera::View() const {
+    const Transform* parent = gameObject() ? transform().parent() : nullptr;
+    const unsigned version = gameObject() ? transform().version() : 0;
+    const float aspectNow = aspect();
+    if (view_.valid && view_.parent == parent && view_.transformVersion == version &&
+        view_.orthographicSize == orthographicSize_ && view_.aspect == aspectNow)
+        return view_;
+    view_.valid = gameObject() != nullptr;
+    view_.parent = parent;
+    view_.transformVersion = version;
+    view_.orthographicSize = orthographicSize_;
+    view_.aspect = aspectNow;
+    view_.z = gameObject() ? transform().position().z : 0.0f;
+    view_.toViewport = MakeWorldToViewport();
+    view_.fromViewport = view_.toViewport.Inverse();
+    return view_;
+}
+
+Affine2D Camera::WorldToViewport() const { return View().toViewport; }
+
+Affine2D Camera::MakeWorldToViewport() const {
     const Vec3 p = gameObject() ? transform().position() : Vec3{};
     const float angle = gameObject() ? transform().rotation() * kDegToRad : 0.0f;
     const float cs = std::cos(angle), sn = std::sin(angle);
@@ -112,25 +141,27 @@ Affine2D Camera::WorldToPixels(float outputWidth, float outputHeight) const {
 }
 
 Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
-    const float cameraZ = gameObject() ? transform().position().z : 0.0f;
-    const Vec3 v = WorldToViewport().TransformPoint({world.x, world.y, 0.0f});
-    return {v.x, v.y, world.z - cameraZ};
+    const ViewMatrices& view = View();
+    const Vec3 v = view.toViewport.TransformPoint({world.x, world.y, 0.0f});
+    return {v.x, v.y, world.z - view.z};
 }
 
 Vec3 Camera::ViewportToWorldPoint(Vec3 viewport) const {
-    const float cameraZ = gameObject() ? transform().position().z : 0.0f;
-    const Vec3 w = WorldToViewport().Inverse().TransformPoint({viewport.x, viewport.y, 0.0f});
-    return {w.x, w.y, cameraZ + viewport.z};
+    const ViewMatrices& view = View();
+    const Vec3 w = view.fromViewport.TransformPoint({viewport.x, viewport.y, 0.0f});
+    return {w.x, w.y, view.z + viewport.z};
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     const Vec3 v = WorldToViewportPoint(world);
-    return {v.x * float(pixelWidth()), (1.0f - v.y) * float(pixelHeight()), v.z};
+    const ScreenPixels screen = Screen::pixels();
+    return {v.x * float(screen.width), (1.0f - v.y) * float(screen.height), v.z};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+    const ScreenPixels display = Screen::pixels();
     return ViewportToWorldPoint(
-        {screen.x / float(pixelWidth()), 1.0f - screen.y / float(pixelHeight()), screen.z});
+        {screen.x / float(display.width), 1.0f - screen.y / float(display.height), screen.z});
 }
 
 void Camera::OnEnable() {

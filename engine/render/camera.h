@@ -23,6 +23,14 @@ namespace engine {
 
 template <typename T>
 class ComponentType;
+class Transform;
+
+/// A display size in pixels.
+struct ScreenPixels {
+    int width = 0;
+    int height = 0;
+    bool operator==(const ScreenPixels&) const = default;
+};
 
 /// The display, in pixels. The platform layer sets it when the window opens
 /// or resizes; headless runs keep the default 540 x 960 (9:16 portrait).
@@ -37,6 +45,8 @@ public:
     static int height();
     /// width / height.
     static float aspect();
+    /// Width and height at once (one look-up of the display state).
+    static ScreenPixels pixels();
     /// Sets the display size; sizes below 1 pixel are refused with a warning.
     static void SetSize(int width, int height);
     static void ResetToDefault() { SetSize(kDefaultWidth, kDefaultHeight); }
@@ -63,6 +73,8 @@ public:
     /// View width / height: the Screen's aspect unless set here.
     float aspect() const;
     void SetAspect(float aspect);
+    /// The aspect set with SetAspect; 0 while the camera follows the Screen.
+    float aspectOverride() const { return aspectOverride_; }
     /// Follows the Screen's aspect again.
     void ResetAspect() { aspectOverride_ = 0.0f; }
     /// Fills the display before the world is drawn.
@@ -90,6 +102,23 @@ public:
     void OnDisable() override;
 
 private:
+    // The world-to-viewport matrix and its inverse, with what they were made
+    // from; made again when any of it changes (the game converts points
+    // every frame, mostly with the camera standing still).
+    struct ViewMatrices {
+        bool valid = false;
+        const Transform* parent = nullptr;
+        unsigned transformVersion = 0;
+        float orthographicSize = 0.0f;
+        float aspect = 0.0f;
+        float z = 0.0f;
+        Affine2D toViewport{};
+        Affine2D fromViewport{};
+    };
+    const ViewMatrices& View() const;
+    Affine2D MakeWorldToViewport() const;
+
+    mutable ViewMatrices view_;
     float orthographicSize_ = 5.0f;
     float aspectOverride_ = 0.0f;  // 0: follow the Screen
     Color backgroundColor_{0.53f, 0.81f, 0.92f, 1.0f};

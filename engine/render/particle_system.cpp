@@ -184,7 +184,15 @@ void ParticleSystem::Emit(int count) {
 
 Vec2 ParticleSystem::EmitterPosition() const {
     if (settings_.simulationSpace == SimulationSpace::Local || !gameObject()) return {};
-    return transform().position().xy();
+    const Transform& t = transform();
+    const unsigned version = t.version();
+    if (!emitterKnown_ || emitterVersion_ != version || emitterParent_ != t.parent()) {
+        emitterPosition_ = t.position().xy();
+        emitterVersion_ = version;
+        emitterParent_ = t.parent();
+        emitterKnown_ = true;
+    }
+    return emitterPosition_;
 }
 
 float ParticleSystem::EmitterRotation() const {
@@ -193,6 +201,7 @@ float ParticleSystem::EmitterRotation() const {
 }
 
 void ParticleSystem::EmitAlong(int count, Vec2 from, Vec2 to) {
+    if (count <= 0) return;
     const float rotation = EmitterRotation();
     // Spread over the way the emitter moved this frame, so a fast pen leaves
     // a trail rather than clumps.
@@ -263,7 +272,6 @@ void ParticleSystem::Simulate(float seconds) {
         ++i;
     }
 
-    const Vec2 emitter = EmitterPosition();
     if (playing_ && emitting_) {
         const float duration = std::max(s.duration, kMinDuration);
         const float start = cycleTime_;
@@ -286,10 +294,12 @@ void ParticleSystem::Simulate(float seconds) {
             }
         }
         cycleTime_ = end;
+        const Vec2 emitter = EmitterPosition();
         EmitAlong(count, hasLastPosition_ ? lastEmitterPosition_ : emitter, emitter);
+        // Only an emitting system reads it, and Play starts it afresh.
+        lastEmitterPosition_ = emitter;
+        hasLastPosition_ = true;
     }
-    lastEmitterPosition_ = emitter;
-    hasLastPosition_ = true;
     // A finished system without looping stops once its last particle is gone.
     if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
 }

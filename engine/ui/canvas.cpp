@@ -69,17 +69,33 @@ void Canvas::OnDisable() {
     if (UiSystem* ui = engine().GetSystem<UiSystem>()) ui->Remove(*this);
 }
 
-Canvas::View Canvas::CurrentView() const {
+Canvas::Inputs Canvas::CurrentInputs(const Camera* camera) const {
+    Inputs in;
+    if (camera) {
+        in.camera = camera;
+        in.cameraTransformVersion = camera->transform().version();
+        in.orthographicSize = camera->orthographicSize();
+        in.aspectOverride = camera->aspectOverride();
+    }
+    in.screen = Screen::pixels();
+    if (const Transform* parent = transform().parent()) {
+        in.parent = parent;
+        in.parentVersion = parent->version();
+    }
+    return in;
+}
+
+Canvas::View Canvas::CurrentView(const Camera* camera) const {
     View v;
     const CanvasScaler* scaler = gameObject()->GetComponent<CanvasScaler>();
-    if (const Camera* cam = viewCamera()) {
+    if (camera) {
         v.hasCamera = true;
-        v.pixelWidth = cam->pixelWidth();
-        v.pixelHeight = cam->pixelHeight();
-        v.cameraPosition = cam->transform().position().xy();
-        v.cameraRotation = cam->transform().rotation();
-        v.viewHeight = 2.0f * cam->orthographicSize();
-        v.viewWidth = v.viewHeight * cam->aspect();
+        v.pixelWidth = camera->pixelWidth();
+        v.pixelHeight = camera->pixelHeight();
+        v.cameraPosition = camera->transform().position().xy();
+        v.cameraRotation = camera->transform().rotation();
+        v.viewHeight = 2.0f * camera->orthographicSize();
+        v.viewWidth = v.viewHeight * camera->aspect();
     } else {
         v.pixelWidth = Screen::width();
         v.pixelHeight = Screen::height();
@@ -96,8 +112,10 @@ Canvas::View Canvas::CurrentView() const {
 
 bool Canvas::Refresh() {
     if (!gameObject() || !IsAlive()) return false;
-    View v = CurrentView();
-    if (fitted_ && !dirty_ && v == view_) return false;
+    Camera* camera = viewCamera();
+    if (fitted_ && !dirty_ && fittedCamera_.get() == camera && CurrentInputs(camera) == inputs_)
+        return false;
+    View v = CurrentView(camera);
     if (!v.hasCamera && !warnedNoCamera_) {
         warnedNoCamera_ = true;
         log::Warning("ui",
@@ -105,8 +123,11 @@ bool Canvas::Refresh() {
                      "unit at the origin",
                      gameObject()->name(), kFallbackPixelsPerUnit);
     }
+    const bool changed = !fitted_ || dirty_ || !(v == view_);
     Apply(v);
-    return true;
+    inputs_ = CurrentInputs(camera);
+    fittedCamera_ = camera;
+    return changed;
 }
 
 void Canvas::Apply(const View& v) {
@@ -196,8 +217,9 @@ void CanvasScaler::NotifyCanvas() {
     if (!gameObject()) return;
     if (Canvas* canvas = gameObject()->GetComponent<Canvas>()) {
         canvas->MarkDirty();
-        // Lay out at once, so code reading positions right after sees them.
-        if (canvas->isActiveAndEnabled()) canvas->Refresh();
+        // Lay out at once, so code reading positions right after sees them
+        // (not while the object goes away with its scaler).
+        if (canvas->isActiveAndEnabled() && !gameObject()->isDestroying()) canvas->Refresh();
     }
 }
 

@@ -26,12 +26,13 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/render/camera.h"
 
 namespace engine {
 
-class Camera;
 class CanvasScaler;
 class RectTransform;
+class Transform;
 template <typename T>
 class ComponentType;
 
@@ -93,12 +94,31 @@ private:
         Vec2 worldPerUnit{1.0f, 1.0f};
         bool operator==(const View&) const = default;
     };
-    View CurrentView() const;
+    // What the view is made from, cheap to read: while it is unchanged (and
+    // nothing marked the canvas dirty) Refresh returns without working the
+    // view out. The parent is in it, so a re-parent or a move or scale of an
+    // ancestor refits too.
+    struct Inputs {
+        const Camera* camera = nullptr;
+        unsigned cameraTransformVersion = 0;
+        float orthographicSize = 0.0f;
+        float aspectOverride = 0.0f;
+        ScreenPixels screen;
+        const Transform* parent = nullptr;
+        unsigned parentVersion = 0;
+        bool operator==(const Inputs&) const = default;
+    };
+    Inputs CurrentInputs(const Camera* camera) const;
+    View CurrentView(const Camera* camera) const;
     void Apply(const View& view);
 
     int sortingOrder_ = 0;
     Ref<Camera> camera_;
     View view_;
+    Inputs inputs_;
+    // The camera of the last fit, held weakly: a new camera built where a
+    // destroyed one was is not mistaken for it.
+    Ref<Camera> fittedCamera_;
     bool fitted_ = false;
     bool dirty_ = true;
     bool warnedNoCamera_ = false;
@@ -130,6 +150,10 @@ public:
     float ScaleFactorFor(int width, int height) const;
     /// 2 ^ lerp(log2(w / refW), log2(h / refH), match).
     static float ScaleFactor(Vec2 display, Vec2 reference, float match);
+
+    /// Enabling or disabling the scaler changes the scale factor: the canvas refits.
+    void OnEnable() override { NotifyCanvas(); }
+    void OnDisable() override { NotifyCanvas(); }
 
 private:
     void NotifyCanvas();

@@ -54,6 +54,34 @@ TEST(ContextTest, StateIsDestroyedWithItsContextNewestFirst) {
     EXPECT_EQ(g_destroyed, (std::vector<std::string>{"second", "first"}));
 }
 
+TEST(ContextTest, AContextBuiltWhereAGoneOneWasStartsFromDefaults) {
+    // Built one after the other in the same place: the second may well have
+    // the first one's address, and must not see its state.
+    for (int round = 0; round < 3; ++round) {
+        Context context;
+        EXPECT_EQ(context.Get<FirstState>().value, 1) << "round " << round;
+        context.Get<FirstState>().value = 40 + round;
+        EXPECT_EQ(Context::Current().Get<FirstState>().value, 40 + round) << "round " << round;
+    }
+}
+
+// Reads state that its context destroyed just before it (newer state goes first).
+struct ReaderOfNewerState {
+    ~ReaderOfNewerState() { seen = Context::Current().Get<FirstState>().value; }
+    static inline int seen = 0;
+};
+
+TEST(ContextTest, StateReachedWhileItsContextIsTornDownIsMadeAfresh) {
+    {
+        Context context;
+        context.Get<ReaderOfNewerState>();
+        context.Get<FirstState>().value = 9;  // found again below from the same thread
+        EXPECT_EQ(Context::Current().Get<FirstState>().value, 9);
+    }
+    // The reader ran after FirstState was gone: it got new default state, not the freed one.
+    EXPECT_EQ(ReaderOfNewerState::seen, 1);
+}
+
 int Halve(int value) {
     INKWAY_CHECK_OR_RETURN(value % 2 == 0, -1, "pass an even number");
     return value / 2;

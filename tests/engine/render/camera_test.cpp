@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,64 @@ TEST_F(CameraTest, AspectFollowsTheScreenUnlessSet) {
     EXPECT_NEAR(camera->ScreenToWorldPoint({0, 0, 0}).x, -5.0f, 1e-4f);
     camera->ResetAspect();
     EXPECT_FLOAT_EQ(camera->aspect(), 1080.0f / 2340.0f);
+}
+
+// One camera converting points frame after frame follows every change of
+// what its view is made from: each row changes one thing on top of the rows
+// before it, and the camera must convert as a camera built fresh in the
+// same place does.
+TEST_F(CameraTest, ConversionsFollowEveryChangeOfTheView) {
+    auto* object = Make("Camera");
+    Camera* camera = object->AddComponent<Camera>();
+    auto* rig = Make("Rig");
+    rig->transform().SetPosition({3, 1, 0});
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"moved",
+         [&] {
+             object->transform().SetPosition({1, 2, -10});
+         }},
+        {"turned", [&] { object->transform().SetRotation(30.0f); }},
+        {"zoomed", [&] { camera->SetOrthographicSize(3.0f); }},
+        {"display resized", [] { Screen::SetSize(1080, 2340); }},
+        {"aspect set", [&] { camera->SetAspect(1.0f); }},
+        {"aspect follows the display", [&] { camera->ResetAspect(); }},
+        {"put on a rig", [&] { object->transform().SetParent(&rig->transform(), false); }},
+        {"rig moved",
+         [&] {
+             rig->transform().SetPosition({-4, 0, 0});
+         }},
+        {"rig turned", [&] { rig->transform().SetRotation(-90.0f); }},
+    };
+    const Vec3 screenPoint{100, 200, 5};
+    const Vec3 worldPoint{0.5f, -1.5f, 0};
+    camera->ScreenToWorldPoint(screenPoint);  // the view as it was, kept
+    for (const Change& change : changes) {
+        const Vec3 before = camera->ScreenToWorldPoint(screenPoint);
+        change.apply();
+        auto* fresh = Make("Fresh");
+        fresh->transform().SetPosition(object->transform().position());
+        fresh->transform().SetRotation(object->transform().rotation());
+        Camera* reference = fresh->AddComponent<Camera>();
+        reference->SetOrthographicSize(camera->orthographicSize());
+        if (camera->aspectOverride() > 0.0f) reference->SetAspect(camera->aspectOverride());
+
+        const Vec3 world = camera->ScreenToWorldPoint(screenPoint);
+        const Vec3 expected = reference->ScreenToWorldPoint(screenPoint);
+        EXPECT_NEAR(world.x, expected.x, 1e-4f) << change.what;
+        EXPECT_NEAR(world.y, expected.y, 1e-4f) << change.what;
+        EXPECT_NEAR(world.z, expected.z, 1e-4f) << change.what;
+        EXPECT_GT(std::fabs(world.x - before.x) + std::fabs(world.y - before.y), 1e-3f)
+            << change.what << " changed nothing the test can see";
+        const Vec3 screen = camera->WorldToScreenPoint(worldPoint);
+        const Vec3 expectedScreen = reference->WorldToScreenPoint(worldPoint);
+        EXPECT_NEAR(screen.x, expectedScreen.x, 1e-2f) << change.what;
+        EXPECT_NEAR(screen.y, expectedScreen.y, 1e-2f) << change.what;
+        scene().DestroyImmediate(fresh);
+    }
 }
 
 TEST_F(CameraTest, BadSizesAreRefusedAndKeepTheOldValue) {

@@ -3,6 +3,9 @@
 // or the camera changes.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "engine/resources/resources.h"
 #include "tests/engine/ui/ui_test_support.h"
 
@@ -107,6 +110,109 @@ TEST_F(CanvasFitTest, DisplayAndCameraChangesArePickedUpByTheNextFrame) {
                "after the camera moved and zoomed");
     // A zoom changes world units per canvas unit, not the layout in canvas units.
     EXPECT_FLOAT_EQ(corner->rect().width, 50);
+}
+
+// Every change a canvas depends on refits it by the next frame: it still
+// covers the view of the camera it follows, in canvas units of the display
+// divided by the scale factor. Each row changes one thing, on top of the rows
+// before it, and must move the canvas's corners or change its size; a change
+// of the canvas's parent must leave it where it was.
+TEST_F(CanvasFitTest, EveryChangeTheCanvasDependsOnRefitsItByTheNextFrame) {
+    GameObject* other = Make("Other Camera");
+    other->transform().SetPosition({-4, 7, -10});
+    auto* otherCamera = other->AddComponent<engine::Camera>();
+    otherCamera->SetOrthographicSize(3.0f);
+    otherCamera->SetEnabled(false);
+    GameObject* holder = Make("Holder");
+    GameObject* spareCamera = nullptr;
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool parentOnly = false;  // the fit undoes it: the canvas stays where it was
+    };
+    const Change changes[] = {
+        {"display resized", [] { engine::Screen::SetSize(1536, 2048); }},
+        {"scaler weight", [&] { scaler->SetMatchWidthOrHeight(1); }},
+        {"scaler reference",
+         [&] {
+             scaler->SetReferenceResolution({720, 1280});
+         }},
+        {"scaler disabled", [&] { scaler->SetEnabled(false); }},
+        {"scaler enabled", [&] { scaler->SetEnabled(true); }},
+        {"camera moved",
+         [&] {
+             cameraObject->transform().SetPosition({2, 1, -10});
+         }},
+        {"camera zoomed", [&] { camera->SetOrthographicSize(6.0f); }},
+        {"camera turned", [&] { cameraObject->transform().SetRotation(15.0f); }},
+        {"camera aspect set", [&] { camera->SetAspect(0.5f); }},
+        {"camera aspect follows the display", [&] { camera->ResetAspect(); }},
+        {"camera's parent moved",
+         [&] {
+             cameraObject->transform().SetParent(&holder->transform());
+             holder->transform().SetPosition({-3, 0, 0});
+         }},
+        {"canvas re-parented under a scaled object",
+         [&] {
+             GameObject* stand = Make("Stand");
+             stand->transform().SetLocalScale({2, 2, 1});
+             stand->transform().SetPosition({5, 5, 0});
+             canvasObject->transform().SetParent(&stand->transform(), false);
+         },
+         true},
+        {"canvas's parent scaled",
+         [&] {
+             canvasObject->transform().parent()->SetLocalScale({0.5f, 0.5f, 1});
+         },
+         true},
+        {"canvas moved back to the root",
+         [&] { canvasObject->transform().SetParent(nullptr, false); }, true},
+        {"canvas given its own camera",
+         [&] {
+             otherCamera->SetEnabled(true);
+             canvas->SetCamera(otherCamera);
+         }},
+        {"canvas back on the main camera", [&] { canvas->SetCamera(nullptr); }},
+        {"main camera replaced",
+         [&] {
+             otherCamera->SetEnabled(false);
+             scene().DestroyImmediate(cameraObject);
+             spareCamera = Make("New Camera");
+             spareCamera->SetTag("MainCamera");
+             spareCamera->transform().SetPosition({8, -8, -10});
+             spareCamera->AddComponent<engine::Camera>()->SetOrthographicSize(2.0f);
+         }},
+    };
+    engine.Frame();
+    for (const Change& change : changes) {
+        const auto before = RectTransform::Of(*canvasObject).GetWorldCorners();
+        const Vec2 sizeBefore = RectTransform::Of(*canvasObject).size();
+        change.apply();
+        engine.Frame();
+
+        const engine::Camera* view = canvas->viewCamera();
+        ASSERT_NE(view, nullptr) << change.what;
+        const auto corners = RectTransform::Of(*canvasObject).GetWorldCorners();
+        const Vec2 viewCorners[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (int i = 0; i < 4; ++i) {
+            const Vec3 expected = view->ViewportToWorldPoint({viewCorners[i], 0});
+            ExpectNear(corners[i], {expected.x, expected.y, 0}, 2e-3f,
+                       std::string(change.what) + ", corner " + std::to_string(i));
+        }
+        const engine::ScreenPixels display = engine::Screen::pixels();
+        const float factor =
+            scaler->enabled() ? scaler->ScaleFactorFor(display.width, display.height) : 1.0f;
+        ExpectNear(RectTransform::Of(*canvasObject).size(),
+                   {display.width / factor, display.height / factor}, 0.05f,
+                   std::string(change.what) + ", size");
+        auto apart = [](Vec2 a, Vec2 b) {
+            return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) > 1e-3f;
+        };
+        bool moved = apart(RectTransform::Of(*canvasObject).size(), sizeBefore);
+        for (int i = 0; i < 4; ++i) moved = moved || apart(corners[i].xy(), before[i].xy());
+        EXPECT_NE(moved, change.parentOnly) << change.what;
+    }
 }
 
 TEST_F(CanvasFitTest, CanvasWithoutCameraUsesAHundredPixelsPerUnitAtTheOrigin) {
