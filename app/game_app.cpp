@@ -379,27 +379,38 @@ int GameApp::RunScreenshot() {
     return 0;
 }
 
-int GameApp::RunWindow() {
-    std::string reason;
-    if (!engine::Window::DisplayAvailable(reason)) {
-        std::fprintf(stderr,
-                     "inkway: no display is available (%s).\n"
-                     "Run with --headless, or --screenshot FILE.png to render offscreen.\n",
-                     reason.c_str());
-        return 3;
+std::unique_ptr<engine::Window> GameApp::OpenWindow(const engine::WindowOptions& options,
+                                                    const char* noDisplayAdvice) {
+    engine::Audio& audio = engine::Audio::Of(*engine_);
+    // Loading the mixer's libraries, connecting to the display, finding the
+    // sound device (or that there is none) and opening the window each take
+    // milliseconds; the first two go on at once, then the last two.
+    audio.LoadDeviceLibraryAhead();
+    std::string error;
+    if (!engine::Window::StartVideo(options, error)) {
+        std::fprintf(stderr, "inkway: no display is available (%s)%s\n", error.c_str(),
+                     noDisplayAdvice);
+        return nullptr;
     }
+    audio.StartOpeningDevice();
+    auto window = engine::Window::Open(options, error);
+    if (!window) {
+        std::fprintf(stderr, "inkway: %s\n", error.c_str());
+        return nullptr;
+    }
+    engine::RenderSystem::Of(*engine_).SetRenderer(window->TakeRenderer());
+    audio.UseBackend(engine::AudioBackendKind::Device);
+    return window;
+}
+
+int GameApp::RunWindow() {
     engine::WindowOptions wo;
     wo.width = options_.width;
     wo.height = options_.height;
     wo.softwareRenderer = options_.softwareRenderer;
-    std::string error;
-    auto window = engine::Window::Open(wo, error);
-    if (!window) {
-        std::fprintf(stderr, "inkway: %s\n", error.c_str());
-        return 3;
-    }
-    engine::RenderSystem::Of(*engine_).SetRenderer(window->TakeRenderer());
-    engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Device);
+    auto window =
+        OpenWindow(wo, ".\nRun with --headless, or --screenshot FILE.png to render offscreen.");
+    if (!window) return 3;
     if (!AttachScript() || !BuildFirstScene()) return 1;
 
     engine::Input& input = engine::Input::Of(*engine_);

@@ -15,6 +15,7 @@
 #include "app/run_recording.h"
 #include "app/trace_file.h"
 #include "engine/core/engine.h"
+#include "engine/platform/window.h"
 #include "engine/prefs/preference_store.h"
 
 class GameWatch;
@@ -55,6 +56,11 @@ private:
     bool StartChosenLevel();
     int RunScreenshot();
     int RunWindow();
+    /// The window with the game drawing into it and sound on the device (or
+    /// the null backend, with a warning); null after printing why not, with
+    /// `noDisplayAdvice` after the reason when there is no display.
+    std::unique_ptr<engine::Window> OpenWindow(const engine::WindowOptions& options,
+                                               const char* noDisplayAdvice);
     /// --edit: the level editor over the stage, in a window or (with
     /// --screenshot) offscreen for a picture (app/editor/edit_loop.cpp).
     int RunEditor();

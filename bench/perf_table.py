@@ -97,6 +97,7 @@ def row(measure, measured, floor, goal):
     rows.append((measure, measured, floor, goal))
 
 
+load_start = os.getloadavg()[0]
 xvfb, display = start_xvfb()
 env = dict(os.environ, DISPLAY=display)
 env.pop("SDL_FRAMEBUFFER_ACCELERATION", None)
@@ -114,8 +115,10 @@ try:
             t, r = run([bare, "--frames", "1"] + extra, env)
             b.append(t * 1000), brss.append(r)
         gm, bm = statistics.median(g), statistics.median(b)
-        row(f"exec -> first present and exit, {label}", f"{gm:.0f} ms ({gm / bm:.2f}x)",
-            f"bare SDL {bm:.0f} ms", "<= 1.5x")
+        # The spread shows a bimodal start (a slow mode in some runs) that a median hides.
+        row(f"exec -> first present and exit, {label}",
+            f"{gm:.0f} ms ({gm / bm:.2f}x; runs {min(g):.0f}-{max(g):.0f} ms)",
+            f"bare SDL {bm:.0f} ms (runs {min(b):.0f}-{max(b):.0f} ms)", "<= 1.5x")
         if label == "default renderer":
             gr, br = statistics.median(grss), statistics.median(brss)
             row("peak RSS windowed", f"{gr:.0f} MiB ({gr / br:.2f}x)", f"bare SDL {br:.0f} MiB",
@@ -175,6 +178,9 @@ try:
 finally:
     xvfb.terminate()
     xvfb.wait()
+
+row("load average (1 min) at the start and the end", f"{load_start:.2f} / {os.getloadavg()[0]:.2f}",
+    "-", "-")
 
 width = [max(len(str(r[i])) for r in rows + [("measure", "measured", "floor", "goal")])
          for i in range(4)]

@@ -51,26 +51,13 @@ int GameApp::RunEditor() {
         render.SetRenderer(std::move(offscreen));
         engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Null);
     } else {
-        std::string reason;
-        if (!engine::Window::DisplayAvailable(reason)) {
-            std::fprintf(stderr,
-                         "inkway: no display is available (%s); --edit with --screenshot FILE.png "
-                         "draws the editor offscreen\n",
-                         reason.c_str());
-            return 3;
-        }
         engine::WindowOptions wo;
         wo.title = "Inkway level editor";
         wo.width = options_.width;
         wo.height = options_.height;
         wo.softwareRenderer = options_.softwareRenderer;
-        window = engine::Window::Open(wo, error);
-        if (!window) {
-            std::fprintf(stderr, "inkway: %s\n", error.c_str());
-            return 3;
-        }
-        render.SetRenderer(window->TakeRenderer());
-        engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Device);
+        window = OpenWindow(wo, "; --edit with --screenshot FILE.png draws the editor offscreen");
+        if (!window) return 3;
     }
     if (!BuildFirstScene()) return 1;
     Step();  // the scene starts

@@ -7,6 +7,7 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/mixer_device.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -50,6 +51,10 @@ AudioBackendKind Audio::UseBackend(AudioBackendKind wanted) {
     kind_ = AudioBackendKind::Null;
     return kind_;
 }
+
+void Audio::StartOpeningDevice() { audio_detail::MixerDevice::Instance().StartOpeningPlayback(); }
+
+void Audio::LoadDeviceLibraryAhead() { audio_detail::MixerDevice::Instance().LoadLibraryAhead(); }
 
 std::vector<std::string> Audio::RecordedClips() const {
     std::vector<std::string> names;

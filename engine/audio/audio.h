@@ -84,6 +84,15 @@ public:
     /// call are stopped). A Device request that cannot open the device logs
     /// a warning and falls back to Null. Returns the kind now in use.
     AudioBackendKind UseBackend(AudioBackendKind wanted);
+    /// Begins opening the sound device on another thread for a coming
+    /// UseBackend(Device), which then takes the outcome (a window opens in
+    /// the meantime). Until that call the main thread must not start or stop
+    /// SDL subsystems nor set SDL hints; SDL's video must be started already.
+    void StartOpeningDevice();
+    /// Begins loading the mixer library on another thread, for a device
+    /// opened soon after. Safe beside anything the main thread does with
+    /// SDL, so it may come before SDL's video starts.
+    void LoadDeviceLibraryAhead();
     /// The backend in use.
     AudioBackendKind backend() const { return kind_; }
     /// Every voice started since the recording backend was chosen, oldest first.

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/mixer_device.h"
+#include "engine/audio/mixer_library.h"
 
 namespace engine::audio_detail {
 namespace {
@@ -62,16 +63,16 @@ public:
         chunk.abuf = reinterpret_cast<Uint8*>(const_cast<int16_t*>(clip.samples().data()));
         chunk.alen = static_cast<Uint32>(clip.samples().size() * sizeof(int16_t));
         chunk.volume = MIX_MAX_VOLUME;
-        Mix_Volume(channel, MixerVolume(volume));
-        Mix_PlayChannel(channel, &chunk, loop ? -1 : 0);
+        mix_.Mix_Volume(channel, MixerVolume(volume));
+        mix_.Mix_PlayChannelTimed(channel, &chunk, loop ? -1 : 0, -1);
         return channel;
     }
 
     void SetVolume(int handle, float volume) override {
         if (handle == kMusicHandle) {
-            Mix_VolumeMusic(MixerVolume(volume));
+            mix_.Mix_VolumeMusic(MixerVolume(volume));
         } else {
-            Mix_Volume(handle, MixerVolume(volume));
+            mix_.Mix_Volume(handle, MixerVolume(volume));
         }
     }
 
@@ -80,7 +81,7 @@ public:
             StopMusic();
             return;
         }
-        Mix_HaltChannel(handle);
+        mix_.Mix_HaltChannel(handle);
         freeChannels_.push_back(handle);
     }
 
@@ -88,10 +89,10 @@ private:
     static constexpr int kMusicHandle = -2;
 
     bool StartMusic(const AudioClip& clip, bool loop, float volume) {
-        music_ = Mix_LoadMUS(clip.file().string().c_str());
+        music_ = mix_.Mix_LoadMUS(clip.file().string().c_str());
         if (!music_) return false;
-        Mix_VolumeMusic(MixerVolume(volume));
-        if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+        mix_.Mix_VolumeMusic(MixerVolume(volume));
+        if (mix_.Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
             StopMusic();
             return false;
         }
@@ -100,11 +101,13 @@ private:
 
     void StopMusic() {
         if (!music_) return;
-        Mix_HaltMusic();
-        Mix_FreeMusic(music_);
+        mix_.Mix_HaltMusic();
+        mix_.Mix_FreeMusic(music_);
         music_ = nullptr;
     }
 
+    // Open before this backend is made, so the mixer is loaded.
+    const Mixer& mix_ = MixerDevice::Instance().mixer();
     Mix_Music* music_ = nullptr;
 
     int AcquireChannel() {
@@ -112,7 +115,7 @@ private:
             // Grow by doubling; new channels start free.
             int old = static_cast<int>(chunks_.size());
             int grown = old == 0 ? 16 : old * 2;
-            Mix_AllocateChannels(grown);
+            mix_.Mix_AllocateChannels(grown);
             for (int c = old; c < grown; ++c) chunks_.push_back(std::make_unique<Mix_Chunk>());
             for (int c = grown - 1; c >= old; --c) freeChannels_.push_back(c);  // lowest first
         }

@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio_probe.h"
 #include "engine/audio/mixer_device.h"
+#include "engine/audio/mixer_library.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -53,7 +54,8 @@ std::shared_ptr<AudioClip> AudioClip::Silence(std::string name, float seconds) {
 std::shared_ptr<AudioClip> AudioClip::Decode(const std::filesystem::path& file, std::string name,
                                              std::string& error) {
     std::string decoderError;
-    if (!audio_detail::MixerDevice::Instance().EnsureDecoder(decoderError)) {
+    audio_detail::MixerDevice& device = audio_detail::MixerDevice::Instance();
+    if (!device.EnsureDecoder(decoderError)) {
         error = "cannot decode " + file.string() + ": " + decoderError;
         return nullptr;
     }
@@ -63,14 +65,15 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::filesystem::path& file, 
         return nullptr;
     }
     // The session runs in the clip format, so the chunk holds our layout.
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    const audio_detail::Mixer& mix = device.mixer();
+    Mix_Chunk* chunk = mix.Mix_LoadWAV_RW(rw, 1);
     if (!chunk) {
         error = "cannot decode " + file.string() + ": " + Mix_GetError();
         return nullptr;
     }
     std::vector<int16_t> samples(chunk->alen / sizeof(int16_t));
     std::memcpy(samples.data(), chunk->abuf, samples.size() * sizeof(int16_t));
-    Mix_FreeChunk(chunk);
+    mix.Mix_FreeChunk(chunk);
     return std::make_shared<AudioClip>(std::move(name), std::move(samples));
 }
 

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/mixer_library.h"
 
 namespace engine::audio_detail {
 namespace {
@@ -40,9 +41,46 @@ MixerDevice& MixerDevice::Instance() {
     return device;
 }
 
-MixerDevice::~MixerDevice() { Close(); }
+// A subsystem kept after a failed open is left to end with the process:
+// stopping it would only wait for the device watcher's next wake.
+MixerDevice::~MixerDevice() {
+    FinishOpening();
+    if (loading_.joinable()) loading_.join();
+    Close();
+}
+
+void MixerDevice::LoadLibraryAhead() {
+    if (loading_.joinable()) return;
+    loading_ = std::thread([] {
+        std::string ignored;  // a failure is reported by the open that needs the library
+        LoadMixer(ignored);
+    });
+}
+
+void MixerDevice::StartOpeningPlayback() {
+    FinishOpening();
+    if (mode_ == Mode::Playback) return;
+    Close();
+    openingFailed_ = false;
+    openingError_.clear();
+    // The worker waits for a load begun ahead, never the main thread.
+    opening_ = std::thread([this, loading = std::move(loading_)]() mutable {
+        if (loading.joinable()) loading.join();
+        openingFailed_ = !Open(nullptr, openingError_);
+        // SDL frees what it keeps per thread (its error text) only for its
+        // own threads.
+        SDL_TLSCleanup();
+    });
+}
+
+void MixerDevice::FinishOpening() {
+    if (!opening_.joinable()) return;
+    opening_.join();
+    if (!openingFailed_) mode_ = Mode::Playback;
+}
 
 bool MixerDevice::Open(const char* driver, std::string& error) {
+    ReleaseFailedSubsystem();
     if (!driver) QuietAlsaMessages();
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         // A driver hint of normal priority loses to $SDL_AUDIODRIVER; the
@@ -56,27 +94,44 @@ bool MixerDevice::Open(const char* driver, std::string& error) {
         }
         ownsAudioSubsystem_ = true;
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, AudioClip::kChannels,
-                            kDeviceChunkFrames, nullptr, 0) != 0) {
+    mixer_ = LoadMixer(error);
+    if (!mixer_) return false;
+    mixer_->Mix_Init(MIX_INIT_OGG);
+    if (mixer_->Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, AudioClip::kChannels,
+                                    kDeviceChunkFrames, nullptr, 0) != 0) {
         error = std::string("the audio device did not open: ") + Mix_GetError();
-        if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        ownsAudioSubsystem_ = false;
+        // Stopping SDL audio now would hold the caller until SDL's ALSA
+        // device watcher wakes (it sleeps in 100 ms steps), longer than the
+        // whole window takes to open. It stays started, watching for a device
+        // as SDL means it to, until another session opens or the process ends.
         return false;
     }
     return true;
 }
 
+void MixerDevice::ReleaseFailedSubsystem() {
+    if (mode_ != Mode::Closed || !ownsAudioSubsystem_) return;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ownsAudioSubsystem_ = false;
+}
+
 void MixerDevice::Close() {
     if (mode_ == Mode::Closed) return;
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    mixer_->Mix_HaltChannel(-1);
+    mixer_->Mix_CloseAudio();
     if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     ownsAudioSubsystem_ = false;
     mode_ = Mode::Closed;
 }
 
 bool MixerDevice::OpenPlayback(std::string& error) {
+    if (opening_.joinable()) {
+        FinishOpening();
+        if (openingFailed_) {
+            error = openingError_;
+            return false;
+        }
+    }
     if (mode_ == Mode::Playback) return true;
     Close();
     if (!Open(nullptr, error)) return false;
@@ -85,10 +140,12 @@ bool MixerDevice::OpenPlayback(std::string& error) {
 }
 
 void MixerDevice::ClosePlayback() {
+    FinishOpening();
     if (mode_ == Mode::Playback) Close();
 }
 
 bool MixerDevice::EnsureDecoder(std::string& error) {
+    FinishOpening();
     if (mode_ != Mode::Closed) return true;
     if (!Open("dummy", error)) return false;
     mode_ = Mode::Decoder;

@@ -38,29 +38,21 @@ bool IsInvisibleDriver(const char* name) {
     return n == "offscreen" || n == "dummy" || n == "evdev";
 }
 
-}  // namespace
+// Video started by StartVideo for the window Open makes next.
+struct StartedVideo {
+    bool held = false;
+    bool software = false;
+};
 
-bool Window::DisplayAvailable(std::string& reason) {
-    const bool wasInit = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-    if (!wasInit && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        reason = SDL_GetError();
-        return false;
-    }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    bool ok = true;
-    if (IsInvisibleDriver(driver) &&
-        !(requested && driver && std::string_view(requested) == driver)) {
-        reason = std::string("only the \"") + (driver ? driver : "none") +
-                 "\" video driver is available";
-        ok = false;
-    }
-    if (!wasInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return ok;
+StartedVideo& Started() {
+    static StartedVideo started;
+    return started;
 }
 
-std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
-    std::unique_ptr<Window> w(new Window());
+// The hints a window needs, set once video runs (SDL reads them when the
+// window and its surface are made); true when the window will draw with the
+// software renderer.
+bool SetWindowHints(const WindowOptions& options) {
     // Touch and mouse arrive as separate events; we merge them ourselves.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -76,10 +68,45 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         log::Info("render", "no GPU device (no render node in /dev/dri); drawing in software");
     }
     if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return software;
+}
+
+}  // namespace
+
+bool Window::StartVideo(const WindowOptions& options, std::string& reason) {
+    StartedVideo& started = Started();
+    if (started.held) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("cannot start video: ") + SDL_GetError();
-        return nullptr;
+        reason = SDL_GetError();
+        return false;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if (IsInvisibleDriver(driver) &&
+        !(requested && driver && std::string_view(requested) == driver)) {
+        reason = std::string("only the \"") + (driver ? driver : "none") +
+                 "\" video driver is available";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    // Kept for Open: connecting to the display again would cost as much
+    // as the first time.
+    started = {true, SetWindowHints(options)};
+    return true;
+}
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+    std::unique_ptr<Window> w(new Window());
+    StartedVideo& started = Started();
+    bool software = started.software;
+    if (!started.held) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = std::string("cannot start video: ") + SDL_GetError();
+            return nullptr;
+        }
+        software = SetWindowHints(options);
+    }
+    started = {};
     w->sdlStarted_ = true;
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;

@@ -28,11 +28,14 @@ struct WindowOptions {
 
 class Window {
 public:
-    /// Opens the window, or returns null with `error` (for example when no
-    /// display is available).
+    /// Starts SDL's video for a window like `options` and checks that the
+    /// player could see it: false with `reason` when no display, or only a
+    /// driver drawing nowhere, is there. Video stays started for the Open
+    /// that follows, so the window costs one display connection.
+    static bool StartVideo(const WindowOptions& options, std::string& reason);
+    /// Opens the window (starting video first unless StartVideo did), or
+    /// returns null with `error`.
     static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
-    /// True when a video display can be opened (a quick probe, no window).
-    static bool DisplayAvailable(std::string& reason);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

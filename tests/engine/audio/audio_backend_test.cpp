@@ -24,6 +24,21 @@ using engine::AudioBackendKind;
 using engine::AudioClip;
 using engine::AudioSource;
 
+// A mono 16-bit WAVE file of silence.
+std::filesystem::path WriteSilentWave(const std::filesystem::path& file, int rate, float seconds) {
+    const uint32_t frames = static_cast<uint32_t>(rate * seconds), bytes = frames * 2;
+    std::ofstream o(file, std::ios::binary);
+    auto put = [&](uint32_t v, int n) { o.write(reinterpret_cast<const char*>(&v), n); };
+    o.write("RIFF", 4);
+    put(36 + bytes, 4);
+    o.write("WAVEfmt ", 8);
+    put(16, 4), put(1, 2), put(1, 2), put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2);
+    o.write("data", 4);
+    put(bytes, 4);
+    o << std::string(bytes, '\0');
+    return file;
+}
+
 // Sets $SDL_AUDIODRIVER for one test.
 class AudioDriverTest : public engine::testing::EngineTest {
 protected:
@@ -64,17 +79,7 @@ TEST_F(AudioDriverTest, DeviceDecodesEffectsWhenPlayedAndStreamsLongClips) {
     std::filesystem::create_directories(dir);
     // A long clip: silence at 8 kHz mono keeps the file small.
     auto writeSilence = [&](const char* name, int rate, float seconds) {
-        const uint32_t frames = static_cast<uint32_t>(rate * seconds), bytes = frames * 2;
-        std::ofstream o(dir / name, std::ios::binary);
-        auto put = [&](uint32_t v, int n) { o.write(reinterpret_cast<const char*>(&v), n); };
-        o.write("RIFF", 4);
-        put(36 + bytes, 4);
-        o.write("WAVEfmt ", 8);
-        put(16, 4), put(1, 2), put(1, 2), put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2);
-        o.write("data", 4);
-        put(bytes, 4);
-        o << std::string(bytes, '\0');
-        return dir / name;
+        return WriteSilentWave(dir / name, rate, seconds);
     };
     std::string error;
     auto music = AudioClip::Open(writeSilence("music.wav", 8000, 12.0f), "music", error);
@@ -136,5 +141,56 @@ TEST_F(AudioDriverTest, DeviceThatCannotOpenFallsBackToNullWithAWarning) {
     source->PlayOneShot(AudioClip::Silence("tick", 0.1f));
     EXPECT_TRUE(source->isPlaying());
 }
+
+// The device chosen when the backend is, or its library loaded and the
+// device opened ahead on other threads (as a window does while it opens):
+// either way UseBackend takes the outcome.
+class DeviceOpeningTest : public AudioDriverTest, public ::testing::WithParamInterface<bool> {
+protected:
+    AudioBackendKind ChooseDevice() {
+        if (GetParam()) {
+            Audio::Of(engine).LoadDeviceLibraryAhead();
+            Audio::Of(engine).StartOpeningDevice();
+        }
+        return Audio::Of(engine).UseBackend(AudioBackendKind::Device);
+    }
+    void TearDown() override {
+        AudioDriverTest::TearDown();
+        ::unsetenv("ALSA_CONFIG_PATH");
+    }
+};
+
+TEST_P(DeviceOpeningTest, AnOpenedDevicePlays) {
+    UseDriver("dummy");
+    ASSERT_EQ(ChooseDevice(), AudioBackendKind::Device);
+    auto* source = Make("Speaker")->AddComponent<AudioSource>();
+    source->PlayOneShot(AudioClip::Silence("tick", 0.1f));
+    EXPECT_EQ(Audio::Of(engine).voiceCount(), 1u);
+}
+
+TEST_P(DeviceOpeningTest, ADeviceThatDoesNotOpenWarnsAndClipsStillDecode) {
+    // ALSA with a configuration naming no device: the driver starts, the
+    // device does not open, on any machine.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("inkway_no_device_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "alsa.conf") << "# no devices\n";
+    ::setenv("ALSA_CONFIG_PATH", (dir / "alsa.conf").c_str(), 1);
+    UseDriver("alsa");
+    engine::log::Capture capture;
+    EXPECT_EQ(ChooseDevice(), AudioBackendKind::Null);
+    EXPECT_TRUE(capture.ContainsFragment(engine::log::Level::Warning, "null backend"));
+
+    // SDL audio stays started on ALSA after the failure; decoding needs the
+    // dummy driver all the same.
+    std::string error;
+    auto clip = AudioClip::Decode(WriteSilentWave(dir / "tick.wav", 8000, 0.25f), "tick", error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->frames(), static_cast<size_t>(AudioClip::kSampleRate / 4));
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhenChosenOrAhead, DeviceOpeningTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Ahead" : "WhenChosen"; });
 
 }  // namespace
