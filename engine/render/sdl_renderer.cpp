@@ -74,8 +74,7 @@ std::unique_ptr<Renderer> CreateSdlRenderer(SDL_Window* window, const SdlRendere
             onCpuGl = true;
             log::Info("render", "OpenGL here is a CPU rasteriser ({}); drawing in software", cpu);
             SDL_DestroyRenderer(renderer);
-            renderer = nullptr;
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer = nullptr;  // the window presents its surface directly (see Window)
         }
     }
     if (!renderer) {
