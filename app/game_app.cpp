@@ -382,9 +382,10 @@ int GameApp::RunScreenshot() {
 std::unique_ptr<engine::Window> GameApp::OpenWindow(const engine::WindowOptions& options,
                                                     const char* noDisplayAdvice) {
     engine::Audio& audio = engine::Audio::Of(*engine_);
-    // Loading the mixer's libraries, connecting to the display, finding the
-    // sound device (or that there is none) and opening the window each take
-    // milliseconds; the first two go on at once, then the last two.
+    // Loading the mixer's libraries (no SDL call) goes on while SDL's video
+    // starts. The sound device opens only once the window and its renderer
+    // exist: making them changes SDL's list of hints, which the device's
+    // start reads, and SDL does not guard that list between threads.
     audio.LoadDeviceLibraryAhead();
     std::string error;
     if (!engine::Window::StartVideo(options, error)) {
@@ -392,13 +393,13 @@ std::unique_ptr<engine::Window> GameApp::OpenWindow(const engine::WindowOptions&
                      noDisplayAdvice);
         return nullptr;
     }
-    audio.StartOpeningDevice();
     auto window = engine::Window::Open(options, error);
     if (!window) {
         std::fprintf(stderr, "inkway: %s\n", error.c_str());
         return nullptr;
     }
     engine::RenderSystem::Of(*engine_).SetRenderer(window->TakeRenderer());
+    audio.StartOpeningDevice();
     audio.UseBackend(engine::AudioBackendKind::Device);
     return window;
 }

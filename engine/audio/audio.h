@@ -85,9 +85,10 @@ public:
     /// a warning and falls back to Null. Returns the kind now in use.
     AudioBackendKind UseBackend(AudioBackendKind wanted);
     /// Begins opening the sound device on another thread for a coming
-    /// UseBackend(Device), which then takes the outcome (a window opens in
-    /// the meantime). Until that call the main thread must not start or stop
-    /// SDL subsystems nor set SDL hints; SDL's video must be started already.
+    /// UseBackend(Device), which then takes the outcome. Until that call the
+    /// main thread must make no SDL call that changes SDL's state (starting
+    /// or stopping subsystems, setting hints, making windows or renderers,
+    /// which add hint entries); SDL's video must be started already.
     void StartOpeningDevice();
     /// Begins loading the mixer library on another thread, for a device
     /// opened soon after. Safe beside anything the main thread does with
