@@ -2,10 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/mixer_library.h"
+#include "engine/core/shared_library.h"
 
 namespace engine::audio_detail {
 namespace {
@@ -23,12 +23,13 @@ void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 void QuietAlsaMessages() {
     static const bool done = [] {
-        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!alsa) return false;
-        using SetHandler = int (*)(AlsaErrorHandler);
-        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
-            set(&IgnoreAlsaMessage);
+        std::string ignored;  // without ALSA there is nothing to quiet
         // Kept loaded: the handler must outlive every later device attempt.
+        const SharedLibrary alsa = SharedLibrary::Open("libasound.so.2", ignored);
+        int (*set)(AlsaErrorHandler) = nullptr;
+        if (!alsa.isOpen() || !alsa.Resolve("snd_lib_error_set_handler", set, ignored))
+            return false;
+        set(&IgnoreAlsaMessage);
         return true;
     }();
     (void)done;

@@ -1,6 +1,6 @@
 #include "engine/audio/mixer_library.h"
 
-#include <dlfcn.h>
+#include "engine/core/shared_library.h"
 
 namespace engine::audio_detail {
 namespace {
@@ -17,18 +17,10 @@ struct Loaded {
 Loaded Load() {
     Loaded out;
     // Kept open for the rest of the process: the mixer's threads run its code.
-    void* handle = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        out.error = std::string("cannot load ") + kSoname + ": " + (why ? why : "unknown");
-        return out;
-    }
-#define INKWAY_MIXER_RESOLVE(name)                                              \
-    out.table.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
-    if (!out.table.name) {                                                      \
-        out.error = std::string(kSoname) + " has no function " #name;           \
-        return out;                                                             \
-    }
+    const SharedLibrary library = SharedLibrary::Open(kSoname, out.error);
+    if (!library.isOpen()) return out;
+#define INKWAY_MIXER_RESOLVE(name) \
+    if (!library.Resolve(#name, out.table.name, out.error)) return out;
     INKWAY_MIXER_FUNCTIONS(INKWAY_MIXER_RESOLVE)
 #undef INKWAY_MIXER_RESOLVE
     out.ok = true;

@@ -1,9 +1,9 @@
 #include "engine/video/ffmpeg_library.h"
 
-#include <dlfcn.h>
-#include <fmt/format.h>
 #include <libavutil/macros.h>
 #include <libswscale/version.h>
+
+#include "engine/core/shared_library.h"
 
 namespace engine::video_detail {
 namespace {
@@ -23,27 +23,17 @@ struct Loaded {
 
 Loaded Load() {
     Loaded out;
-    struct Library {
-        const char* soname;
-        void* handle;
-    };
-    Library avutil{kAvutil, nullptr}, avcodec{kAvcodec, nullptr}, avformat{kAvformat, nullptr},
-        swscale{kSwscale, nullptr};
-    // In dependency order; the handles stay open for the rest of the process.
-    for (Library* library : {&avutil, &avcodec, &avformat, &swscale}) {
-        library->handle = dlopen(library->soname, RTLD_NOW | RTLD_LOCAL);
-        if (!library->handle) {
-            const char* why = dlerror();
-            out.error = fmt::format("cannot load {}: {}", library->soname, why ? why : "unknown");
-            return out;
-        }
-    }
-#define INKWAY_FFMPEG_RESOLVE(library, name)                                            \
-    out.table.name = reinterpret_cast<decltype(&::name)>(dlsym(library.handle, #name)); \
-    if (!out.table.name) {                                                              \
-        out.error = fmt::format("{} has no function {}", library.soname, #name);        \
-        return out;                                                                     \
-    }
+    // In dependency order; they stay open for the rest of the process.
+    const SharedLibrary avutil = SharedLibrary::Open(kAvutil, out.error);
+    if (!avutil.isOpen()) return out;
+    const SharedLibrary avcodec = SharedLibrary::Open(kAvcodec, out.error);
+    if (!avcodec.isOpen()) return out;
+    const SharedLibrary avformat = SharedLibrary::Open(kAvformat, out.error);
+    if (!avformat.isOpen()) return out;
+    const SharedLibrary swscale = SharedLibrary::Open(kSwscale, out.error);
+    if (!swscale.isOpen()) return out;
+#define INKWAY_FFMPEG_RESOLVE(library, name) \
+    if (!library.Resolve(#name, out.table.name, out.error)) return out;
     INKWAY_FFMPEG_FUNCTIONS(INKWAY_FFMPEG_RESOLVE)
 #undef INKWAY_FFMPEG_RESOLVE
     out.ok = true;
