@@ -383,9 +383,10 @@ std::unique_ptr<engine::Window> GameApp::OpenWindow(const engine::WindowOptions&
                                                     const char* noDisplayAdvice) {
     engine::Audio& audio = engine::Audio::Of(*engine_);
     // Loading the mixer's libraries (no SDL call) goes on while SDL's video
-    // starts. The sound device opens only once the window and its renderer
-    // exist: making them changes SDL's list of hints, which the device's
-    // start reads, and SDL does not guard that list between threads.
+    // starts. The sound device opens here, on this thread, once the window
+    // and its renderer exist: making them changes SDL's list of hints, which
+    // the device's start reads, and SDL does not guard that list between
+    // threads, so the device cannot open beside them.
     audio.LoadDeviceLibraryAhead();
     std::string error;
     if (!engine::Window::StartVideo(options, error)) {
@@ -399,7 +400,6 @@ std::unique_ptr<engine::Window> GameApp::OpenWindow(const engine::WindowOptions&
         return nullptr;
     }
     engine::RenderSystem::Of(*engine_).SetRenderer(window->TakeRenderer());
-    audio.StartOpeningDevice();
     audio.UseBackend(engine::AudioBackendKind::Device);
     return window;
 }

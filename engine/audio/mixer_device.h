@@ -29,13 +29,13 @@ public:
     /// Opens the default audio device for playback; false with `error` when
     /// it cannot (no device, no driver). Replaces an open decoder session.
     bool OpenPlayback(std::string& error);
-    /// Begins opening the default device for playback on a worker thread:
-    /// finding out that no device answers can take a tenth of a second, which
-    /// then overlaps the caller's own start-up. Every other call waits for it
-    /// first; the next OpenPlayback returns its outcome. SDL's video (and with
-    /// it the event subsystem audio shares) must already be started, and the
-    /// main thread must not start or stop SDL subsystems or set hints until
-    /// that wait.
+    /// Begins opening the default device for playback on a worker thread, so
+    /// that finding a device (or that none answers) overlaps the caller's own
+    /// work. Every other call waits for it first; the next OpenPlayback
+    /// returns its outcome. SDL's video (and with it the event subsystem
+    /// audio shares) must already be started, and until that wait the main
+    /// thread must make no SDL call that changes SDL's state (subsystems,
+    /// hints, windows or renderers, which add hint entries).
     void StartOpeningPlayback();
     /// Begins loading SDL_mixer on a worker thread; it touches no SDL state,
     /// so it may run beside SDL's video start, before StartOpeningPlayback.

@@ -8,11 +8,7 @@ namespace {
 // SDL_mixer 2's soname.
 constexpr const char* kSoname = "libSDL2_mixer-2.0.so.0";
 
-struct Loaded {
-    Mixer table;
-    std::string error;
-    bool ok = false;
-};
+using Loaded = LoadedFunctions<Mixer>;
 
 Loaded Load() {
     Loaded out;
@@ -31,11 +27,7 @@ Loaded Load() {
 
 const Mixer* LoadMixer(std::string& error) {
     static const Loaded loaded = Load();
-    if (!loaded.ok) {
-        error = loaded.error;
-        return nullptr;
-    }
-    return &loaded.table;
+    return loaded.Get(error);
 }
 
 }  // namespace engine::audio_detail

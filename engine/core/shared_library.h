@@ -35,4 +35,20 @@ private:
     void* handle_ = nullptr;
 };
 
+/// A table of functions filled from shared libraries once (a loader keeps
+/// it in a function-local static), or why that failed.
+template <class Table>
+struct LoadedFunctions {
+    Table table;
+    std::string error;
+    bool ok = false;
+
+    /// The table, or null with `why` set to the reason it failed.
+    const Table* Get(std::string& why) const {
+        if (ok) return &table;
+        why = error;
+        return nullptr;
+    }
+};
+
 }  // namespace engine

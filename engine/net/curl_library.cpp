@@ -8,11 +8,7 @@ namespace {
 // libcurl's soname has stayed 4 across its 7.x and 8.x releases.
 constexpr const char* kSoname = "libcurl.so.4";
 
-struct Loaded {
-    Curl table;
-    std::string error;
-    bool ok = false;
-};
+using Loaded = LoadedFunctions<Curl>;
 
 Loaded Load() {
     Loaded out;
@@ -35,11 +31,7 @@ Loaded Load() {
 
 const Curl* LoadCurl(std::string& error) {
     static const Loaded loaded = Load();
-    if (!loaded.ok) {
-        error = loaded.error;
-        return nullptr;
-    }
-    return &loaded.table;
+    return loaded.Get(error);
 }
 
 }  // namespace engine::net_detail

@@ -61,10 +61,10 @@ bool SetWindowHints(const WindowOptions& options) {
     // a software GL (no GPU) costs far more than the drawing (5.4 ms against
     // 0.3 ms for a 720x1280 present). Present the surface directly;
     // $SDL_FRAMEBUFFER_ACCELERATION still decides when set. Only a window's
-    // surface reads this hint, so an accelerated renderer is unaffected. It is
-    // set here, before the sound device opens on another thread, because SDL's
-    // hints are not safe to change while another thread reads them, and the
-    // renderer may still fall back to software after finding its GL on the CPU.
+    // surface reads this hint, so an accelerated renderer is unaffected; it
+    // is set here for every window, not later by a renderer that falls back
+    // to software (its GL found on the CPU), because SDL's hints are not safe
+    // to change while another thread reads them.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // $SDL_RENDER_DRIVER, when set, still chooses the renderer.
     bool software = options.softwareRenderer;

@@ -184,15 +184,7 @@ void ParticleSystem::Emit(int count) {
 
 Vec2 ParticleSystem::EmitterPosition() const {
     if (settings_.simulationSpace == SimulationSpace::Local || !gameObject()) return {};
-    const Transform& t = transform();
-    const unsigned version = t.version();
-    if (!emitterKnown_ || emitterVersion_ != version || emitterParent_ != t.parent()) {
-        emitterPosition_ = t.position().xy();
-        emitterVersion_ = version;
-        emitterParent_ = t.parent();
-        emitterKnown_ = true;
-    }
-    return emitterPosition_;
+    return transform().position().xy();
 }
 
 float ParticleSystem::EmitterRotation() const {

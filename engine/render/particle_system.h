@@ -198,12 +198,6 @@ private:
     float emitDebt_ = 0.0f;  // fraction of a particle owed by the rate
     Vec2 lastEmitterPosition_;
     bool hasLastPosition_ = false;
-    // EmitterPosition as of the transform's version (and parent): an emitter
-    // standing still does not walk its hierarchy every frame.
-    mutable Vec2 emitterPosition_;
-    mutable const Transform* emitterParent_ = nullptr;
-    mutable unsigned emitterVersion_ = 0;
-    mutable bool emitterKnown_ = false;
     bool playing_ = false;
     bool emitting_ = false;
     bool seeded_ = false;

@@ -15,11 +15,7 @@ constexpr const char* kAvcodec = "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSIO
 constexpr const char* kAvformat = "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
 constexpr const char* kSwscale = "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR);
 
-struct Loaded {
-    Ffmpeg table;
-    std::string error;
-    bool ok = false;
-};
+using Loaded = LoadedFunctions<Ffmpeg>;
 
 Loaded Load() {
     Loaded out;
@@ -44,11 +40,7 @@ Loaded Load() {
 
 const Ffmpeg* LoadFfmpeg(std::string& error) {
     static const Loaded loaded = Load();
-    if (!loaded.ok) {
-        error = loaded.error;
-        return nullptr;
-    }
-    return &loaded.table;
+    return loaded.Get(error);
 }
 
 }  // namespace engine::video_detail
