@@ -309,12 +309,15 @@ int GameApp::RunVerify() {
     if (!LevelRangeExists(settings.to)) return 1;
     settings.stopRequested = [] { return g_stop.load(); };
     std::string error;
-    if (!LoadVerifyExemptions(settings, error))
-        std::fprintf(stderr, "inkway: %s (no level is exempt)\n", error.c_str());
+    if (!LoadVerifySettings(settings, error)) {
+        std::fprintf(stderr, "inkway: %s\n", error.c_str());
+        return 1;
+    }
+    settings.ignorePending = options_.verifyIgnorePending;
     const auto started = std::chrono::steady_clock::now();
     LevelVerifier verifier(*engine_, *watch_, *strokes_);
     const auto reports = verifier.Run(settings);
-    PrintVerifyTable(reports, std::cout);
+    PrintVerifyReport(verifier.lastRun(), settings, std::cout);
     PrintVerifyTiming(verifier.timing(), std::cout);
     std::cout << fmt::format(
         "whole run: {:.3f} s\n",
@@ -324,9 +327,7 @@ int GameApp::RunVerify() {
                      reports.size());
         return 130;
     }
-    for (const LevelReport& r : reports)
-        if (!r.passed) return 1;
-    return 0;
+    return verifier.lastRun().Passed() ? 0 : 1;
 }
 
 int GameApp::RunLevelSheet() {
