@@ -201,7 +201,7 @@ TEST_F(AppTest, EveryLevelPassesTheVerifierWithEitherSkin) {
     app->Frame();
     VerifySettings settings;
     std::string error;
-    ASSERT_TRUE(LoadVerifyExemptions(settings, error)) << error;
+    ASSERT_TRUE(LoadVerifySettings(settings, error)) << error;
     for (const char* skin : {"Skins/Swing_Balloon", "Skins/Swing_Propeller"}) {
         SCOPED_TRACE(skin);
         game().currentSwingObject = engine::Resources::Load(skin, error);
