@@ -278,6 +278,17 @@ TEST_F(AppTest, VerifierStopsWhenAskedAndRefusesLevelsThatDoNotExist) {
                           std::to_string(LastLevelNumber()) + ")"),
               std::string::npos)
         << errors;
+
+    // A range that starts after the last level checks nothing: refused too.
+    options.verifyTo = 0;
+    options.verifyFrom = LastLevelNumber() + 1;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(GameApp(options).Run(), 1);
+    const std::string late = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        late.find("--from " + std::to_string(LastLevelNumber() + 1) + " is beyond the last level"),
+        std::string::npos)
+        << late;
 }
 
 }  // namespace
