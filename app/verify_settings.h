@@ -27,6 +27,10 @@ struct PlaytestRules {
     float fanStepDegrees = 5.0f;
     std::vector<float> fanInkShares = {0.25f, 0.5f, 0.75f, 1.0f};
     std::vector<float> fanAspects = {9.0f / 19.5f, 3.0f / 4.0f};
+    /// On a level with timed hazards a lazy stroke is also let go after
+    /// these holds (seconds): the straight stroke and the drops after each,
+    /// the fan's strokes after each in turn.
+    std::vector<float> lazyHolds = {0.0f, 1.5f, 3.0f, 4.5f};
     /// Routes are compared after resampling to this many points; a mean
     /// distance up to `copyDistance` makes a copy.
     int routeSamples = 64;
