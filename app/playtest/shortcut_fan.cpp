@@ -15,16 +15,6 @@
 namespace playtest {
 namespace {
 
-/// The width:height a display aspect is written as ("9:19.5", "3:4").
-std::string AspectName(float aspect) {
-    for (float width : {9.0f, 3.0f, 1.0f, 10.0f, 2.0f}) {
-        const float height = width / aspect;
-        if (std::abs(height * 2.0f - std::round(height * 2.0f)) < 0.01f)
-            return fmt::format("{}:{}", width, std::round(height * 2.0f) / 2.0f);
-    }
-    return fmt::format("{:.3f}", aspect);
-}
-
 /// A shipped camera's width over height: the 9:16 display it is authored for.
 constexpr float kReferenceAspect = 9.0f / 16.0f;
 /// Strokes shorter than this do not run the character (the game drops them).
@@ -39,8 +29,8 @@ std::vector<FanDisplay> FanDisplays(const PlaytestRules& rules) {
     const engine::Vec2 centre = camera->transform().position().xy();
     // The verifier's display is 9:16, so the camera's size is the authored one.
     const float size = camera->orthographicSize();
-    for (float aspect : rules.fanAspects)
-        out.push_back({AspectName(aspect), DisplayView(centre, size, kReferenceAspect, aspect)});
+    for (const DisplayShape& shape : rules.fanDisplays)
+        out.push_back({shape.Name(), DisplayView(centre, size, kReferenceAspect, shape.aspect())});
     return out;
 }
 

@@ -35,7 +35,7 @@ struct FanDisplay {
     ViewRect view;
 };
 
-/// The displays of `rules.fanAspects` around the main camera of the level on stage.
+/// The views of `rules.fanDisplays` around the main camera of the level on stage.
 std::vector<FanDisplay> FanDisplays(const PlaytestRules& rules);
 
 /// Tries the lazy strokes on `level`, let go at once or, when `timed`,
