@@ -116,7 +116,7 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings, boo
     }
     report.sweep =
         RunReleaseSweep(player_, number, report.facts.route, settings.rules, settings.timeLimit);
-    report.shortcut = RunShortcuts(player_, report.facts, settings);
+    report.shortcut = RunShortcuts(player_, report.facts, settings, report.timed);
     return report;
 }
 
