@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace playtest {
 
@@ -23,11 +22,12 @@ std::vector<engine::Vec2> FingerPositions(const std::vector<engine::Vec2>& route
         const engine::Vec2 a = route[i - 1], b = route[i];
         const float segment = engine::Vec2::Distance(a, b);
         if (segment <= 1e-4f) continue;
-        // Steps along the segment, the last one kept clear of the corner so
-        // that the corner, a position of its own, is far enough from it to count.
-        for (float along = step; along < segment - 0.75f * step; along += step)
-            out.push_back(engine::Vec2::Lerp(a, b, along / segment));
-        out.push_back(b);
+        // Even steps of at most `step`, ending on the corner: a finger passes
+        // through it, so the stroke turns where the route does.
+        const int steps = static_cast<int>(std::ceil(segment / step - 1e-4f));
+        for (int k = 1; k <= steps; ++k)
+            out.push_back(
+                engine::Vec2::Lerp(a, b, static_cast<float>(k) / static_cast<float>(steps)));
     }
     return out;
 }

@@ -18,10 +18,10 @@ struct ViewRect {
     }
 };
 
-/// Positions of a finger that travels `route` at `speed` units per second,
-/// one per frame of `frameSeconds`: the first point, then every step along
-/// the route, each corner of the route on its own (a finger passes through
-/// it), and the last point. Empty for fewer than two points.
+/// Positions of a finger that travels `route` at about `speed` units per
+/// second, one per frame of `frameSeconds`: the first point, then even
+/// steps of at most speed x frameSeconds along each segment, each ending on
+/// the segment's corner. Empty for fewer than two points.
 std::vector<engine::Vec2> FingerPositions(const std::vector<engine::Vec2>& route, float speed,
                                           float frameSeconds);
 

@@ -20,6 +20,15 @@ Timing& Timing::operator+=(const Timing& o) {
     return *this;
 }
 
+Timing& Timing::operator-=(const Timing& o) {
+    frames -= o.frames;
+    runningFrames -= o.runningFrames;
+    wallSeconds -= o.wallSeconds;
+    runningWallSeconds -= o.runningWallSeconds;
+    gameSeconds -= o.gameSeconds;
+    return *this;
+}
+
 LevelPlayer::LevelPlayer(engine::Engine& engine, StrokePlayer& strokes)
     : engine_(engine), strokes_(strokes) {
     namespace ev = game_events;

@@ -28,6 +28,7 @@ struct Timing {
     double runningWallSeconds = 0.0;
     double gameSeconds = 0.0;
     Timing& operator+=(const Timing& o);
+    Timing& operator-=(const Timing& o);
 };
 
 enum class Outcome { Undecided, Win, Lose };

@@ -6,31 +6,6 @@
 
 #include "app/verify_settings.h"
 
-namespace engine {
-inline void to_json(nlohmann::json& j, const Vec2& v) { j = {v.x, v.y}; }
-inline void from_json(const nlohmann::json& j, Vec2& v) {
-    v.x = j.at(0).get<float>();
-    v.y = j.at(1).get<float>();
-}
-}  // namespace engine
-
-namespace playtest {
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelFacts, level, exists, start, hasGoal, goal,
-                                                startClass, goalClass, goalLevelOrAbove, route,
-                                                inkBudget, mirrored, mechanics, clockParts)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SweepResult, moments, wins, firstRelease,
-                                                longestLosingStretch, firstDecision, pathLength,
-                                                firstLoss)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ShortcutResult, tried, winner, winnerInk,
-                                                undecidedDrop)
-}  // namespace playtest
-
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelReport, level, passed, result, broken, fault,
-                                                pending, factsOnly, facts, movingParts, timed,
-                                                sweep, quickHint, shortcut, shortcutExempt,
-                                                offDisplay, nearestLevel, nearestDistance,
-                                                nearestMirrored, copyOf)
-
 bool LevelReport::WindowsKept(const VerifySettings& settings) const {
     const PlaytestRules& rules = settings.rules;
     if (sweep.moments == 0) return false;

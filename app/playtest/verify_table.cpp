@@ -121,6 +121,7 @@ void PrintVerifyReport(const VerifyRun& run, const VerifySettings& settings, std
                                          [](auto& a, auto& b) { return a.second < b.second; });
     const int existing = static_cast<int>(std::count_if(run.checked.begin(), run.checked.end(),
                                                         [](auto& r) { return r.facts.exists; }));
+    if (run.stopped) out << "\nstopped: the levels not checked yet are left out\n";
     out << fmt::format(
         "\n{} of {} levels pass; lazy strokes win {}; release windows kept {}; copies {}; most "
         "common placement {} {}\n",
