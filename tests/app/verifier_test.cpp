@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -322,6 +323,19 @@ TEST(WorkerPoolTest, AnswersComeBackInOrderAndADeadWorkerCostsOnlyItsTask) {
     work.setUp = [] { return false; };
     const playtest::PoolResult none = playtest::RunInWorkers(tasks, 2, work);
     for (const std::string& f : none.failures) EXPECT_FALSE(f.empty());
+}
+
+// A task marked "alone" has a worker to itself: none before it, none after.
+TEST(WorkerPoolTest, ATaskThatRunsAloneHasAWorkerOfItsOwn) {
+    std::vector<Json> tasks;
+    for (int i = 0; i < 9; ++i) tasks.push_back({{"n", i}, {"alone", i % 3 == 1}});
+    playtest::PoolWork work;
+    work.run = [](const Json&) { return Json{{"pid", static_cast<int>(getpid())}}; };
+    const playtest::PoolResult result = playtest::RunInWorkers(tasks, 2, work);
+    std::map<int, int> tasksOfWorker;
+    for (const Json& a : result.answers) ++tasksOfWorker[a.value("pid", 0)];
+    EXPECT_EQ(tasksOfWorker.count(0), 0u) << "every task answered";
+    for (int i = 1; i < 9; i += 3) EXPECT_EQ(tasksOfWorker[result.answers[i]["pid"]], 1) << i;
 }
 
 TEST(WorkerPoolTest, AStopRequestEndsTheRunWhileAWorkerIsStuck) {
