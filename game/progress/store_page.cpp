@@ -180,6 +180,11 @@ ItemSkin* StorePage::CurrentItemInUse() {
             return skin.get();
         }
     }
+    // Cell 0 goes in use once per page. Were its mark never to read back
+    // (a store that keeps nothing), asking again must not schedule it again:
+    // the page then keeps the skin it gave in memory.
+    if (defaultGiven_) return currentItemInUse.get();
+    defaultGiven_ = true;
     engine::Ref<StorePage> self(this);
     TaskUtil::Delay(StoreController::kDefaultInUseDelay, [self] {
         if (!self || self->listItemSkin.empty() || !self->listItemSkin.front()) return;
