@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "engine/render/particle_system.h"
 #include "engine/ui/text.h"
@@ -111,6 +113,82 @@ TEST_F(RandomUnlockTest, NeverLandsOnAnOwnedSkin) {
     }
     EXPECT_EQ(store->countRandom, 6);
     EXPECT_NE(Cell(Characters(), 2).IsUnlock(), Cell(Characters(), 4).IsUnlock());
+}
+
+TEST_F(RandomUnlockTest, ThePrizeIsStoredWithThePaymentAndTheHopsOnlyShowIt) {
+    LocalStorage::SetNumberOfCoin(130);
+    ItemSkin& before = Cell(Characters(), 0);
+    store->OnClickUnlockRandom();
+    ASSERT_TRUE(popup->isRandomItem);
+    // Before a single hop: 100 coins gone, one coin skin owned and in use in
+    // its place, the next step stored. A quit now keeps all of it.
+    EXPECT_EQ(Saved().GetInt("NumberOfCoinKey", -1), 30);
+    EXPECT_EQ(Saved().GetInt("UnlockRandomTimes", -1), 2);
+    ItemSkin* prize = nullptr;
+    for (int i = 1; i < 6; ++i)
+        if (Cell(Characters(), i).IsUnlock()) {
+            EXPECT_EQ(prize, nullptr) << "two prizes";
+            prize = &Cell(Characters(), i);
+        }
+    ASSERT_NE(prize, nullptr);
+    EXPECT_TRUE(prize->IsInUse());
+    EXPECT_FALSE(before.IsInUse());
+    // The cells keep their look until the last hop, which lands on the prize.
+    EXPECT_TRUE(Shown(prize->iconLock));
+    EXPECT_TRUE(Shown(before.iconTick));
+    while (popup->isRandomItem) engine.Frame();
+    EXPECT_TRUE(Near(store->frameRandom->transform().position(), prize->transform().position()));
+    EXPECT_TRUE(Shown(prize->iconTick));
+    EXPECT_FALSE(Shown(prize->iconLock) || Shown(before.iconTick));
+    EXPECT_EQ(controller->currentSwingObject.get(), prize->itemSkinTemplate.get());
+    EXPECT_EQ(store->unlockRandomPriceText->text(), "150");
+}
+
+// Switching tabs while the frame hops: the prize goes in use on its own
+// page, and each page keeps exactly one skin in use, in cells and keys.
+TEST_F(RandomUnlockTest, SwitchingTabsDuringTheHopsLeavesOneSkinInUsePerPage) {
+    LocalStorage::SetNumberOfCoin(100);
+    store->OnClickUnlockRandom();
+    RunSeconds(0.5f);
+    store->OnClickTab(store->listTab[1].get());
+    RunSeconds(3.0f);  // the hops end with the lines tab chosen
+    store->OnClickTab(store->listTab[0].get());
+    for (StorePage* page : {&Characters(), &Lines()}) {
+        int stored = 0, ticks = 0;
+        for (const auto& cell : page->listItemSkin) {
+            stored += Saved().GetInt(cell->key + "_isInUse", 0) == 1;
+            ticks += Shown(cell->iconTick);
+        }
+        EXPECT_EQ(stored, 1) << ItemSkinTypeName(page->itemSkinType);
+        EXPECT_EQ(ticks, 1) << ItemSkinTypeName(page->itemSkinType);
+    }
+    EXPECT_TRUE(Cell(Lines(), 0).IsInUse());
+    EXPECT_FALSE(Cell(Characters(), 0).IsInUse());
+}
+
+// Whatever step the save holds, the price is a row of the table and the
+// step after an unlock is one too.
+TEST_F(RandomUnlockTest, AStoredStepOutsideTheTableReadsAsItsNearestRow) {
+    const struct {
+        int stored;
+        const char* price;
+        int after;
+    } cases[] = {{std::numeric_limits<int>::max(), "1200", std::numeric_limits<int>::max()},
+                 {7, "1200", 7},
+                 {0, "100", 2},
+                 {-5, "100", 2},
+                 {std::numeric_limits<int>::min(), "100", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        for (int i = 1; i < 6; ++i) Cell(Characters(), i).SetIsUnlock(false);
+        StoreController::SetUnlockRandomTimes(c.stored);
+        store->UpdateUI();
+        EXPECT_EQ(store->unlockRandomPriceText->text(), c.price);
+        LocalStorage::SetNumberOfCoin(1200);
+        ASSERT_NE(Unlock(), nullptr);
+        EXPECT_EQ(LocalStorage::NumberOfCoin(), 1200 - std::stoi(c.price));
+        EXPECT_EQ(Saved().GetInt("UnlockRandomTimes", 0), c.after);
+    }
 }
 
 TEST_F(RandomUnlockTest, RefusedClicksTakeNothing) {
