@@ -1,13 +1,13 @@
 #include "engine/prefs/preference_store.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
 #include <map>
 #include <optional>
 #include <type_traits>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "engine/core/context.h"
 #include "engine/core/log.h"
@@ -111,21 +111,22 @@ public:
         }
         sqlite::StatementUse use(upsert_);
         int code = use.BindText(1, key);
-        if (code == SQLITE_OK) code = std::visit(
-            [&use](const auto& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, int32_t>) {
-                    int c = use.BindText(2, kIntType);
-                    return c == SQLITE_OK ? use.BindInt(3, v) : c;
-                } else if constexpr (std::is_same_v<T, float>) {
-                    int c = use.BindText(2, kFloatType);
-                    return c == SQLITE_OK ? use.BindDouble(3, static_cast<double>(v)) : c;
-                } else {
-                    int c = use.BindText(2, kStringType);
-                    return c == SQLITE_OK ? use.BindText(3, v) : c;
-                }
-            },
-            *value);
+        if (code == SQLITE_OK)
+            code = std::visit(
+                [&use](const auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, int32_t>) {
+                        int c = use.BindText(2, kIntType);
+                        return c == SQLITE_OK ? use.BindInt(3, v) : c;
+                    } else if constexpr (std::is_same_v<T, float>) {
+                        int c = use.BindText(2, kFloatType);
+                        return c == SQLITE_OK ? use.BindDouble(3, static_cast<double>(v)) : c;
+                    } else {
+                        int c = use.BindText(2, kStringType);
+                        return c == SQLITE_OK ? use.BindText(3, v) : c;
+                    }
+                },
+                *value);
         if (code == SQLITE_OK) code = use.Step();
         return code == SQLITE_DONE ? std::string() : sqlite::ErrorText(db_.get(), code);
     }
@@ -358,7 +359,8 @@ void PreferenceStore::WriteTogether(const std::function<void()>& writes) {
 void PreferenceStore::ReportRefused(std::string_view key, const std::string& reason) {
     if (refusalLogged_) return;
     refusalLogged_ = true;
-    const std::string what = key.empty() ? std::string("a transaction") : fmt::format("key '{}'", key);
+    const std::string what =
+        key.empty() ? std::string("a transaction") : fmt::format("key '{}'", key);
     log::Error(kLog,
                "cannot write {} in {}: {}; keeping changes in memory and trying the file again "
                "at the next write",
@@ -369,7 +371,8 @@ std::vector<PreferenceStore::Entry> PreferenceStore::Entries() const {
     std::vector<Entry> stored = statements_ ? statements_->All() : std::vector<Entry>{};
     if (unsaved_.empty() && transaction_.empty()) return stored;
     std::map<std::string, Value, std::less<>> merged;
-    for (Entry& entry : stored) merged.insert_or_assign(std::move(entry.key), std::move(entry.value));
+    for (Entry& entry : stored)
+        merged.insert_or_assign(std::move(entry.key), std::move(entry.value));
     for (const KeptMap* kept : {&unsaved_, &transaction_})
         for (const auto& [key, value] : *kept) {
             if (value) {

@@ -221,7 +221,8 @@ void StoreController::OnClickUnlockRandom() {
         prize->SetIsUnlock(true);
         if (prizePage)
             for (const engine::Ref<ItemSkin>& other : prizePage->listItemSkin)
-                if (other && other.get() != prize.get() && other->IsInUse()) other->SetIsInUse(false);
+                if (other && other.get() != prize.get() && other->IsInUse())
+                    other->SetIsInUse(false);
         prize->SetIsInUse(true);
         AdvanceRandomTimes();
     });

@@ -252,8 +252,8 @@ TEST(RefusedWriteTest, LogsOnceKeepsEveryValueReadableAndRetriesAtTheNextWrite) 
     EXPECT_EQ(store->GetInt("ShopItem_0_isInUse", -1), 1);
     EXPECT_EQ(store->GetFloat("dino_hiscore", 0), 12.5f);
     EXPECT_FALSE(store->HasKey("Name"));
-    EXPECT_EQ(store->Entries(), (std::vector<PreferenceStore::Entry>{
-                                    {"ShopItem_0_isInUse", 1}, {"dino_hiscore", 12.5f}}));
+    EXPECT_EQ(store->Entries(), (std::vector<PreferenceStore::Entry>{{"ShopItem_0_isInUse", 1},
+                                                                     {"dino_hiscore", 12.5f}}));
     EXPECT_EQ(PreferenceStore::Open(dir.path())->GetString("Name", ""), "before");
 
     AcceptWrites(other);
