@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "engine/ui/text.h"
@@ -19,6 +20,7 @@
 #include "game/level_play/item_collect.h"
 #include "game/level_play/level.h"
 #include "game/progress/local_storage.h"
+#include "game/progress/pending_win_reward.h"
 #include "game/scene_links.h"
 #include "game/services/bridge.h"
 #include "game/ui/base_ui.h"
@@ -65,6 +67,7 @@ void GameController::Awake() {
         LocalStorage::SetCurrentLevelID(LocalStorage::CurrentLevelID() + 1);
     }
     currentLevelID = LocalStorage::CurrentLevelID();
+    PendingWinReward::PayLeftover();
 }
 
 void GameController::Start() {
@@ -357,11 +360,20 @@ void GameController::DOWin(bool isSkip) {
             });
         },
         isSkip);
-    if (!level->isLevelBonus) {
-        NextLevelData();
-    } else {
-        MarkBonusPassed(listLevelBonusData, currentLevelBonusData);
-    }
+    // The advance and the coins the win screen will pay are stored together:
+    // a quit before the screen pays them pays them at the next start.
+    engine::prefs::Current().WriteTogether([this, level] {
+        if (!level->isLevelBonus) {
+            NextLevelData();
+        } else {
+            MarkBonusPassed(listLevelBonusData, currentLevelBonusData);
+        }
+        PendingWinReward::Set(WinPaysCoins() ? level->coinEarned : 0);
+    });
+}
+
+bool GameController::WinPaysCoins() const {
+    return currentLevelID - 1 >= LocalStorage::CurrentLevelID() || isPlayNewLevel;
 }
 
 void GameController::ShowWinScreen(const engine::Ref<Level>& decided) {

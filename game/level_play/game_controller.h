@@ -167,8 +167,12 @@ public:
     bool StayAtBoxWin();
     /// Wins, or loses when a listed item is not collected.
     void CheckItemCollect();
-    /// Wins the attempt (ignored once decided); progress is stored at once.
+    /// Wins the attempt (ignored once decided); progress is stored at once,
+    /// with the coins the win screen will pay (PendingWinReward).
     void DOWin(bool isSkip);
+    /// After a win: the win screen shows its reward (the level was the newest) rather than
+    /// only Next of a replay.
+    bool WinPaysCoins() const;
     /// Loses the attempt (ignored once decided); the level reloads under a fade.
     /// A trap passes the lose type and the head animation it chose.
     void DOLose(std::optional<LoseType> loseType = std::nullopt, std::string animation = {});
