@@ -14,6 +14,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "game/progress/owned_keys.h"
 
 namespace engine {
 class AudioClip;
@@ -33,7 +34,7 @@ public:
     /// The one live controller; a second one destroys itself when it wakes.
     static engine::Ref<DinoGameController> Instance;
     /// Preference key of the best score (float).
-    static constexpr std::string_view HiscoreKey = "dino_hiscore";
+    static constexpr std::string_view HiscoreKey = DinoGameKeys::HiScoreKey;
 
     /// Speed at the start of a run, world units per second.
     float initialGameSpeed = 5.0f;

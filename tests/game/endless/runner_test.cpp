@@ -1,9 +1,11 @@
 // The runner of the game's template, driven frame by frame: the first tap,
 // the speed and score, the jump, game over with the best score, replay.
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/text.h"
 #include "game/endless/animated_sprite.h"
 #include "game/endless/despawn.h"
 #include "game/events/game_events.h"
@@ -102,6 +104,28 @@ TEST_F(RunnerTest, GameOverStoresAHigherBestLeavesAHigherOneAndReplayRunsAtOnce)
     for (int i = 0; i < 600 && overScore < 0; ++i) engine.Frame();
     ASSERT_GT(overScore, 0.0f);
     EXPECT_FLOAT_EQ(store->GetFloat(DinoGameController::HiscoreKey, 0), 500.0f);
+}
+
+// A best score the game could never have stored reads as 0: the screen
+// shows "0000" and the next game over stores its own score.
+TEST_F(RunnerTest, ADamagedStoredBestReadsAsZeroAndTheNextRunReplacesIt) {
+    for (float stored : {1e30f, std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), -5.0f, 2e9f}) {
+        SCOPED_TRACE(stored);
+        store->SetFloat(DinoGameController::HiscoreKey, stored);
+        engine::Text* best = Make("Best")->AddComponent<engine::Text>();
+        DinoGameController& g = StartRunner();
+        g.hiScoreText = engine::Ref<engine::Text>(best);
+        g.UpdateHiscore();
+        EXPECT_EQ(best->text(), "0000");
+        Tap();
+        for (int i = 0; i < 600 && g.GameSpeed() > 0.0f; ++i) engine.Frame();
+        ASSERT_EQ(g.GameSpeed(), 0.0f) << "the first crate ends the run";
+        EXPECT_FLOAT_EQ(store->GetFloat(DinoGameController::HiscoreKey, 0), g.score);
+        EXPECT_EQ(best->text(), DinoGameController::FormatScore(g.score));
+        scene().DestroyImmediate(runnerObject);
+        engine.Frame();
+    }
 }
 
 TEST_F(RunnerTest, ASecondRunnerDestroysItselfAndTheFirstStaysTheInstance) {
