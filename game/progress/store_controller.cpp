@@ -7,6 +7,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/resources/type_registry.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "game/audio/sound_controller.h"
 #include "game/events/game_events.h"
@@ -193,7 +194,11 @@ void StoreController::OnClickTab(Tab* tab) {
 void StoreController::UpdateBtnUnlockRandomStatus() {
     if (!btnUnlockRandom) return;
     Page* page = currentStorePage ? currentStorePage->currentPage.get() : nullptr;
-    btnUnlockRandom->SetInteractable(page && !page->IsUnlockAll());
+    const bool on = page && !page->IsUnlockAll();
+    btnUnlockRandom->SetInteractable(on);
+    // The tint alone leaves an orange button orange: an off button also fades.
+    if (auto* group = btnUnlockRandom->gameObject()->GetComponent<engine::CanvasGroup>())
+        group->SetAlpha(on ? 1.0f : kOffButtonAlpha);
 }
 
 void StoreController::OnClickUnlockRandom() {

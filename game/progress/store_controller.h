@@ -55,6 +55,8 @@ public:
     static constexpr float kHopSeconds = 0.15f;
     /// Hops per candidate.
     static constexpr int kHopsPerCandidate = 3;
+    /// Alpha of the random-unlock button while it is off (with its grey tint).
+    static constexpr float kOffButtonAlpha = 0.55f;
     /// Delay before a page found without a skin in use gets its first one.
     static constexpr float kDefaultInUseDelay = 0.001f;
 

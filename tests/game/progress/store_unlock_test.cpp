@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/render/particle_system.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_line.h"
 #include "game/level_play/level.h"
@@ -266,6 +267,32 @@ TEST_F(StoreTest, TheMainMenuAndTheInGameFormsDifferOnlyInTheCoinCounter) {
         RunSeconds(0.3f);
         EXPECT_EQ(ui->coinGroup->activeSelf(), c.counterAfter) << c.onMainMenu;
         EXPECT_FALSE(popup->isActive);
+    }
+}
+
+// Over the gameplay screen or level select the counter's own place is the
+// dimmed SKINS button: while the store is open it stands in the panel.
+TEST_F(StoreTest, TheInGameFormMovesTheCounterIntoThePanelAndBack) {
+    engine::GameObject* home = Make("Hud", &canvasObject->transform());
+    ui->coinGroup->transform().SetParent(&home->transform(), false);
+    engine::GameObject* other = Make("Other", &home->transform());
+    engine::RectTransform& rect = engine::RectTransform::Of(*ui->coinGroup);
+    rect.SetAnchors({1, 1}, {1, 1});
+    rect.SetPivot({1, 1});
+    rect.SetAnchoredPosition({-36, -40});
+    for (bool onMainMenu : {false, true}) {
+        SCOPED_TRACE(onMainMenu);
+        popup->OnOpen(onMainMenu);
+        EXPECT_EQ(ui->coinGroup->transform().parent(),
+                  onMainMenu ? &home->transform() : &popup->coinSlot->transform());
+        RunSeconds(0.9f);
+        popup->OnClickClose();
+        RunSeconds(0.3f);
+        EXPECT_EQ(ui->coinGroup->transform().parent(), &home->transform());
+        EXPECT_EQ(ui->coinGroup->transform().GetSiblingIndex(), 0);
+        EXPECT_EQ(other->transform().GetSiblingIndex(), 1);
+        EXPECT_EQ(rect.anchoredPosition(), (engine::Vec2{-36, -40}));
+        EXPECT_EQ(rect.pivot(), (engine::Vec2{1, 1}));
     }
 }
 
