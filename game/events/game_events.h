@@ -13,7 +13,7 @@
 //   outcomeDecided   GameController, when the attempt is won or lost
 //   screenShown/Hidden  BaseUI, when a screen's content is shown or hidden
 //   popupOpened/Closed  BasePopup, at the start of an open, at the end of a close
-//   coinsChanged, hintsChanged  GameController.OnCoinChanged / OnHintChanged
+//   coinsChanged, hintsChanged  Wallet, whenever a stored count moves
 //   itemCollected    ItemCollect, when the character takes it
 //   hintShown        Level, when its hint line is shown
 //   adLoaded, adShown, adRewarded, adClosed, adFailed, adPaid

@@ -413,26 +413,3 @@ void GameController::ReloadAfterLose(const engine::Ref<Level>& decided) {
         }
     });
 }
-
-// --- Coins and hints ---
-
-void GameController::OnCoinChanged(int value, bool inFlyView) {
-    const int before = LocalStorage::NumberOfCoin();
-    LocalStorage::SetNumberOfCoin(engine::SaturatingAdd(before, value));
-    const int after = LocalStorage::NumberOfCoin();
-    if (after != before) game_events::coinsChanged.Emit({after, after - before});
-    if (!inFlyView) OnUpdateCoinText();
-}
-
-void GameController::OnUpdateCoinText() {
-    if (UIController* ui = Ui())
-        if (ui->coinText) ui->coinText->SetText(std::to_string(LocalStorage::NumberOfCoin()));
-}
-
-void GameController::OnHintChanged(int value) {
-    const int before = LocalStorage::NumberOfHint();
-    LocalStorage::SetNumberOfHint(engine::SaturatingAdd(before, value));
-    const int after = LocalStorage::NumberOfHint();
-    if (after != before) game_events::hintsChanged.Emit({after, after - before});
-    if (GamePlay* screen = GameScreen()) screen->UpdateUIButtonHint();
-}

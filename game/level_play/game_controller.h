@@ -8,8 +8,7 @@
 // reads the pointer, builds `pointsList` within the ink budget and around
 // blocking geometry, and hands a long enough path to the level.
 //
-// Coins and hints change only through OnCoinChanged and OnHintChanged.
-// It raises the game's level, path, outcome and counter signals
+// It raises the game's level, path and outcome signals
 // (game/events/game_events.h) at the moment it decides each.
 //
 // Every call into a screen, popup or controller (UIController, its screens,
@@ -173,14 +172,7 @@ public:
     /// A trap passes the lose type and the head animation it chose.
     void DOLose(std::optional<LoseType> loseType = std::nullopt, std::string animation = {});
 
-    // --- Coins, hints, line skin ---
-    /// Adds `value` (may be negative) to the stored coins; refreshes the counter unless
-    /// `inFlyView`.
-    void OnCoinChanged(int value, bool inFlyView);
-    /// Shows the stored coin count on the screen controller's counter.
-    void OnUpdateCoinText();
-    /// Adds `value` to the stored hint count and refreshes the hint button.
-    void OnHintChanged(int value);
+    // --- Line skin ---
     /// Applies a line skin: the colour of `line` and the pen-tip effect.
     void UpdateLineData(const LineData& lineData);
 

@@ -14,6 +14,7 @@
 #include "game/progress/local_storage.h"
 #include "game/progress/store_page.h"
 #include "game/progress/store_popup.h"
+#include "game/progress/wallet.h"
 #include "game/services/bridge.h"
 #include "game/ui/ui_controller.h"
 
@@ -195,7 +196,7 @@ void StoreController::UpdateBtnUnlockRandomStatus() {
 void StoreController::OnClickUnlockRandom() {
     if (CoinsFlying() || (popup && popup->isRandomItem)) return;
     const int price = CurrentPrice();
-    if (LocalStorage::NumberOfCoin() < price) return;
+    if (Wallet::Coins() < price) return;
     Page* page = currentStorePage ? currentStorePage->currentPage.get() : nullptr;
     if (!page) return;
     std::vector<engine::Ref<ItemSkin>> candidates;
@@ -203,11 +204,7 @@ void StoreController::OnClickUnlockRandom() {
         if (skin && skin->unlockType == ItemSkin::UnlockType::Coin && !skin->IsUnlock())
             candidates.push_back(skin);
     if (candidates.empty()) return;
-    if (GameController* gc = GameController::instance.get()) {
-        gc->OnCoinChanged(-price, false);
-    } else {
-        LocalStorage::SetNumberOfCoin(LocalStorage::NumberOfCoin() - price);
-    }
+    Wallet::SpendCoins(price);
     countRandom = 0;
     StartTask(RandomItem(std::move(candidates)));
 }

@@ -59,6 +59,7 @@ void GamePlay::Awake() {
     // The item slots follow the level on stage.
     game_events::levelLoaded.Connect(*this, [this](const auto&) { SetUpItemCollectSuggest(); });
     game_events::levelUnloaded.Connect(*this, [this](const auto&) { ResetItemCollectSuggest(); });
+    game_events::hintsChanged.Connect(*this, [this](const auto&) { UpdateUIButtonHint(); });
 }
 
 void GamePlay::Start() {

@@ -11,6 +11,7 @@
 #include "game/progress/local_storage.h"
 #include "game/progress/store_controller.h"
 #include "game/progress/store_popup.h"
+#include "game/progress/wallet.h"
 #include "game/ui/picker_wheel.h"
 #include "game/ui/task_util.h"
 #include "game/ui/ui_controller.h"
@@ -76,8 +77,7 @@ void RewardSpin::Rewarded(Callback callback) {
         case RewardType::Coin: {
             UIController* ui = UIController::instance.get();
             if (!ui) {
-                LocalStorage::SetNumberOfCoin(
-                    engine::SaturatingAdd(LocalStorage::NumberOfCoin(), amount));
+                Wallet::AddCoins(amount);
                 if (callback) callback();
                 return;
             }
@@ -93,12 +93,7 @@ void RewardSpin::Rewarded(Callback callback) {
             return;
         }
         case RewardType::Hint:
-            if (GameController* gc = GameController::instance.get()) {
-                gc->OnHintChanged(amount);
-            } else {
-                LocalStorage::SetNumberOfHint(
-                    engine::SaturatingAdd(LocalStorage::NumberOfHint(), amount));
-            }
+            Wallet::AddHints(amount);
             TaskUtil::Delay(kHintCallbackDelay, std::move(callback));
             return;
         case RewardType::Skin:

@@ -21,6 +21,7 @@
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/progress/local_storage.h"
+#include "game/progress/wallet.h"
 #include "game/scene_links.h"
 #include "game/services/bridge.h"
 #include "game/services/cross_ads_panel.h"
@@ -335,10 +336,8 @@ void Win::OnClickBack() {
     auto step = [self] {
         if (!self) return;
         self->OnClose();
-        if (GameController* gc = Controller()) {
-            gc->DestroyLevel();
-            gc->OnCoinChanged(self->coinEarned, false);
-        }
+        if (GameController* gc = Controller()) gc->DestroyLevel();
+        Wallet::AddCoins(self->coinEarned);
         UIController* controller = Ui();
         // Without a level select the main menu keeps the game playable.
         if (controller)
