@@ -6,9 +6,9 @@
 #pragma once
 
 #include "game/audio/sound_controller.h"
+#include "game/common/callback.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
-#include "game/ui/callback.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 

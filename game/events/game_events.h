@@ -41,7 +41,7 @@
 #include <string_view>
 
 #include "engine/core/signal.h"
-#include "game/level_play/lose_type.h"
+#include "game/events/lose_type.h"
 
 class Level;
 class BaseUI;

@@ -14,6 +14,7 @@
 #include "engine/resources/resources.h"
 #include "engine/ui/text.h"
 #include "game/audio/sound_controller.h"
+#include "game/common/task_util.h"
 #include "game/events/game_events.h"
 #include "game/level_play/character_controller.h"
 #include "game/level_play/item_collect.h"
@@ -23,7 +24,6 @@
 #include "game/services/bridge.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_play.h"
-#include "game/ui/task_util.h"
 #include "game/ui/ui_controller.h"
 
 engine::Ref<GameController> GameController::instance;

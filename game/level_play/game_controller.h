@@ -27,7 +27,7 @@
 #include "engine/core/math.h"
 #include "engine/resources/record_type.h"
 #include "engine/resources/template.h"
-#include "game/level_play/lose_type.h"
+#include "game/events/lose_type.h"
 
 namespace engine {
 template <typename T>

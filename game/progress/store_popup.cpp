@@ -15,6 +15,7 @@
 #include "engine/ui/ui_line.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/audio/sound_controller.h"
+#include "game/common/task_util.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/level_play/line_data.h"
@@ -24,7 +25,6 @@
 #include "game/progress/store_page.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_play.h"
-#include "game/ui/task_util.h"
 #include "game/ui/ui_controller.h"
 
 namespace {

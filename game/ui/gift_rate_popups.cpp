@@ -9,6 +9,7 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_image.h"
+#include "game/common/task_util.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/progress/item_skin.h"
@@ -16,7 +17,6 @@
 #include "game/progress/store_controller.h"
 #include "game/progress/store_popup.h"
 #include "game/services/bridge.h"
-#include "game/ui/task_util.h"
 #include "game/ui/ui_controller.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "engine/resources/type_registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_image.h"
+#include "game/common/task_util.h"
 #include "game/level_play/game_controller.h"
 #include "game/progress/item_skin.h"
 #include "game/progress/local_storage.h"
@@ -13,7 +14,6 @@
 #include "game/progress/store_popup.h"
 #include "game/progress/wallet.h"
 #include "game/ui/picker_wheel.h"
-#include "game/ui/task_util.h"
 #include "game/ui/ui_controller.h"
 
 void RewardSpin::Reflect(engine::ComponentType<RewardSpin>& type) {

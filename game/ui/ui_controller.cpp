@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
+#include "game/common/task_util.h"
 #include "game/events/game_events.h"
 #include "game/level_play/game_controller.h"
 #include "game/progress/fly_view_manager.h"
@@ -23,7 +24,6 @@
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_play.h"
-#include "game/ui/task_util.h"
 
 using scene_links::Controller;
 

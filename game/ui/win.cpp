@@ -18,6 +18,7 @@
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/audio/sound_controller.h"
+#include "game/common/task_util.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/progress/local_storage.h"
@@ -26,7 +27,6 @@
 #include "game/services/bridge.h"
 #include "game/services/cross_ads_panel.h"
 #include "game/ui/game_play.h"
-#include "game/ui/task_util.h"
 #include "game/ui/ui_controller.h"
 
 using scene_links::Controller;
