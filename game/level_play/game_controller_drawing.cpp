@@ -17,9 +17,9 @@
 #include "game/level_play/level.h"
 #include "game/level_play/line_data.h"
 #include "game/level_play/tutorial.h"
-#include "game/progress/store_popup.h"
 #include "game/scene_links.h"
 #include "game/ui/base_popup.h"
+#include "game/ui/store_popup.h"
 
 using scene_links::GameScreen;
 using scene_links::Sound;

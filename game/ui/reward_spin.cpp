@@ -8,12 +8,12 @@
 #include "engine/ui/ui_image.h"
 #include "game/common/task_util.h"
 #include "game/level_play/game_controller.h"
-#include "game/progress/item_skin.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/store_controller.h"
-#include "game/progress/store_popup.h"
 #include "game/progress/wallet.h"
+#include "game/ui/item_skin.h"
 #include "game/ui/picker_wheel.h"
+#include "game/ui/store_controller.h"
+#include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 void RewardSpin::Reflect(engine::ComponentType<RewardSpin>& type) {

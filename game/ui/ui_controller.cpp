@@ -16,14 +16,14 @@
 #include "game/common/task_util.h"
 #include "game/events/game_events.h"
 #include "game/level_play/game_controller.h"
-#include "game/progress/fly_view_manager.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/store_popup.h"
 #include "game/progress/wallet.h"
 #include "game/scene_links.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
+#include "game/ui/fly_view_manager.h"
 #include "game/ui/game_play.h"
+#include "game/ui/store_popup.h"
 
 using scene_links::Controller;
 

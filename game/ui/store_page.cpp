@@ -1,4 +1,4 @@
-#include "game/progress/store_page.h"
+#include "game/ui/store_page.h"
 
 #include <algorithm>
 #include <string>
@@ -11,7 +11,7 @@
 #include "engine/ui/page_scroll.h"
 #include "engine/ui/ui_image.h"
 #include "game/common/task_util.h"
-#include "game/progress/store_controller.h"
+#include "game/ui/store_controller.h"
 
 // --- Page ---
 

@@ -11,7 +11,7 @@
 #include "game/level_play/line_data.h"
 #include "game/level_play/swing_item.h"
 #include "game/progress/wallet.h"
-#include "tests/game/progress/store_fixture.h"
+#include "tests/game/ui/store_fixture.h"
 
 namespace storetest {
 namespace {

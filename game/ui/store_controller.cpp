@@ -1,4 +1,4 @@
-#include "game/progress/store_controller.h"
+#include "game/ui/store_controller.h"
 
 #include <string>
 
@@ -12,10 +12,10 @@
 #include "game/events/game_events.h"
 #include "game/level_play/game_controller.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/store_page.h"
-#include "game/progress/store_popup.h"
 #include "game/progress/wallet.h"
 #include "game/services/bridge.h"
+#include "game/ui/store_page.h"
+#include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/progress/item_skin.h"
+#include "game/ui/item_skin.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -10,10 +10,10 @@
 #include "game/level_play/game_controller.h"
 #include "game/level_play/line_data.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/store_controller.h"
-#include "game/progress/store_page.h"
-#include "game/progress/store_popup.h"
 #include "game/services/bridge.h"
+#include "game/ui/store_controller.h"
+#include "game/ui/store_page.h"
+#include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 namespace {
