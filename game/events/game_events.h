@@ -1,8 +1,9 @@
 // The game's typed events, in one place.
 //
 // Each signal is raised once, by the code that decides what it reports, and
-// only there; observers (the trace writer, screens, sounds, analytics later)
-// connect to it and never compare game state to find out what happened.
+// only there; observers (the trace writer, screens, sounds, analytics)
+// connect to it and never compare game state to find out what happened;
+// analytics and attribution observe them too (game/services/game_analytics.h).
 // Every signal carries one event struct, so a field can be added without
 // touching the observers that do not need it.
 //
@@ -16,6 +17,8 @@
 //   coinsChanged, hintsChanged  Wallet, whenever a stored count moves
 //   itemCollected    ItemCollect, when the character takes it
 //   hintShown        Level, when its hint line is shown
+//   hintRequested    GameController, when the player asks for the hint (not
+//                    the hint the first levels show by themselves)
 //   adLoaded, adShown, adRewarded, adClosed, adFailed, adPaid
 //                    AdsManager, on the main thread, for either ad source
 //   hazardChanged    a hazard (game/hazards), when its lethal part turns on or off
@@ -108,6 +111,10 @@ struct HintShown {
     Level& level;
 };
 
+struct HintRequested {
+    int level;  ///< GameController::currentLevelID.
+};
+
 /// Which ad source an ad event concerns.
 enum class AdSource { AdSdk, BackupAds };
 
@@ -176,6 +183,7 @@ inline engine::Signal<const CounterChanged&> coinsChanged;
 inline engine::Signal<const CounterChanged&> hintsChanged;
 inline engine::Signal<const ItemCollected&> itemCollected;
 inline engine::Signal<const HintShown&> hintShown;
+inline engine::Signal<const HintRequested&> hintRequested;
 inline engine::Signal<const AdEvent&> adLoaded;
 inline engine::Signal<const AdEvent&> adShown;
 inline engine::Signal<const AdEvent&> adRewarded;

@@ -21,7 +21,6 @@
 #include "game/level_play/level.h"
 #include "game/progress/local_storage.h"
 #include "game/scene_links.h"
-#include "game/services/bridge.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
@@ -172,7 +171,6 @@ void GameController::LoadLevel(int id) {
             if (instance && instance->currentLevel) instance->currentLevel->UseHint();
         });
     }
-    if (Bridge* bridge = Bridge::Instance()) bridge->SendEventLoadLevel(id);
 }
 
 void GameController::DestroyLevel() {
@@ -281,7 +279,7 @@ void GameController::GoOnAfterPassed() {
 void GameController::ShowHint() {
     if (currentLevel) currentLevel->UseHint();
     if (SoundController* sound = Sound()) sound->PlayAudioClip(sound->hintButton);
-    if (Bridge* bridge = Bridge::Instance()) bridge->SendEventShowHint(currentLevelID);
+    game_events::hintRequested.Emit(game_events::HintRequested{currentLevelID});
 }
 
 // --- Outcomes ---

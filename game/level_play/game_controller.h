@@ -8,7 +8,7 @@
 // reads the pointer, builds `pointsList` within the ink budget and around
 // blocking geometry, and hands a long enough path to the level.
 //
-// It raises the game's level, path and outcome signals
+// It raises the game's level, hint, path and outcome signals
 // (game/events/game_events.h) at the moment it decides each.
 //
 // Every call into a screen, popup or controller (UIController, its screens,
@@ -151,7 +151,7 @@ public:
     void NextLevel();
     /// Skips the level on stage under a fade (endless screen after the last level).
     void SkipLevel();
-    /// Shows the level's hint line and plays the hint sound.
+    /// Shows the level's hint line, plays the hint sound and raises hintRequested.
     void ShowHint();
     /// True when a bonus level is due now; it becomes currentLevelBonusData.
     bool CheckLevelBonus();
