@@ -15,7 +15,7 @@
 #include "game/endless/animated_sprite.h"
 #include "game/endless/dino_game_controller.h"
 #include "game/events/game_events.h"
-#include "game/scene_links.h"
+#include "game/ui/screen_links.h"
 
 void Player::Reflect(engine::ComponentType<Player>& type) {
     type.Field("jumpForce", &Player::jumpForce)

@@ -20,9 +20,9 @@
 #include "game/level_play/item_collect.h"
 #include "game/level_play/level.h"
 #include "game/progress/local_storage.h"
-#include "game/scene_links.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_play.h"
+#include "game/ui/screen_links.h"
 #include "game/ui/ui_controller.h"
 
 engine::Ref<GameController> GameController::instance;

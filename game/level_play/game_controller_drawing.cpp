@@ -17,8 +17,8 @@
 #include "game/level_play/level.h"
 #include "game/level_play/line_data.h"
 #include "game/level_play/tutorial.h"
-#include "game/scene_links.h"
 #include "game/ui/base_popup.h"
+#include "game/ui/screen_links.h"
 #include "game/ui/store_popup.h"
 
 using scene_links::GameScreen;

@@ -20,7 +20,7 @@
 #include "game/level_play/pose.h"
 #include "game/level_play/swing_item.h"
 #include "game/level_play/tutorial.h"
-#include "game/scene_links.h"
+#include "game/ui/screen_links.h"
 
 using scene_links::Controller;
 using scene_links::GameScreen;

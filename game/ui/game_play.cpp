@@ -19,8 +19,8 @@
 #include "game/level_play/item_collect.h"
 #include "game/level_play/item_collect_suggest.h"
 #include "game/level_play/level.h"
-#include "game/scene_links.h"
 #include "game/ui/base_popup.h"
+#include "game/ui/screen_links.h"
 #include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 

@@ -18,11 +18,11 @@
 #include "game/level_play/game_controller.h"
 #include "game/progress/local_storage.h"
 #include "game/progress/wallet.h"
-#include "game/scene_links.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/fly_view_manager.h"
 #include "game/ui/game_play.h"
+#include "game/ui/screen_links.h"
 #include "game/ui/store_popup.h"
 
 using scene_links::Controller;

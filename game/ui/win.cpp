@@ -23,10 +23,10 @@
 #include "game/level_play/level.h"
 #include "game/progress/local_storage.h"
 #include "game/progress/wallet.h"
-#include "game/scene_links.h"
 #include "game/services/bridge.h"
 #include "game/services/cross_ads_panel.h"
 #include "game/ui/game_play.h"
+#include "game/ui/screen_links.h"
 #include "game/ui/ui_controller.h"
 
 using scene_links::Controller;
