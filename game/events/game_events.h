@@ -21,6 +21,9 @@
 //                    the hint the first levels show by themselves)
 //   adLoaded, adShown, adRewarded, adClosed, adFailed, adPaid
 //                    AdsManager, on the main thread, for either ad source
+//   skinUnlocked     SkinFlags, when a store skin becomes owned
+//   skinInUse        ItemSkin, when the store applies the skin in use of a
+//                    page (as it starts, and each time one is put in use)
 //   hazardChanged    a hazard (game/hazards), when its lethal part turns on or off
 //   cannonFired      Cannon, when its bullet is pushed off
 //   runStarted       DinoGameController, when a runner run begins to move
@@ -39,6 +42,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,9 +55,11 @@ class BaseUI;
 class BasePopup;
 class ItemCollect;
 class Cannon;
+struct LineData;
 namespace engine {
 class GameObject;
-}
+class Template;
+}  // namespace engine
 
 namespace game_events {
 
@@ -113,6 +119,18 @@ struct HintShown {
 
 struct HintRequested {
     int level;  ///< GameController::currentLevelID.
+};
+
+struct SkinUnlocked {
+    std::string_view key;  ///< The store cell's key ("ShopItem_3").
+};
+
+/// Exactly one of `line` and `swing` is meant: a line skin carries its look,
+/// a character skin the template of its swing item (null when the cell has none).
+struct SkinInUse {
+    std::string_view key;
+    const LineData* line;
+    std::shared_ptr<const engine::Template> swing;
 };
 
 /// Which ad source an ad event concerns.
@@ -184,6 +202,8 @@ inline engine::Signal<const CounterChanged&> hintsChanged;
 inline engine::Signal<const ItemCollected&> itemCollected;
 inline engine::Signal<const HintShown&> hintShown;
 inline engine::Signal<const HintRequested&> hintRequested;
+inline engine::Signal<const SkinUnlocked&> skinUnlocked;
+inline engine::Signal<const SkinInUse&> skinInUse;
 inline engine::Signal<const AdEvent&> adLoaded;
 inline engine::Signal<const AdEvent&> adShown;
 inline engine::Signal<const AdEvent&> adRewarded;

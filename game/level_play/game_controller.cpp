@@ -56,7 +56,14 @@ void SetTitle(const std::string& title) {
 // --- Waking and start-up ---
 
 void GameController::Awake() {
-    if (!instance) instance = engine::Ref<GameController>(this);
+    if (!instance) {
+        instance = engine::Ref<GameController>(this);
+        // The store decides the skins; the controller shows them.
+        game_events::skinInUse.Connect(*this, [this](const game_events::SkinInUse& e) {
+            if (e.line) UpdateLineData(*e.line);
+            if (e.swing) currentSwingObject = e.swing;
+        });
+    }
     // Levels were added since the player finished them all: continue at the next one.
     if (LocalStorage::CurrentLevelID() < LocalStorage::TotalLevel() &&
         LocalStorage::IsPassedAllLevel()) {

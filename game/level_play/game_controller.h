@@ -87,7 +87,7 @@ public:
     std::vector<LevelBonusData> listLevelBonusData;
     /// Travel speed of the character along the path, world units per second.
     float speedMovement = 3.0f;
-    /// Template of the character skin's swing item in use (set by the store).
+    /// Template of the character skin's swing item in use (follows skinInUse).
     std::shared_ptr<const engine::Template> currentSwingObject;
     /// Shows the drawn path; its positions mirror pointsList.
     engine::Ref<engine::LineRenderer> line;
@@ -186,7 +186,8 @@ public:
     /// Empties the drawn line (0 positions).
     void ClearLine();
 
-    /// Registers the instance, repairs stored progress, takes currentLevelID.
+    /// Registers the instance (which follows skinInUse), repairs stored
+    /// progress, takes currentLevelID.
     void Awake() override;
     /// Start-up: on the very first start the gameplay screen opens with its
     /// music and the current level loads; with every level passed the endless
