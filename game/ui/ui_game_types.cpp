@@ -6,6 +6,7 @@
 #include "game/ui/base_button.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
+#include "game/ui/button_rewarded.h"
 #include "game/ui/demo_components.h"
 #include "game/ui/fly_view_manager.h"
 #include "game/ui/game_play.h"
@@ -49,6 +50,7 @@ void RegisterUiGameTypes() {
     registry.Register<GiftPopup>("GiftPopup");
     registry.Register<RatePopup>("RatePopup");
     registry.Register<FlyViewManager>("FlyViewManager");
+    registry.Register<ButtonRewarded>("ButtonRewarded");
     registry.Register<ObjFly>("ObjFly");
     registry.Register<ItemSkin>("ItemSkin");
     registry.Register<StoreController>("StoreController");
