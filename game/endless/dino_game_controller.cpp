@@ -16,7 +16,7 @@
 #include "game/endless/spawners.h"
 #include "game/events/game_events.h"
 #include "game/progress/owned_keys.h"
-#include "game/scene_links.h"
+#include "game/ui/screen_links.h"
 
 engine::Ref<DinoGameController> DinoGameController::Instance;
 

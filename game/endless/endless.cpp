@@ -15,8 +15,8 @@
 #include "engine/ui/ui_tweens.h"
 #include "game/endless/dino_game_controller.h"
 #include "game/events/game_events.h"
-#include "game/scene_links.h"
 #include "game/services/cross_ads_panel.h"
+#include "game/ui/screen_links.h"
 
 using scene_links::Ui;
 

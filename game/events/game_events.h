@@ -1,8 +1,9 @@
 // The game's typed events, in one place.
 //
 // Each signal is raised once, by the code that decides what it reports, and
-// only there; observers (the trace writer, screens, sounds, analytics later)
-// connect to it and never compare game state to find out what happened.
+// only there; observers (the trace writer, screens, sounds, analytics)
+// connect to it and never compare game state to find out what happened;
+// analytics and attribution observe them too (game/services/game_analytics.h).
 // Every signal carries one event struct, so a field can be added without
 // touching the observers that do not need it.
 //
@@ -13,11 +14,16 @@
 //   outcomeDecided   GameController, when the attempt is won or lost
 //   screenShown/Hidden  BaseUI, when a screen's content is shown or hidden
 //   popupOpened/Closed  BasePopup, at the start of an open, at the end of a close
-//   coinsChanged, hintsChanged  GameController.OnCoinChanged / OnHintChanged
+//   coinsChanged, hintsChanged  Wallet, whenever a stored count moves
 //   itemCollected    ItemCollect, when the character takes it
 //   hintShown        Level, when its hint line is shown
+//   hintRequested    GameController, when the player asks for the hint (not
+//                    the hint the first levels show by themselves)
 //   adLoaded, adShown, adRewarded, adClosed, adFailed, adPaid
 //                    AdsManager, on the main thread, for either ad source
+//   skinUnlocked     SkinFlags, when a store skin becomes owned
+//   skinInUse        ItemSkin, when the store applies the skin in use of a
+//                    page (as it starts, and each time one is put in use)
 //   hazardChanged    a hazard (game/hazards), when its lethal part turns on or off
 //   cannonFired      Cannon, when its bullet is pushed off
 //   runStarted       DinoGameController, when a runner run begins to move
@@ -36,21 +42,24 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/core/signal.h"
-#include "game/level_play/lose_type.h"
+#include "game/events/lose_type.h"
 
 class Level;
 class BaseUI;
 class BasePopup;
 class ItemCollect;
 class Cannon;
+struct LineData;
 namespace engine {
 class GameObject;
-}
+class Template;
+}  // namespace engine
 
 namespace game_events {
 
@@ -106,6 +115,22 @@ struct ItemCollected {
 
 struct HintShown {
     Level& level;
+};
+
+struct HintRequested {
+    int level;  ///< GameController::currentLevelID.
+};
+
+struct SkinUnlocked {
+    std::string_view key;  ///< The store cell's key ("ShopItem_3").
+};
+
+/// Exactly one of `line` and `swing` is meant: a line skin carries its look,
+/// a character skin the template of its swing item (null when the cell has none).
+struct SkinInUse {
+    std::string_view key;
+    const LineData* line;
+    std::shared_ptr<const engine::Template> swing;
 };
 
 /// Which ad source an ad event concerns.
@@ -176,6 +201,9 @@ inline engine::Signal<const CounterChanged&> coinsChanged;
 inline engine::Signal<const CounterChanged&> hintsChanged;
 inline engine::Signal<const ItemCollected&> itemCollected;
 inline engine::Signal<const HintShown&> hintShown;
+inline engine::Signal<const HintRequested&> hintRequested;
+inline engine::Signal<const SkinUnlocked&> skinUnlocked;
+inline engine::Signal<const SkinInUse&> skinInUse;
 inline engine::Signal<const AdEvent&> adLoaded;
 inline engine::Signal<const AdEvent&> adShown;
 inline engine::Signal<const AdEvent&> adRewarded;

@@ -15,12 +15,12 @@
 #include "engine/resources/type_registry.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
+#include "game/common/task_util.h"
 #include "game/level_play/fade_util.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
+#include "game/level_play/play_links.h"
 #include "game/level_play/swing_item.h"
-#include "game/scene_links.h"
-#include "game/ui/task_util.h"
 
 using scene_links::Controller;
 

@@ -15,17 +15,16 @@
 #include "engine/resources/resources.h"
 #include "engine/ui/text.h"
 #include "game/audio/sound_controller.h"
+#include "game/common/task_util.h"
 #include "game/events/game_events.h"
 #include "game/level_play/character_controller.h"
 #include "game/level_play/item_collect.h"
 #include "game/level_play/level.h"
 #include "game/progress/local_storage.h"
 #include "game/progress/pending_win_reward.h"
-#include "game/scene_links.h"
-#include "game/services/bridge.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_play.h"
-#include "game/ui/task_util.h"
+#include "game/ui/screen_links.h"
 #include "game/ui/ui_controller.h"
 
 engine::Ref<GameController> GameController::instance;
@@ -59,7 +58,14 @@ void SetTitle(const std::string& title) {
 // --- Waking and start-up ---
 
 void GameController::Awake() {
-    if (!instance) instance = engine::Ref<GameController>(this);
+    if (!instance) {
+        instance = engine::Ref<GameController>(this);
+        // The store decides the skins; the controller shows them.
+        game_events::skinInUse.Connect(*this, [this](const game_events::SkinInUse& e) {
+            if (e.line) UpdateLineData(*e.line);
+            if (e.swing) currentSwingObject = e.swing;
+        });
+    }
     // Levels were added since the player finished them all: continue at the next one.
     if (LocalStorage::CurrentLevelID() < LocalStorage::TotalLevel() &&
         LocalStorage::IsPassedAllLevel()) {
@@ -175,7 +181,6 @@ void GameController::LoadLevel(int id) {
             if (instance && instance->currentLevel) instance->currentLevel->UseHint();
         });
     }
-    if (Bridge* bridge = Bridge::Instance()) bridge->SendEventLoadLevel(id);
 }
 
 void GameController::DestroyLevel() {
@@ -284,7 +289,7 @@ void GameController::GoOnAfterPassed() {
 void GameController::ShowHint() {
     if (currentLevel) currentLevel->UseHint();
     if (SoundController* sound = Sound()) sound->PlayAudioClip(sound->hintButton);
-    if (Bridge* bridge = Bridge::Instance()) bridge->SendEventShowHint(currentLevelID);
+    game_events::hintRequested.Emit(game_events::HintRequested{currentLevelID});
 }
 
 // --- Outcomes ---
@@ -424,27 +429,4 @@ void GameController::ReloadAfterLose(const engine::Ref<Level>& decided) {
             self->ReloadLevel();
         }
     });
-}
-
-// --- Coins and hints ---
-
-void GameController::OnCoinChanged(int value, bool inFlyView) {
-    const int before = LocalStorage::NumberOfCoin();
-    LocalStorage::SetNumberOfCoin(engine::SaturatingAdd(before, value));
-    const int after = LocalStorage::NumberOfCoin();
-    if (after != before) game_events::coinsChanged.Emit({after, after - before});
-    if (!inFlyView) OnUpdateCoinText();
-}
-
-void GameController::OnUpdateCoinText() {
-    if (UIController* ui = Ui())
-        if (ui->coinText) ui->coinText->SetText(std::to_string(LocalStorage::NumberOfCoin()));
-}
-
-void GameController::OnHintChanged(int value) {
-    const int before = LocalStorage::NumberOfHint();
-    LocalStorage::SetNumberOfHint(engine::SaturatingAdd(before, value));
-    const int after = LocalStorage::NumberOfHint();
-    if (after != before) game_events::hintsChanged.Emit({after, after - before});
-    if (GamePlay* screen = GameScreen()) screen->UpdateUIButtonHint();
 }

@@ -8,8 +8,7 @@
 // reads the pointer, builds `pointsList` within the ink budget and around
 // blocking geometry, and hands a long enough path to the level.
 //
-// Coins and hints change only through OnCoinChanged and OnHintChanged.
-// It raises the game's level, path, outcome and counter signals
+// It raises the game's level, hint, path and outcome signals
 // (game/events/game_events.h) at the moment it decides each.
 //
 // Every call into a screen, popup or controller (UIController, its screens,
@@ -28,7 +27,7 @@
 #include "engine/core/math.h"
 #include "engine/resources/record_type.h"
 #include "engine/resources/template.h"
-#include "game/level_play/lose_type.h"
+#include "game/events/lose_type.h"
 
 namespace engine {
 template <typename T>
@@ -88,7 +87,7 @@ public:
     std::vector<LevelBonusData> listLevelBonusData;
     /// Travel speed of the character along the path, world units per second.
     float speedMovement = 3.0f;
-    /// Template of the character skin's swing item in use (set by the store).
+    /// Template of the character skin's swing item in use (follows skinInUse).
     std::shared_ptr<const engine::Template> currentSwingObject;
     /// Shows the drawn path; its positions mirror pointsList.
     engine::Ref<engine::LineRenderer> line;
@@ -152,7 +151,7 @@ public:
     void NextLevel();
     /// Skips the level on stage under a fade (endless screen after the last level).
     void SkipLevel();
-    /// Shows the level's hint line and plays the hint sound.
+    /// Shows the level's hint line, plays the hint sound and raises hintRequested.
     void ShowHint();
     /// True when a bonus level is due now; it becomes currentLevelBonusData.
     bool CheckLevelBonus();
@@ -177,14 +176,7 @@ public:
     /// A trap passes the lose type and the head animation it chose.
     void DOLose(std::optional<LoseType> loseType = std::nullopt, std::string animation = {});
 
-    // --- Coins, hints, line skin ---
-    /// Adds `value` (may be negative) to the stored coins; refreshes the counter unless
-    /// `inFlyView`.
-    void OnCoinChanged(int value, bool inFlyView);
-    /// Shows the stored coin count on the screen controller's counter.
-    void OnUpdateCoinText();
-    /// Adds `value` to the stored hint count and refreshes the hint button.
-    void OnHintChanged(int value);
+    // --- Line skin ---
     /// Applies a line skin: the colour of `line` and the pen-tip effect.
     void UpdateLineData(const LineData& lineData);
 
@@ -198,7 +190,8 @@ public:
     /// Empties the drawn line (0 positions).
     void ClearLine();
 
-    /// Registers the instance, repairs stored progress, takes currentLevelID.
+    /// Registers the instance (which follows skinInUse), repairs stored
+    /// progress, takes currentLevelID.
     void Awake() override;
     /// Start-up: on the very first start the gameplay screen opens with its
     /// music and the current level loads; with every level passed the endless

@@ -11,6 +11,7 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
 #include "game/audio/level_sound.h"
+#include "game/common/task_util.h"
 #include "game/events/game_events.h"
 #include "game/level_play/character_controller.h"
 #include "game/level_play/game_controller.h"
@@ -19,8 +20,7 @@
 #include "game/level_play/pose.h"
 #include "game/level_play/swing_item.h"
 #include "game/level_play/tutorial.h"
-#include "game/scene_links.h"
-#include "game/ui/task_util.h"
+#include "game/ui/screen_links.h"
 
 using scene_links::Controller;
 using scene_links::GameScreen;

@@ -25,7 +25,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/sprite.h"
-#include "game/ui/callback.h"
+#include "game/common/callback.h"
 
 namespace engine {
 template <typename T>

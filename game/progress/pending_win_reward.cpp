@@ -1,10 +1,8 @@
 #include "game/progress/pending_win_reward.h"
 
 #include "engine/core/log.h"
-#include "engine/core/math.h"
 #include "engine/prefs/preference_store.h"
-#include "game/level_play/game_controller.h"
-#include "game/progress/local_storage.h"
+#include "game/progress/wallet.h"
 
 int PendingWinReward::Coins() {
     const int stored = engine::prefs::Current().GetInt(PendingWinCoinsKey, 0);
@@ -27,12 +25,7 @@ void PendingWinReward::PayLeftover() {
     engine::log::Info("progress", "paying the {} coins of a win left before its screen paid",
                       coins);
     engine::prefs::Current().WriteTogether([coins] {
-        if (GameController* gc = GameController::instance.get()) {
-            gc->OnCoinChanged(coins, false);
-        } else {
-            LocalStorage::SetNumberOfCoin(
-                engine::SaturatingAdd(LocalStorage::NumberOfCoin(), coins));
-        }
+        Wallet::AddCoins(coins);
         Clear();
     });
 }

@@ -3,7 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/resources/type_registry.h"
 #include "game/events/game_events.h"
-#include "game/scene_links.h"
+#include "game/ui/screen_links.h"
 #include "game/ui/ui_controller.h"
 
 using scene_links::Ui;

@@ -19,9 +19,9 @@
 #include "game/level_play/item_collect.h"
 #include "game/level_play/item_collect_suggest.h"
 #include "game/level_play/level.h"
-#include "game/progress/store_popup.h"
-#include "game/scene_links.h"
 #include "game/ui/base_popup.h"
+#include "game/ui/screen_links.h"
+#include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 using scene_links::Controller;
@@ -59,6 +59,7 @@ void GamePlay::Awake() {
     // The item slots follow the level on stage.
     game_events::levelLoaded.Connect(*this, [this](const auto&) { SetUpItemCollectSuggest(); });
     game_events::levelUnloaded.Connect(*this, [this](const auto&) { ResetItemCollectSuggest(); });
+    game_events::hintsChanged.Connect(*this, [this](const auto&) { UpdateUIButtonHint(); });
 }
 
 void GamePlay::Start() {

@@ -8,13 +8,14 @@
 #include "engine/resources/type_registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_image.h"
+#include "game/common/task_util.h"
 #include "game/level_play/game_controller.h"
-#include "game/progress/item_skin.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/store_controller.h"
-#include "game/progress/store_popup.h"
+#include "game/progress/wallet.h"
+#include "game/ui/item_skin.h"
 #include "game/ui/picker_wheel.h"
-#include "game/ui/task_util.h"
+#include "game/ui/store_controller.h"
+#include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 void RewardSpin::Reflect(engine::ComponentType<RewardSpin>& type) {
@@ -90,8 +91,7 @@ void RewardSpin::Rewarded(Callback callback) {
         case RewardType::Coin: {
             UIController* ui = UIController::instance.get();
             if (!ui) {
-                LocalStorage::SetNumberOfCoin(
-                    engine::SaturatingAdd(LocalStorage::NumberOfCoin(), amount));
+                Wallet::AddCoins(amount);
                 if (callback) callback();
                 return;
             }
@@ -107,12 +107,7 @@ void RewardSpin::Rewarded(Callback callback) {
             return;
         }
         case RewardType::Hint:
-            if (GameController* gc = GameController::instance.get()) {
-                gc->OnHintChanged(amount);
-            } else {
-                LocalStorage::SetNumberOfHint(
-                    engine::SaturatingAdd(LocalStorage::NumberOfHint(), amount));
-            }
+            Wallet::AddHints(amount);
             TaskUtil::Delay(kHintCallbackDelay, std::move(callback));
             return;
         case RewardType::Skin:

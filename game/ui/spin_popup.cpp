@@ -8,11 +8,11 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
-#include "game/progress/item_skin.h"
+#include "game/common/task_util.h"
 #include "game/services/bridge.h"
+#include "game/ui/item_skin.h"
 #include "game/ui/picker_wheel.h"
 #include "game/ui/reward_spin.h"
-#include "game/ui/task_util.h"
 
 namespace {
 

@@ -13,15 +13,17 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
+#include "game/common/task_util.h"
+#include "game/events/game_events.h"
 #include "game/level_play/game_controller.h"
-#include "game/progress/fly_view_manager.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/store_popup.h"
-#include "game/scene_links.h"
+#include "game/progress/wallet.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
+#include "game/ui/fly_view_manager.h"
 #include "game/ui/game_play.h"
-#include "game/ui/task_util.h"
+#include "game/ui/screen_links.h"
+#include "game/ui/store_popup.h"
 
 using scene_links::Controller;
 
@@ -58,6 +60,10 @@ void UIController::Reflect(engine::ComponentType<UIController>& type) {
 
 void UIController::Awake() {
     if (!instance) instance = engine::Ref<UIController>(this);
+    // A coin effect shows the coins arriving itself; any other change shows at once.
+    game_events::coinsChanged.Connect(*this, [this](const game_events::CounterChanged&) {
+        if (!isFlyingCoin) ShowStoredCoins();
+    });
 }
 
 void UIController::Start() {
@@ -68,7 +74,7 @@ void UIController::Start() {
         else if (r > kReferenceAspect)
             canvasScaler->SetMatchWidthOrHeight(1.0f);
     }
-    if (coinText) coinText->SetText(std::to_string(LocalStorage::NumberOfCoin()));
+    ShowStoredCoins();
 }
 
 float UIController::RoundedAspect() {
@@ -113,21 +119,10 @@ void UIController::EndFadeScreen() {
 
 // --- Coins ---
 
-void UIController::CreditCoins(int amount) {
-    if (GameController* game = Controller()) {
-        game->OnCoinChanged(amount, true);
-        return;
-    }
-    // A scene without a level controller (tools, demos) still keeps the coins.
-    LocalStorage::SetNumberOfCoin(engine::SaturatingAdd(LocalStorage::NumberOfCoin(), amount));
-}
+void UIController::CreditCoins(int amount) { Wallet::AddCoins(amount); }
 
 void UIController::ShowStoredCoins() {
-    if (GameController* game = Controller()) {
-        game->OnUpdateCoinText();
-        return;
-    }
-    if (coinText) coinText->SetText(std::to_string(LocalStorage::NumberOfCoin()));
+    if (coinText) coinText->SetText(std::to_string(Wallet::Coins()));
 }
 
 void UIController::PulseCoinText(Callback onComplete) {

@@ -19,15 +19,16 @@
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/audio/sound_controller.h"
+#include "game/common/task_util.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/progress/local_storage.h"
 #include "game/progress/pending_win_reward.h"
-#include "game/scene_links.h"
+#include "game/progress/wallet.h"
 #include "game/services/bridge.h"
 #include "game/services/cross_ads_panel.h"
 #include "game/ui/game_play.h"
-#include "game/ui/task_util.h"
+#include "game/ui/screen_links.h"
 #include "game/ui/ui_controller.h"
 
 using scene_links::Controller;
@@ -343,13 +344,11 @@ void Win::OnClickBack() {
     auto step = [self] {
         if (!self) return;
         self->OnClose();
-        if (GameController* gc = Controller()) {
-            gc->DestroyLevel();
-            engine::prefs::Current().WriteTogether([&] {
-                PendingWinReward::Clear();
-                gc->OnCoinChanged(self->coinEarned, false);
-            });
-        }
+        if (GameController* gc = Controller()) gc->DestroyLevel();
+        engine::prefs::Current().WriteTogether([&] {
+            PendingWinReward::Clear();
+            Wallet::AddCoins(self->coinEarned);
+        });
         UIController* controller = Ui();
         // Without a level select the main menu keeps the game playable.
         if (controller)

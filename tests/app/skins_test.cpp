@@ -7,10 +7,10 @@
 #include "engine/render/line_renderer.h"
 #include "game/level_play/line_data.h"
 #include "game/level_play/swing_item.h"
-#include "game/progress/item_skin.h"
-#include "game/progress/store_controller.h"
-#include "game/progress/store_page.h"
-#include "game/progress/store_popup.h"
+#include "game/ui/item_skin.h"
+#include "game/ui/store_controller.h"
+#include "game/ui/store_page.h"
+#include "game/ui/store_popup.h"
 #include "tests/app/app_fixture.h"
 
 namespace apptest {

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "engine/prefs/preference_store.h"
-#include "game/progress/item_skin.h"
 #include "game/progress/owned_keys.h"
-#include "game/progress/store_controller.h"
-#include "game/progress/store_popup.h"
+#include "game/ui/item_skin.h"
+#include "game/ui/store_controller.h"
+#include "game/ui/store_popup.h"
 #include "tests/engine/prefs/prefs_test_util.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/ui/ui_image.h"
 #include "game/level_play/line_data.h"
 #include "game/level_play/swing_item.h"
-#include "tests/game/progress/store_fixture.h"
+#include "tests/game/ui/store_fixture.h"
 
 namespace storetest {
 namespace {

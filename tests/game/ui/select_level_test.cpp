@@ -12,7 +12,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
-#include "game/progress/store_popup.h"
+#include "game/ui/store_popup.h"
 #include "tests/game/ui/screens_fixture.h"
 
 namespace screenstest {

@@ -15,7 +15,7 @@
 #include "engine/ui/ui_image.h"
 #include "game/ui/picker_wheel.h"
 #include "game/ui/reward_spin.h"
-#include "tests/game/progress/store_fixture.h"
+#include "tests/game/ui/store_fixture.h"
 
 namespace storetest {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
-#include "game/ui/task_util.h"
+#include "game/common/task_util.h"
 #include "tests/game/ui/ui_fixture.h"
 
 namespace uitest {

@@ -16,7 +16,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/resources/field_traits.h"
-#include "game/progress/item_skin.h"
+#include "game/ui/item_skin.h"
 
 namespace engine {
 class GameObject;

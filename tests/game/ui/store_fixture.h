@@ -12,10 +12,10 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/page_scroll.h"
-#include "game/progress/item_skin.h"
-#include "game/progress/store_controller.h"
-#include "game/progress/store_page.h"
-#include "game/progress/store_popup.h"
+#include "game/ui/item_skin.h"
+#include "game/ui/store_controller.h"
+#include "game/ui/store_page.h"
+#include "game/ui/store_popup.h"
 #include "tests/game/ui/screens_fixture.h"
 
 namespace storetest {

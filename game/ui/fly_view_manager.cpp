@@ -1,4 +1,4 @@
-#include "game/progress/fly_view_manager.h"
+#include "game/ui/fly_view_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +15,8 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "game/progress/obj_fly.h"
-#include "game/ui/task_util.h"
+#include "game/common/task_util.h"
+#include "game/ui/obj_fly.h"
 
 void FlyViewManager::Reflect(engine::ComponentType<FlyViewManager>& type) {
     type.Field("coinFlyObj", &FlyViewManager::coinFlyObj)

@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "tests/engine/prefs/prefs_test_util.h"
-#include "tests/game/progress/store_fixture.h"
+#include "tests/game/ui/store_fixture.h"
 
 namespace storetest {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/progress/store_popup.h"
+#include "game/ui/store_popup.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -16,16 +16,16 @@
 #include "engine/ui/ui_line.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/audio/sound_controller.h"
+#include "game/common/task_util.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/level_play/line_data.h"
-#include "game/progress/item_skin.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/store_controller.h"
-#include "game/progress/store_page.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_play.h"
-#include "game/ui/task_util.h"
+#include "game/ui/item_skin.h"
+#include "game/ui/store_controller.h"
+#include "game/ui/store_page.h"
 #include "game/ui/ui_controller.h"
 
 namespace {

@@ -21,11 +21,11 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
-#include "game/progress/fly_view_manager.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/obj_fly.h"
-#include "game/progress/progress_types.h"
+#include "game/ui/fly_view_manager.h"
+#include "game/ui/obj_fly.h"
 #include "game/ui/ui_controller.h"
+#include "game/ui/ui_game_types.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -73,7 +73,7 @@ protected:
         engine::prefs::Install(store.get());
         engine::ResourcePaths::ClearRoots();
         engine::ResourcePaths::AddRoot(SourceResources());
-        RegisterProgressTypes();
+        RegisterUiGameTypes();
         engine::TweenManager::Of(engine);
         engine::EventSystem::Of(engine);  // with the UI and render systems
         GameObject* cameraObject = Make("Main Camera");

@@ -1,4 +1,4 @@
-#include "game/level_play/input_util.h"
+#include "game/common/input_util.h"
 
 #include "engine/ui/event_system.h"
 

@@ -1,6 +1,6 @@
 // ButtonRewarded: its look follows whether the ad SDK has a video, on the
 // local networks' real threads; the fallback network's video does not count.
-#include "game/services/button_rewarded.h"
+#include "game/ui/button_rewarded.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "engine/render/line_renderer.h"
 #include "game/level_play/line_data.h"
-#include "tests/game/progress/store_fixture.h"
+#include "tests/game/ui/store_fixture.h"
 
 namespace storetest {
 namespace {

@@ -1,5 +1,5 @@
 // TaskUtil: delayed calls on the tween manager's clock, and rounding.
-#include "game/ui/task_util.h"
+#include "game/common/task_util.h"
 
 #include <gtest/gtest.h>
 

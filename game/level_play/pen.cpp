@@ -11,15 +11,15 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/resources/resources.h"
+#include "game/common/input_util.h"
 #include "game/events/game_events.h"
 #include "game/level_play/game_controller.h"
-#include "game/level_play/input_util.h"
 #include "game/level_play/level.h"
 #include "game/level_play/line_data.h"
 #include "game/level_play/tutorial.h"
-#include "game/progress/store_popup.h"
-#include "game/scene_links.h"
 #include "game/ui/base_popup.h"
+#include "game/ui/screen_links.h"
+#include "game/ui/store_popup.h"
 
 using scene_links::GameScreen;
 using scene_links::Sound;

@@ -1,4 +1,4 @@
-#include "game/progress/store_controller.h"
+#include "game/ui/store_controller.h"
 
 #include <string>
 
@@ -13,9 +13,10 @@
 #include "game/events/game_events.h"
 #include "game/level_play/game_controller.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/store_page.h"
-#include "game/progress/store_popup.h"
+#include "game/progress/wallet.h"
 #include "game/services/bridge.h"
+#include "game/ui/store_page.h"
+#include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 namespace {
@@ -204,7 +205,7 @@ void StoreController::UpdateBtnUnlockRandomStatus() {
 void StoreController::OnClickUnlockRandom() {
     if (CoinsFlying() || (popup && popup->isRandomItem)) return;
     const int price = CurrentPrice();
-    if (LocalStorage::NumberOfCoin() < price) return;
+    if (Wallet::Coins() < price) return;
     Page* page = currentStorePage ? currentStorePage->currentPage.get() : nullptr;
     if (!page) return;
     std::vector<engine::Ref<ItemSkin>> candidates;
@@ -218,11 +219,7 @@ void StoreController::OnClickUnlockRandom() {
     engine::Ref<ItemSkin> prize = candidates[pick(random_)];
     StorePage* prizePage = PageOfType(prize->type);
     engine::prefs::Current().WriteTogether([&] {
-        if (GameController* gc = GameController::instance.get()) {
-            gc->OnCoinChanged(-price, false);
-        } else {
-            LocalStorage::SetNumberOfCoin(LocalStorage::NumberOfCoin() - price);
-        }
+        Wallet::SpendCoins(price);
         prize->SetIsUnlock(true);
         if (prizePage)
             for (const engine::Ref<ItemSkin>& other : prizePage->listItemSkin)

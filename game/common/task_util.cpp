@@ -1,4 +1,4 @@
-#include "game/ui/task_util.h"
+#include "game/common/task_util.h"
 
 #include <algorithm>
 #include <cmath>

@@ -23,7 +23,7 @@
 #include "engine/core/random_seed.h"
 #include "engine/resources/record_type.h"
 #include "engine/tasks/task.h"
-#include "game/progress/item_skin.h"
+#include "game/ui/item_skin.h"
 
 namespace engine {
 class Button;

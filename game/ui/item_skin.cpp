@@ -1,4 +1,4 @@
-#include "game/progress/item_skin.h"
+#include "game/ui/item_skin.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -7,25 +7,16 @@
 #include "engine/resources/type_registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_image.h"
-#include "game/level_play/game_controller.h"
+#include "game/events/game_events.h"
 #include "game/level_play/line_data.h"
-#include "game/progress/local_storage.h"
-#include "game/progress/store_controller.h"
-#include "game/progress/store_page.h"
-#include "game/progress/store_popup.h"
+#include "game/progress/skin_flags.h"
 #include "game/services/bridge.h"
+#include "game/ui/store_controller.h"
+#include "game/ui/store_page.h"
+#include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 namespace {
-
-constexpr std::string_view kUnlockSuffix = "_isUnlock";
-constexpr std::string_view kInUseSuffix = "_isInUse";
-
-std::string Suffixed(std::string_view key, std::string_view suffix) {
-    std::string stored(key);
-    stored += suffix;
-    return stored;
-}
 
 void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (object) object->SetActive(shown);
@@ -54,14 +45,10 @@ void ItemSkin::Reflect(engine::ComponentType<ItemSkin>& type) {
         .Field("lineSkinData", &ItemSkin::lineSkinData);
 }
 
-bool ItemSkin::IsUnlock() const {
-    return LocalStorage::GetFlag(Suffixed(key, kUnlockSuffix), false);
-}
-void ItemSkin::SetIsUnlock(bool value) {
-    LocalStorage::SetFlag(Suffixed(key, kUnlockSuffix), value);
-}
-bool ItemSkin::IsInUse() const { return LocalStorage::GetFlag(Suffixed(key, kInUseSuffix), false); }
-void ItemSkin::SetIsInUse(bool value) { LocalStorage::SetFlag(Suffixed(key, kInUseSuffix), value); }
+bool ItemSkin::IsUnlock() const { return SkinFlags::IsUnlocked(key); }
+void ItemSkin::SetIsUnlock(bool value) { SkinFlags::SetUnlocked(key, value); }
+bool ItemSkin::IsInUse() const { return SkinFlags::IsInUse(key); }
+void ItemSkin::SetIsInUse(bool value) { SkinFlags::SetInUse(key, value); }
 
 StoreController* ItemSkin::Store() const {
     if (auto* store = gameObject()->GetComponentInParent<StoreController>()) return store;
@@ -93,14 +80,13 @@ void ItemSkin::UpdateUI() {
 void ItemSkin::Apply() {
     StoreController* store = Store();
     StorePopup* popup = store ? store->popup.get() : nullptr;
-    GameController* gc = GameController::instance.get();
     if (type == ItemSkinType::ShopLine) {
         if (!lineSkinData) return;
-        if (gc) gc->UpdateLineData(*lineSkinData);
+        game_events::skinInUse.Emit(game_events::SkinInUse{key, lineSkinData.get(), nullptr});
         if (popup) popup->UpdateLineData(*lineSkinData);
         return;
     }
-    if (gc && itemSkinTemplate) gc->currentSwingObject = itemSkinTemplate;
+    game_events::skinInUse.Emit(game_events::SkinInUse{key, nullptr, itemSkinTemplate});
     if (popup) popup->UpdateSwingData(swingShopResultValue, avt);
 }
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/object.h"
 #include "engine/tasks/task.h"
-#include "game/ui/callback.h"
+#include "game/common/callback.h"
 
 namespace engine {
 class Component;

@@ -1,4 +1,4 @@
-#include "game/services/button_rewarded.h"
+#include "game/ui/button_rewarded.h"
 
 #include "engine/core/game_object.h"
 #include "engine/resources/type_registry.h"

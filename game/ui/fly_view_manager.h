@@ -25,7 +25,7 @@
 #include "engine/core/random_seed.h"
 #include "engine/resources/template.h"
 #include "engine/tasks/task.h"
-#include "game/ui/callback.h"
+#include "game/common/callback.h"
 
 namespace engine {
 class Camera;

@@ -1,4 +1,4 @@
-#include "game/progress/store_page.h"
+#include "game/ui/store_page.h"
 
 #include <algorithm>
 #include <string>
@@ -10,8 +10,8 @@
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/page_scroll.h"
 #include "engine/ui/ui_image.h"
-#include "game/progress/store_controller.h"
-#include "game/ui/task_util.h"
+#include "game/common/task_util.h"
+#include "game/ui/store_controller.h"
 
 // --- Page ---
 

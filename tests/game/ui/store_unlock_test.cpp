@@ -13,7 +13,8 @@
 #include "game/level_play/level.h"
 #include "game/level_play/line_data.h"
 #include "game/level_play/swing_item.h"
-#include "tests/game/progress/store_fixture.h"
+#include "game/progress/wallet.h"
+#include "tests/game/ui/store_fixture.h"
 
 namespace storetest {
 namespace {
@@ -237,10 +238,10 @@ TEST_F(RandomUnlockTest, ASpentBalanceTurnsTheButtonOffAndBack) {
     // The button follows the page, not the coins: a page with locked coin
     // skins keeps it on whatever the balance.
     EXPECT_TRUE(ButtonOn());
-    controller->OnCoinChanged(-LocalStorage::NumberOfCoin(), false);
+    Wallet::AddCoins(-Wallet::Coins());
     EXPECT_TRUE(ButtonOn());
     Characters().currentPage = Characters().listPage[2];  // Included page: all owned
-    controller->OnCoinChanged(50, false);
+    Wallet::AddCoins(50);
     EXPECT_FALSE(ButtonOn());
 }
 

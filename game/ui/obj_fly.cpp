@@ -1,4 +1,4 @@
-#include "game/progress/obj_fly.h"
+#include "game/ui/obj_fly.h"
 
 #include <algorithm>
 
