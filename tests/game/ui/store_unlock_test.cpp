@@ -193,6 +193,45 @@ TEST_F(RandomUnlockTest, AStoredStepOutsideTheTableReadsAsItsNearestRow) {
     }
 }
 
+// The button follows the page on show: a tab switch and a swipe each
+// refresh it, whichever way it has to turn.
+TEST_F(RandomUnlockTest, TheButtonFollowsTheShownPageOnATabSwitchAndASwipe) {
+    for (int i = 1; i < 6; ++i) Cell(Characters(), i).SetIsUnlock(true);
+    store->UpdateBtnUnlockRandomStatus();
+    ASSERT_FALSE(ButtonOn()) << "nothing left to draw on the character coin page";
+    store->OnClickTab(store->listTab[1].get());
+    EXPECT_TRUE(ButtonOn()) << "the line coin page has locked skins";
+    store->OnClickTab(store->listTab[0].get());
+    EXPECT_FALSE(ButtonOn());
+    engine::PageScroll& pages = *Characters().pageScroll;
+    pages.GoToPage(1);  // the video page still has locked skins
+    RunSeconds(1.0f);
+    EXPECT_TRUE(ButtonOn());
+    pages.GoToPage(0);
+    RunSeconds(1.0f);
+    EXPECT_FALSE(ButtonOn());
+}
+
+// The coin-video button says "+100": a watched video pays those coins once,
+// as the flight starts, and taps meanwhile offer no second video.
+TEST_F(RandomUnlockTest, TheCoinVideoPaysTheAmountOnItsButtonOnce) {
+    engine::Transform* label = store->coinRewardVideoObj->transform().Find("Face/Amount");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->gameObject()->GetComponent<engine::Text>()->text(), "+100");
+    LocalStorage::SetNumberOfCoin(30);
+    store->OnClickCoinRewardVideo(store->coinRewardAmount);
+    ASSERT_NE(Video(), nullptr);
+    WatchVideo();
+    engine.Frame();
+    EXPECT_EQ(LocalStorage::NumberOfCoin(), 130);
+    EXPECT_TRUE(ui->isFlyingCoin);
+    store->OnClickCoinRewardVideo(store->coinRewardAmount);
+    EXPECT_EQ(Video(), nullptr);
+    ASSERT_TRUE(RunUntil([this] { return !ui->isFlyingCoin; }, 3.0f));
+    RunSeconds(1.0f);
+    EXPECT_EQ(LocalStorage::NumberOfCoin(), 130);
+}
+
 TEST_F(RandomUnlockTest, RefusedClicksTakeNothing) {
     struct Case {
         const char* what;
