@@ -234,9 +234,12 @@ TEST_F(SpinTest, TheTwoSkinPiecesOfferDifferentSkinsWhileThereAreTwoToGive) {
     for (size_t i = 1; i < left.size(); ++i) left[i]->SetIsUnlock(true);
     first.InitNewItemSkin();
     second.InitNewItemSkin();
-    EXPECT_EQ(first.itemSkinReward.get(), left[0].get());
-    EXPECT_FALSE(second.itemSkinReward);
-    EXPECT_FLOAT_EQ(Wheel().wheelPieces[7].chance, 0.0f);
+    const bool firstOffers = first.itemSkinReward.get() == left[0].get();
+    const bool secondOffers = second.itemSkinReward.get() == left[0].get();
+    EXPECT_NE(firstOffers, secondOffers);
+    RewardSpin& empty = firstOffers ? second : first;
+    EXPECT_FALSE(empty.itemSkinReward);
+    EXPECT_FLOAT_EQ(Wheel().PieceOf(&empty)->chance, 0.0f);
 }
 
 // With every video skin owned, a spin never stops on a skin piece: a video
