@@ -17,6 +17,7 @@
 #include "game/level_play/character_collision.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
+#include "game/level_play/pen.h"
 #include "game/progress/local_storage.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
@@ -144,7 +145,8 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
         return report;
     }
     GameController& game = *GameController::instance;
-    report.inkBudget = game.InkBudget();
+    const Pen& pen = *Pen::OfScene();
+    report.inkBudget = pen.InkBudget();
 
     // Left alone, nothing may decide the level.
     const Attempt idle = Play({}, settings.idleSeconds);
@@ -180,7 +182,7 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
         }
         const engine::Vec2 from = level.rootObject->transform().position().xy();
         const Attempt straight =
-            Play(StraightStroke(from, goal, game.InkBudget()), settings.timeLimit);
+            Play(StraightStroke(from, goal, pen.InkBudget()), settings.timeLimit);
         report.straight = straight.outcome == Outcome::Win    ? "win"
                           : straight.outcome == Outcome::Lose ? "lose"
                                                               : "undecided";
@@ -197,7 +199,7 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings) {
         Level& level = *game.currentLevel;
         const engine::Vec2 from = level.rootObject->transform().position().xy();
         const engine::Vec2 to{x, from.y};
-        std::vector<engine::Vec2> stroke = StraightStroke(from, to, game.InkBudget());
+        std::vector<engine::Vec2> stroke = StraightStroke(from, to, pen.InkBudget());
         if (engine::Vec2::Distance(from, to) < 0.6f)
             stroke = StraightStroke(from, {x, from.y + 0.6f}, 1.0f);
         const Attempt drop = Play(stroke, settings.timeLimit);

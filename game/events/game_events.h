@@ -10,7 +10,9 @@
 // Who raises what:
 //   levelLoaded      GameController, once a level object is on stage
 //   levelUnloaded    GameController, as the level on stage is destroyed
-//   pathReleased     GameController, when a drawn path is handed to the level
+//   strokeStarted, strokeExtended, strokeEnded
+//                    Pen, when a drawing gesture starts, gains a point, ends
+//   pathReleased     Pen, when a drawn path is handed to the level
 //   outcomeDecided   GameController, when the attempt is won or lost
 //   screenShown/Hidden  BaseUI, when a screen's content is shown or hidden
 //   popupOpened/Closed  BasePopup, at the start of an open, at the end of a close
@@ -47,6 +49,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/math.h"
 #include "engine/core/signal.h"
 #include "game/events/lose_type.h"
 
@@ -72,6 +75,10 @@ struct LevelLoaded {
 
 struct LevelUnloaded {
     Level* level;  ///< Null when the object on stage had no Level.
+};
+
+struct StrokeChanged {
+    engine::Vec2 point;  ///< The pointer, world (the point added, for strokeExtended).
 };
 
 struct PathReleased {
@@ -191,6 +198,9 @@ struct CrossAdsRevealed {
 
 inline engine::Signal<const LevelLoaded&> levelLoaded;
 inline engine::Signal<const LevelUnloaded&> levelUnloaded;
+inline engine::Signal<const StrokeChanged&> strokeStarted;
+inline engine::Signal<const StrokeChanged&> strokeExtended;
+inline engine::Signal<const StrokeChanged&> strokeEnded;
 inline engine::Signal<const PathReleased&> pathReleased;
 inline engine::Signal<const OutcomeDecided&> outcomeDecided;
 inline engine::Signal<const ScreenChanged&> screenShown;

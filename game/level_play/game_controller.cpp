@@ -19,6 +19,7 @@
 #include "game/level_play/character_controller.h"
 #include "game/level_play/item_collect.h"
 #include "game/level_play/level.h"
+#include "game/level_play/pen.h"
 #include "game/progress/local_storage.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_play.h"
@@ -60,7 +61,6 @@ void GameController::Awake() {
         instance = engine::Ref<GameController>(this);
         // The store decides the skins; the controller shows them.
         game_events::skinInUse.Connect(*this, [this](const game_events::SkinInUse& e) {
-            if (e.line) UpdateLineData(*e.line);
             if (e.swing) currentSwingObject = e.swing;
         });
     }
@@ -227,8 +227,7 @@ void GameController::NextLevel() {
 }
 
 void GameController::LoadLevelBonus(const LevelBonusData& data) {
-    ClearLine();
-    isMousePressed = false;
+    if (Pen* pen = gameObject()->GetComponent<Pen>()) pen->Reset();
     SetTitle("Level Bonus");
     const LevelBonusData chosen = data;  // `data` may be currentLevelBonusData itself
     DestroyLevel();

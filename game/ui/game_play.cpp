@@ -60,6 +60,11 @@ void GamePlay::Awake() {
     game_events::levelLoaded.Connect(*this, [this](const auto&) { SetUpItemCollectSuggest(); });
     game_events::levelUnloaded.Connect(*this, [this](const auto&) { ResetItemCollectSuggest(); });
     game_events::hintsChanged.Connect(*this, [this](const auto&) { UpdateUIButtonHint(); });
+    // The pencil follows the pen's strokes.
+    game_events::strokeStarted.Connect(*this, [this](const auto&) { ShowPencil(); });
+    game_events::strokeExtended.Connect(
+        *this, [this](const game_events::StrokeChanged& e) { FocusPencil(e.point); });
+    game_events::strokeEnded.Connect(*this, [this](const auto&) { HidePencil(); });
 }
 
 void GamePlay::Start() {

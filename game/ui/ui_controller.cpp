@@ -16,6 +16,7 @@
 #include "game/common/task_util.h"
 #include "game/events/game_events.h"
 #include "game/level_play/game_controller.h"
+#include "game/level_play/pen.h"
 #include "game/progress/local_storage.h"
 #include "game/progress/wallet.h"
 #include "game/ui/base_popup.h"
@@ -64,6 +65,24 @@ void UIController::Awake() {
     game_events::coinsChanged.Connect(*this, [this](const game_events::CounterChanged&) {
         if (!isFlyingCoin) ShowStoredCoins();
     });
+    game_events::popupOpened.Connect(*this, [this](const auto&) { UpdateDrawing(); });
+    game_events::popupClosed.Connect(*this, [this](const auto&) { UpdateDrawing(); });
+}
+
+// --- Drawing ---
+
+void UIController::SetCurrentScreen(BaseUI& screen) {
+    currentUI = engine::Ref<BaseUI>(&screen);
+    UpdateDrawing();
+}
+
+void UIController::UpdateDrawing() {
+    Pen* pen = Pen::OfScene();
+    if (!pen) return;
+    auto open = [](const BasePopup* popup) { return popup && popup->isActive; };
+    const bool gameplayCurrent =
+        gamePlay && currentUI && currentUI.get() == static_cast<BaseUI*>(gamePlay.get());
+    pen->SetDrawingEnabled(gameplayCurrent && !open(storePopup.get()) && !open(giftPopup.get()));
 }
 
 void UIController::Start() {
