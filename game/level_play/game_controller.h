@@ -9,10 +9,12 @@
 // It raises the game's level, hint, path and outcome signals
 // (game/events/game_events.h) at the moment it decides each.
 //
-// Every call into a screen, popup or controller (UIController, its screens,
-// SoundController) is skipped when that object is absent, so the controller
-// is safe in a bare scene. Delayed steps re-read `currentLevel` when they
-// fire; the win/lose flags of the level guard every ending.
+// It never calls a screen: it announces where the session starts, each level
+// it begins to load, when the hint is offered, when a won level has played
+// out and when the last one is passed, and the screens (game/ui/screen_flow.h)
+// change accordingly; a fade is asked for through ScreenCover. Without
+// screens or sound it still runs. Delayed steps re-read `currentLevel` when
+// they fire; the win/lose flags of the level guard every ending.
 #pragma once
 
 #include <memory>
@@ -112,7 +114,8 @@ public:
     static int PlayableLevel(int id);
     /// Destroys the level object on stage, removes the item slots, unloads unused resources.
     void DestroyLevel();
-    /// Stops the gameplay screen's tasks and loads currentLevelID again.
+    /// Loads currentLevelID again after a lose (levelStarting says so, and the
+    /// gameplay screen stops its tasks).
     void ReloadLevel();
     /// Loads currentLevelID again (for scene controls).
     void ReplayLevel();
@@ -122,6 +125,9 @@ public:
     void NextLevel();
     /// Skips the level on stage under a fade (endless screen after the last level).
     void SkipLevel();
+    /// After a skip or a win: the next level, or after the last one
+    /// allLevelsPassed and the level leaves the stage.
+    void GoOnAfterPassed();
     /// Shows the level's hint line, plays the hint sound and raises hintRequested.
     void ShowHint();
     /// True when a bonus level is due now; it becomes currentLevelBonusData.
@@ -146,10 +152,9 @@ public:
     /// Registers the instance (which follows skinInUse), repairs stored
     /// progress, takes currentLevelID.
     void Awake() override;
-    /// Start-up: on the very first start the gameplay screen opens with its
-    /// music and the current level loads; with every level passed the endless
-    /// screen opens (the main menu stays when there is none); otherwise the
-    /// main menu stays with its music.
+    /// Start-up: raises sessionStarted. On the very first start the gameplay
+    /// music plays and the current level loads; with every level passed the
+    /// screens decide; otherwise the main menu music plays.
     void Start() override;
     /// Forgets the instance if it is this one.
     void OnDestroy() override;
@@ -160,10 +165,11 @@ private:
     /// After a lose of `decided`: under the fade, reload it (a bonus level is
     /// tried again); nothing when another level is on stage by then.
     void ReloadAfterLose(const engine::Ref<Level>& decided);
-    /// After the win of `decided`: the win screen, or without one the next level under the fade.
-    void ShowWinScreen(const engine::Ref<Level>& decided);
-    /// After a skip or a win: the next level, or after the last one the endless screen.
-    void GoOnAfterPassed();
+    /// After the win of `decided` has played out: levelPassed, unless another
+    /// level is on stage by then.
+    void AnnouncePassed(const engine::Ref<Level>& decided);
+    /// Loads numbered level `id`, raising levelStarting with `reload`.
+    void LoadNumberedLevel(int id, bool reload);
     /// Raises levelLoaded for the level now on stage (nothing when it has no Level).
     void AnnounceLevel();
     /// Marks the level on stage decided and raises outcomeDecided.

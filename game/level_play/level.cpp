@@ -18,21 +18,17 @@
 #include "game/level_play/hint.h"
 #include "game/level_play/item_collect.h"
 #include "game/level_play/pen.h"
+#include "game/level_play/play_links.h"
 #include "game/level_play/pose.h"
 #include "game/level_play/swing_item.h"
 #include "game/level_play/tutorial.h"
-#include "game/ui/screen_links.h"
 
 using scene_links::Controller;
-using scene_links::GameScreen;
 using scene_links::Sound;
 
 namespace {
 
-void HideHintButton() {
-    if (GamePlay* screen = GameScreen())
-        if (screen->btnHint && screen->btnHint->activeSelf()) screen->btnHint->SetActive(false);
-}
+void WithdrawHint() { game_events::hintOffered.Emit({false}); }
 
 /// The authoring component that recomputes line positions from control points.
 constexpr std::string_view kCurvedLineRenderer = "CurvedLineRenderer";
@@ -90,7 +86,7 @@ void Level::Start() {
     tutorial = engine::Ref<Tutorial>(gameObject()->GetComponentInChildren<Tutorial>());
     hint = engine::Ref<Hint>(gameObject()->GetComponentInChildren<Hint>());
     if (tutorial) {
-        HideHintButton();
+        WithdrawHint();  // the tutorial shows the way instead
         engine::Ref<Tutorial> hand = tutorial;
         TaskUtil::Delay(kTutorialDelay, [hand] {
             if (hand && hand->isActiveAndEnabled()) hand->ShowTutorial();
@@ -134,7 +130,7 @@ void Level::ReloadSwingItem() {
 // --- Hint ---
 
 void Level::UseHint() {
-    HideHintButton();
+    WithdrawHint();
     if (!hint) return;
     hint->gameObject()->SetActive(true);
     hint->ShowHint();
@@ -207,7 +203,7 @@ void Level::Win(Callback callback, bool isSkipToWin) {
         Level* level = self.get();
         if (!level) return;
         level->FadeOutCharacter();
-        if (GamePlay* screen = GameScreen()) screen->ResetItemCollectSuggest();
+        game_events::winStaged.Emit({*level});
         if (level->poseWin) {
             if (level->levelSound) level->levelSound->PlayWinSound();
             if (level->poseBefore) level->poseBefore->FadeOut();

@@ -99,7 +99,7 @@ public:
     /// The path the character runs along (empty until RunCharacter).
     const std::vector<engine::Vec3>& PathArray() const { return path_; }
 
-    /// Hides the hint button; shows the hint and draws its line.
+    /// Withdraws the hint offer (hintOffered); shows the hint and draws its line.
     void UseHint();
     /// Hides the hint's object.
     void HideHint();
