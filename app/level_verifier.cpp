@@ -14,6 +14,7 @@
 #include "engine/resources/resources.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
+#include "game/level_play/pen.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 
@@ -71,7 +72,7 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings, boo
     }
     GameController& game = *GameController::instance;
     Level& level = *game.currentLevel;
-    report.facts = ReadLevelFacts(number, level, watch_.hintRoute(), game.InkBudget());
+    report.facts = ReadLevelFacts(number, level, watch_.hintRoute(), Pen::OfScene()->InkBudget());
     if (factsOnly) return report;
 
     // Left alone, nothing may decide the level; meanwhile see what moves by

@@ -8,10 +8,20 @@
 // touching the observers that do not need it.
 //
 // Who raises what:
+//   sessionStarted   GameController, as it starts: where the player begins
+//   levelStarting    GameController, as it begins to load a level (before the
+//                    level on stage goes)
 //   levelLoaded      GameController, once a level object is on stage
 //   levelUnloaded    GameController, as the level on stage is destroyed
-//   pathReleased     GameController, when a drawn path is handed to the level
+//   strokeStarted, strokeExtended, strokeEnded
+//                    Pen, when a drawing gesture starts, gains a point, ends
+//   pathReleased     Pen, when a drawn path is handed to the level
 //   outcomeDecided   GameController, when the attempt is won or lost
+//   winStaged        Level, when its win pose is staged
+//   levelPassed      GameController, when a won level has played its win out
+//   allLevelsPassed  GameController, after the last level is won or skipped
+//   hintOffered      GameController and Level, when the player may or may no
+//                    longer ask for the hint
 //   screenShown/Hidden  BaseUI, when a screen's content is shown or hidden
 //   popupOpened/Closed  BasePopup, at the start of an open, at the end of a close
 //   coinsChanged, hintsChanged  Wallet, whenever a stored count moves
@@ -47,6 +57,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/math.h"
 #include "engine/core/signal.h"
 #include "game/events/lose_type.h"
 
@@ -63,6 +74,20 @@ class Template;
 
 namespace game_events {
 
+/// Where a session begins: the first start plays level 1 at once, a player
+/// who passed every level goes to the endless runner, anyone else to the menu.
+enum class SessionEntry { FirstPlay, AllPassed, Menu };
+
+struct SessionStarted {
+    SessionEntry entry;
+};
+
+struct LevelStarting {
+    int number;  ///< The numbered level (for a bonus level the one it stands before).
+    bool bonus;
+    bool reload;  ///< Loaded again after a lose (ReloadLevel): screens drop their timed work.
+};
+
 struct LevelLoaded {
     Level& level;
     /// GameController::currentLevelID (for a bonus level the numbered level it stands before).
@@ -72,6 +97,10 @@ struct LevelLoaded {
 
 struct LevelUnloaded {
     Level* level;  ///< Null when the object on stage had no Level.
+};
+
+struct StrokeChanged {
+    engine::Vec2 point;  ///< The pointer, world (the point added, for strokeExtended).
 };
 
 struct PathReleased {
@@ -91,6 +120,16 @@ struct OutcomeDecided {
     std::optional<LoseType> loseType;
     /// The head animation chosen for the lose; empty when none was chosen.
     std::string animation;
+};
+
+struct LevelStage {
+    Level& level;
+};
+
+struct AllLevelsPassed {};
+
+struct HintOffered {
+    bool offered;
 };
 
 struct ScreenChanged {
@@ -189,10 +228,19 @@ struct CrossAdsRevealed {
     std::string_view gameName;  ///< The name the panel shows.
 };
 
+inline engine::Signal<const SessionStarted&> sessionStarted;
+inline engine::Signal<const LevelStarting&> levelStarting;
 inline engine::Signal<const LevelLoaded&> levelLoaded;
 inline engine::Signal<const LevelUnloaded&> levelUnloaded;
+inline engine::Signal<const StrokeChanged&> strokeStarted;
+inline engine::Signal<const StrokeChanged&> strokeExtended;
+inline engine::Signal<const StrokeChanged&> strokeEnded;
 inline engine::Signal<const PathReleased&> pathReleased;
 inline engine::Signal<const OutcomeDecided&> outcomeDecided;
+inline engine::Signal<const LevelStage&> winStaged;
+inline engine::Signal<const LevelStage&> levelPassed;
+inline engine::Signal<const AllLevelsPassed&> allLevelsPassed;
+inline engine::Signal<const HintOffered&> hintOffered;
 inline engine::Signal<const ScreenChanged&> screenShown;
 inline engine::Signal<const ScreenChanged&> screenHidden;
 inline engine::Signal<const PopupChanged&> popupOpened;

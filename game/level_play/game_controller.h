@@ -2,19 +2,19 @@
 //
 // It loads the level template for a level number under `levelParent`,
 // destroys it, advances and stores progress, slots bonus levels between
-// numbered ones, turns the events of an attempt (the character reached a
-// win zone, touched a hazard) into a win or a lose with fixed delays, and
-// owns the drawn path: every frame while the gameplay screen is current it
-// reads the pointer, builds `pointsList` within the ink budget and around
-// blocking geometry, and hands a long enough path to the level.
+// numbered ones, and turns the events of an attempt (the character reached
+// a win zone, touched a hazard) into a win or a lose with fixed delays. The
+// drawn path belongs to the Pen beside it (game/level_play/pen.h).
 //
 // It raises the game's level, hint, path and outcome signals
 // (game/events/game_events.h) at the moment it decides each.
 //
-// Every call into a screen, popup or controller (UIController, its screens,
-// SoundController) is skipped when that object is absent, so the controller
-// is safe in a bare scene. Delayed steps re-read `currentLevel` when they
-// fire; the win/lose flags of the level guard every ending.
+// It never calls a screen: it announces where the session starts, each level
+// it begins to load, when the hint is offered, when a won level has played
+// out and when the last one is passed, and the screens (game/ui/screen_flow.h)
+// change accordingly; a fade is asked for through ScreenCover. Without
+// screens or sound it still runs. Delayed steps re-read `currentLevel` when
+// they fire; the win/lose flags of the level guard every ending.
 #pragma once
 
 #include <memory>
@@ -34,12 +34,9 @@ template <typename T>
 class ComponentType;
 class GameObject;
 class Transform;
-class LineRenderer;
-class ParticleSystem;
 }  // namespace engine
 
 class Level;
-struct LineData;
 
 /// One bonus level: where it is slotted and which template it loads.
 /// Written inline in GameController::listLevelBonusData, or kept as a data
@@ -85,21 +82,8 @@ public:
     bool showLevelBonus = false;
     /// The bonus levels, in the order they are searched.
     std::vector<LevelBonusData> listLevelBonusData;
-    /// Travel speed of the character along the path, world units per second.
-    float speedMovement = 3.0f;
     /// Template of the character skin's swing item in use (follows skinInUse).
     std::shared_ptr<const engine::Template> currentSwingObject;
-    /// Shows the drawn path; its positions mirror pointsList.
-    engine::Ref<engine::LineRenderer> line;
-    /// Two-point preview of a blocked segment; shown only while blocked.
-    engine::Ref<engine::LineRenderer> lineCollision;
-    /// Layers whose colliders block drawing (bit mask; templates write a list
-    /// of layer names or a number).
-    uint32_t blockDrawLayer = 0;
-    /// The ink budget: the longest path, in world units (a level may set its own).
-    float lengthLineLimit = 10.0f;
-    /// The ink budget of the level on stage: its own when it sets one, else lengthLineLimit.
-    float InkBudget() const;
 
     // --- State ---
     /// The Level of the level object on stage; null once it is destroyed.
@@ -112,20 +96,9 @@ public:
     bool isPlayNewLevel = false;
     /// The bonus level chosen by the last successful CheckLevelBonus.
     LevelBonusData currentLevelBonusData;
-    /// A drawing gesture is in progress.
-    bool isMousePressed = false;
-    /// Accepted path points, world; [0] is the character's root at the press.
-    std::vector<engine::Vec3> pointsList;
-    /// Length of the path as last computed by GetLengthLine().
-    float lengthLine = 0.0f;
-    /// The pen-tip effect of the line skin in use, or null.
-    engine::Ref<engine::ParticleSystem> fxLine;
-    /// The object made for the pen-tip effect: the effect may sit on one of its children.
-    engine::Ref<engine::GameObject> fxLineRoot;
 
     /// Template fields: levelParent, showLevelBonus, listLevelBonusData,
-    /// speedMovement, currentSwingObject, line, lineCollision, blockDrawLayer,
-    /// lengthLineLimit.
+    /// currentSwingObject.
     static void Reflect(engine::ComponentType<GameController>& type);
     std::string_view typeName() const override { return "GameController"; }
 
@@ -141,7 +114,8 @@ public:
     static int PlayableLevel(int id);
     /// Destroys the level object on stage, removes the item slots, unloads unused resources.
     void DestroyLevel();
-    /// Stops the gameplay screen's tasks and loads currentLevelID again.
+    /// Loads currentLevelID again after a lose (levelStarting says so, and the
+    /// gameplay screen stops its tasks).
     void ReloadLevel();
     /// Loads currentLevelID again (for scene controls).
     void ReplayLevel();
@@ -151,6 +125,9 @@ public:
     void NextLevel();
     /// Skips the level on stage under a fade (endless screen after the last level).
     void SkipLevel();
+    /// After a skip or a win: the next level, or after the last one
+    /// allLevelsPassed and the level leaves the stage.
+    void GoOnAfterPassed();
     /// Shows the level's hint line, plays the hint sound and raises hintRequested.
     void ShowHint();
     /// True when a bonus level is due now; it becomes currentLevelBonusData.
@@ -176,30 +153,13 @@ public:
     /// A trap passes the lose type and the head animation it chose.
     void DOLose(std::optional<LoseType> loseType = std::nullopt, std::string animation = {});
 
-    // --- Line skin ---
-    /// Applies a line skin: the colour of `line` and the pen-tip effect.
-    void UpdateLineData(const LineData& lineData);
-
-    // --- Drawing helpers ---
-    /// Path length over pointsList (x and y); also written to lengthLine.
-    float GetLengthLine();
-    /// True if the segment from `origin` to `target` crosses a blockDrawLayer collider.
-    bool IsCollision(engine::Vec2 origin, engine::Vec2 target);
-    /// Shows the blocked-segment preview from `start` to `end`.
-    void DrawLineCollision(engine::Vec2 start, engine::Vec2 end);
-    /// Empties the drawn line (0 positions).
-    void ClearLine();
-
     /// Registers the instance (which follows skinInUse), repairs stored
     /// progress, takes currentLevelID.
     void Awake() override;
-    /// Start-up: on the very first start the gameplay screen opens with its
-    /// music and the current level loads; with every level passed the endless
-    /// screen opens (the main menu stays when there is none); otherwise the
-    /// main menu stays with its music.
+    /// Start-up: raises sessionStarted. On the very first start the gameplay
+    /// music plays and the current level loads; with every level passed the
+    /// screens decide; otherwise the main menu music plays.
     void Start() override;
-    /// The drawing step.
-    void Update() override;
     /// Forgets the instance if it is this one.
     void OnDestroy() override;
 
@@ -209,24 +169,16 @@ private:
     /// After a lose of `decided`: under the fade, reload it (a bonus level is
     /// tried again); nothing when another level is on stage by then.
     void ReloadAfterLose(const engine::Ref<Level>& decided);
-    /// After the win of `decided`: the win screen, or without one the next level under the fade.
-    void ShowWinScreen(const engine::Ref<Level>& decided);
-    /// After a skip or a win: the next level, or after the last one the endless screen.
-    void GoOnAfterPassed();
+    /// After the win of `decided` has played out: levelPassed, unless another
+    /// level is on stage by then.
+    void AnnouncePassed(const engine::Ref<Level>& decided);
+    /// Loads numbered level `id`, raising levelStarting with `reload`.
+    void LoadNumberedLevel(int id, bool reload);
     /// Raises levelLoaded for the level now on stage (nothing when it has no Level).
     void AnnounceLevel();
     /// Marks the level on stage decided and raises outcomeDecided.
     void Decide(Level& level, bool win, std::optional<LoseType> loseType, std::string animation);
-    /// True while the drawing step may read the pointer.
-    bool DrawingAllowed() const;
-    /// Sets line's position count to pointsList and writes its last point.
-    void SyncLine();
-    void HideLineCollision();
-    void PlayFx();
-    void StopFx();
 
     /// The level object on stage.
     engine::Ref<engine::GameObject> levelObject_;
-    /// The pointer in world coordinates (z 0).
-    engine::Vec3 mousePos_{};
 };

@@ -1,4 +1,5 @@
-// GameController's drawing step: the pointer becomes the path.
+#include "game/level_play/pen.h"
+
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -16,23 +17,13 @@
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/level_play/line_data.h"
+#include "game/level_play/play_links.h"
 #include "game/level_play/tutorial.h"
-#include "game/ui/base_popup.h"
-#include "game/ui/screen_links.h"
-#include "game/ui/store_popup.h"
 
-using scene_links::GameScreen;
+using scene_links::CurrentLevel;
 using scene_links::Sound;
-using scene_links::Ui;
 
 namespace {
-
-/// Squared distance the finger must move from the last point to add one (about 0.095 units).
-constexpr float kMinPointSpacingSquared = 0.009f;
-/// Shortest released path that runs the character.
-constexpr float kMinRunLength = 0.5f;
-
-bool PopupOpen(const BasePopup* popup) { return popup && popup->isActive; }
 
 float DistanceSquared(engine::Vec3 a, engine::Vec3 b) {
     const engine::Vec3 d = a - b;
@@ -41,15 +32,19 @@ float DistanceSquared(engine::Vec3 a, engine::Vec3 b) {
 
 }  // namespace
 
-bool GameController::DrawingAllowed() const {
-    UIController* ui = Ui();
-    if (!ui || !ui->gamePlay || !ui->currentUI) return false;
-    if (ui->currentUI.get() != static_cast<BaseUI*>(ui->gamePlay.get())) return false;
-    return !PopupOpen(ui->storePopup.get()) && !PopupOpen(ui->giftPopup.get());
+Pen* Pen::OfScene() {
+    GameController* gc = GameController::instance.get();
+    return gc ? gc->gameObject()->GetComponent<Pen>() : nullptr;
 }
 
-void GameController::Update() {
-    if (!DrawingAllowed()) return;
+void Pen::Awake() {
+    game_events::skinInUse.Connect(*this, [this](const game_events::SkinInUse& e) {
+        if (e.line) UpdateLineData(*e.line);
+    });
+}
+
+void Pen::Update() {
+    if (!drawingEnabled_) return;
     const engine::Input* input = engine::SystemOf<engine::Input>(engine(), "Input");
     if (!input) return;
     // Only a press or a drag reads the pointer's world position.
@@ -60,8 +55,7 @@ void GameController::Update() {
             mousePos_ = {world.x, world.y, 0.0f};
         }
     }
-    Level* level = currentLevel.get();
-    GamePlay* screen = GameScreen();
+    Level* level = CurrentLevel();
 
     if (input->pointerDown() && !isMousePressed) {
         if (level && !level->doneDraw && level->rootObject && !InputUtil::CheckTouchUI()) {
@@ -77,7 +71,7 @@ void GameController::Update() {
                 fxLine->Play(true);
                 fxLine->transform().SetPosition(mousePos_);
             }
-            if (screen) screen->ShowPencil();
+            game_events::strokeStarted.Emit(game_events::StrokeChanged{mousePos_.xy()});
         }
     } else if (input->pointerHeld() && isMousePressed && !pointsList.empty() &&
                GetLengthLine() < InkBudget()) {
@@ -94,7 +88,7 @@ void GameController::Update() {
                 pointsList.push_back(mousePos_);
                 SyncLine();
                 if (SoundController* sound = Sound()) sound->PlaySoundDraw();
-                if (screen) screen->FocusPencil(mousePos_.xy());
+                game_events::strokeExtended.Emit(game_events::StrokeChanged{mousePos_.xy()});
             }
             if (fxLine) {
                 PlayFx();
@@ -108,11 +102,12 @@ void GameController::Update() {
     if (input->pointerUp() && isMousePressed) {
         isMousePressed = false;
         HideLineCollision();
-        if (screen) screen->HidePencil();
+        game_events::strokeEnded.Emit(game_events::StrokeChanged{mousePos_.xy()});
         if (GetLengthLine() >= kMinRunLength && level) {
-            level->RunCharacter();
+            level->RunCharacter(pointsList, lengthLine, speedMovement);
+            const GameController* gc = GameController::instance.get();
             game_events::pathReleased.Emit(game_events::PathReleased{
-                currentLevelID, pointsList.size(), lengthLine, InkBudget()});
+                gc ? gc->currentLevelID : 0, pointsList.size(), lengthLine, InkBudget()});
         } else {
             ClearLine();  // pointsList keeps its points until the next press
         }
@@ -120,26 +115,26 @@ void GameController::Update() {
     }
 }
 
-float GameController::InkBudget() const {
-    return currentLevel && currentLevel->lengthLineLimit > 0.0f ? currentLevel->lengthLineLimit
-                                                                : lengthLineLimit;
+float Pen::InkBudget() const {
+    const Level* level = CurrentLevel();
+    return level && level->lengthLineLimit > 0.0f ? level->lengthLineLimit : lengthLineLimit;
 }
 
-float GameController::GetLengthLine() {
+float Pen::GetLengthLine() {
     lengthLine = 0.0f;
     for (size_t i = 1; i < pointsList.size(); ++i)
         lengthLine += engine::Vec2::Distance(pointsList[i - 1].xy(), pointsList[i].xy());
     return lengthLine;
 }
 
-bool GameController::IsCollision(engine::Vec2 origin, engine::Vec2 target) {
+bool Pen::IsCollision(engine::Vec2 origin, engine::Vec2 target) {
     engine::QueryFilter2D filter;
     filter.layerMask = blockDrawLayer;
     engine::Physics2D* physics = engine::SystemOf<engine::Physics2D>(engine(), "Physics2D");
     return physics && static_cast<bool>(physics->Linecast(origin, target, filter));
 }
 
-void GameController::DrawLineCollision(engine::Vec2 start, engine::Vec2 end) {
+void Pen::DrawLineCollision(engine::Vec2 start, engine::Vec2 end) {
     if (!lineCollision) return;
     lineCollision->gameObject()->SetActive(true);
     if (lineCollision->positionCount() < 2) lineCollision->SetPositionCount(2);
@@ -147,29 +142,34 @@ void GameController::DrawLineCollision(engine::Vec2 start, engine::Vec2 end) {
     lineCollision->SetPosition(1, {end, 0.0f});
 }
 
-void GameController::SyncLine() {
+void Pen::SyncLine() {
     if (!line || pointsList.empty()) return;
     line->SetPositionCount(static_cast<int>(pointsList.size()));
     line->SetPosition(line->positionCount() - 1, pointsList.back());
 }
 
-void GameController::ClearLine() {
+void Pen::ClearLine() {
     if (line) line->SetPositionCount(0);
 }
 
-void GameController::HideLineCollision() {
+void Pen::Reset() {
+    ClearLine();
+    isMousePressed = false;
+}
+
+void Pen::HideLineCollision() {
     if (lineCollision) lineCollision->gameObject()->SetActive(false);
 }
 
-void GameController::PlayFx() {
+void Pen::PlayFx() {
     if (fxLine && !fxLine->isPlaying()) fxLine->Play(true);
 }
 
-void GameController::StopFx() {
+void Pen::StopFx() {
     if (fxLine && fxLine->isPlaying()) fxLine->Stop(true);
 }
 
-void GameController::UpdateLineData(const LineData& lineData) {
+void Pen::UpdateLineData(const LineData& lineData) {
     if (line) line->SetColorGradient(lineData.colorGradient);
     // The whole object made for the previous effect goes, not only the
     // child that holds its particle system.

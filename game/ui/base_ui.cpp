@@ -13,7 +13,7 @@ void BaseUI::Reflect(engine::ComponentType<BaseUI>& type) {
 }
 
 void BaseUI::OnOpen() {
-    if (UIController* ui = Ui()) ui->currentUI = engine::Ref<BaseUI>(this);
+    if (UIController* ui = Ui()) ui->SetCurrentScreen(*this);
     if (container) container->SetActive(true);
     Announce(true);
 }

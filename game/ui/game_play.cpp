@@ -1,5 +1,6 @@
 #include "game/ui/game_play.h"
 
+#include <string>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -60,6 +61,22 @@ void GamePlay::Awake() {
     game_events::levelLoaded.Connect(*this, [this](const auto&) { SetUpItemCollectSuggest(); });
     game_events::levelUnloaded.Connect(*this, [this](const auto&) { ResetItemCollectSuggest(); });
     game_events::hintsChanged.Connect(*this, [this](const auto&) { UpdateUIButtonHint(); });
+    // The title and the hint button follow the level being played.
+    game_events::levelStarting.Connect(*this, [this](const game_events::LevelStarting& e) {
+        if (e.reload) StopAllTasks();
+        if (textLevel)
+            textLevel->SetText(e.bonus ? std::string("Level Bonus")
+                                       : "Level " + std::to_string(e.number));
+    });
+    game_events::hintOffered.Connect(*this, [this](const game_events::HintOffered& e) {
+        if (btnHint && btnHint->activeSelf() != e.offered) btnHint->SetActive(e.offered);
+    });
+    game_events::winStaged.Connect(*this, [this](const auto&) { ResetItemCollectSuggest(); });
+    // The pencil follows the pen's strokes.
+    game_events::strokeStarted.Connect(*this, [this](const auto&) { ShowPencil(); });
+    game_events::strokeExtended.Connect(
+        *this, [this](const game_events::StrokeChanged& e) { FocusPencil(e.point); });
+    game_events::strokeEnded.Connect(*this, [this](const auto&) { HidePencil(); });
 }
 
 void GamePlay::Start() {

@@ -125,10 +125,17 @@ public:
     /// main camera, rounded to 2 decimals half to even.
     static float RoundedAspect();
 
+    /// Makes `screen` currentUI and switches drawing on or off to match.
+    void SetCurrentScreen(BaseUI& screen);
+    /// Drawing is on while the gameplay screen is current and neither the
+    /// store nor the gift popup is open; the pen is told at each change.
+    void UpdateDrawing();
+
     /// Writes the Wallet's coin count into the counter.
     void ShowStoredCoins();
 
-    /// Registers the first controller in `instance` and follows coinsChanged.
+    /// Registers the first controller in `instance` and follows coinsChanged
+    /// and the popups (for drawing).
     void Awake() override;
     /// Sets the canvas match weight from the display's aspect and shows the stored coins.
     void Start() override;

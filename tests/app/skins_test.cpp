@@ -34,7 +34,7 @@ TEST_F(SkinsAppTest, AFirstStartPlaysLevelOneWithTheFirstSkins) {
     ASSERT_TRUE(RunUntil([&] { return level() != nullptr; }, 2.0f));
     EXPECT_EQ(Carrier(), "Swing_Balloon");
     const LineData& classic = *Cell(1, 0).lineSkinData;
-    EXPECT_EQ(game().line->startColor(), classic.colorGradient.Evaluate(0.0f));
+    EXPECT_EQ(pen().line->startColor(), classic.colorGradient.Evaluate(0.0f));
     EXPECT_TRUE(Cell(0, 0).IsInUse() && Cell(1, 0).IsInUse());
 }
 
@@ -51,7 +51,7 @@ TEST_F(SkinsAppTest, TheSkinsInUseCarryOverToTheNextStart) {
     Start();
     ASSERT_TRUE(RunUntil([&] { return level() != nullptr; }, 2.0f));
     EXPECT_EQ(Carrier(), "Swing_Trio");
-    EXPECT_EQ(game().line->startColor(), Cell(1, 9).lineSkinData->colorGradient.Evaluate(0.0f));
+    EXPECT_EQ(pen().line->startColor(), Cell(1, 9).lineSkinData->colorGradient.Evaluate(0.0f));
 }
 
 }  // namespace

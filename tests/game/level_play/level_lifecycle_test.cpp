@@ -119,14 +119,14 @@ TEST_F(LevelPlayTest, WinTimelineHidesTheCharacterAndShowsTheWinPose) {
     EXPECT_FLOAT_EQ(picture->color().a, 0.0f);  // end poses hide when they start
     EXPECT_FLOAT_EQ(Find("PoseBefore/Picture")->GetComponent<engine::SpriteRenderer>()->color().a,
                     1.0f);
-    controller->line->SetPositionCount(3);
+    pen->line->SetPositionCount(3);
     controller->CheckWin();
     EXPECT_FLOAT_EQ(poseWin->transform().localScale().x, 0.0f);
     engine.RunSeconds(Level::kEndingStageDelay - kMargin);
-    EXPECT_EQ(controller->line->positionCount(), 3);
+    EXPECT_EQ(pen->line->positionCount(), 3);
     EXPECT_FALSE(level()->currentSwingItem->isHidden);
     engine.RunSeconds(2.0f * kMargin);
-    EXPECT_EQ(controller->line->positionCount(), 0);
+    EXPECT_EQ(pen->line->positionCount(), 0);
     EXPECT_TRUE(level()->currentSwingItem->isHidden);
     EXPECT_FLOAT_EQ(poseWin->transform().localScale().x, 1.0f);
     EXPECT_FALSE(Find("PoseWin/Fx")->activeSelf());

@@ -65,7 +65,7 @@ TEST_F(GiftRateTest, ATakenLineSkinRestylesThePathAtOnce) {
     WatchVideo();
     engine.Frame();
     EXPECT_TRUE(line.IsInUse());
-    EXPECT_EQ(controller->line->startColor(), line.lineSkinData->colorGradient.Evaluate(0.0f));
+    EXPECT_EQ(pen->line->startColor(), line.lineSkinData->colorGradient.Evaluate(0.0f));
 }
 
 TEST_F(GiftRateTest, AVideoNotWatchedLeavesTheOfferOpen) {

@@ -28,8 +28,8 @@ TEST_F(StoreTest, AFreshInstallOwnsAndUsesTheFirstSkinOfEachPage) {
     ASSERT_TRUE(controller->currentSwingObject);
     EXPECT_EQ(controller->currentSwingObject->root().name, "Swing_Balloon");
     const LineData& classic = *Cell(Lines(), 0).lineSkinData;
-    EXPECT_EQ(controller->line->startColor(), classic.colorGradient.Evaluate(0.0f));
-    EXPECT_EQ(controller->line->endColor(), classic.colorGradient.Evaluate(1.0f));
+    EXPECT_EQ(pen->line->startColor(), classic.colorGradient.Evaluate(0.0f));
+    EXPECT_EQ(pen->line->endColor(), classic.colorGradient.Evaluate(1.0f));
 }
 
 TEST_F(StoreTest, CellsAreKeyedByTypeAndPositionAndHaveEachUnlockType) {
@@ -118,7 +118,7 @@ TEST_F(StoreTest, AVideoSkinIsGivenOnlyWhenTheVideoIsWatched) {
     EXPECT_TRUE(video.IsInUse());
     EXPECT_FALSE(Shown(video.iconVideo));
     EXPECT_FALSE(Cell(Lines(), 0).IsInUse());
-    EXPECT_EQ(controller->line->startColor(), video.lineSkinData->colorGradient.Evaluate(0.0f));
+    EXPECT_EQ(pen->line->startColor(), video.lineSkinData->colorGradient.Evaluate(0.0f));
 }
 
 TEST_F(StoreTest, TheWheelAndTheGiftDrawOnlyLockedVideoSkins) {
