@@ -23,8 +23,6 @@
 #include "game/level_play/play_links.h"
 #include "game/progress/local_storage.h"
 
-engine::Ref<GameController> GameController::instance;
-
 using scene_links::Sound;
 
 // --- Waking and start-up ---
