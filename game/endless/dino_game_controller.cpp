@@ -18,8 +18,6 @@
 #include "game/progress/owned_keys.h"
 #include "game/ui/screen_links.h"
 
-engine::Ref<DinoGameController> DinoGameController::Instance;
-
 void DinoGameController::Reflect(engine::ComponentType<DinoGameController>& type) {
     type.Field("initialGameSpeed", &DinoGameController::initialGameSpeed)
         .Field("gameSpeedIncrease", &DinoGameController::gameSpeedIncrease)

@@ -46,9 +46,12 @@
 //   crossAdsRevealed CrossAdsManager, when the panel shows a cached entry
 //
 // Adding an event (a hazard, the endless runner, ads): declare its struct
-// and signal here, raise it where the game decides, document it above.
+// and signal here (a member of Signals and its SignalOf), raise it where
+// the game decides, document it above.
 // Connect with `Connect(owner, handler)` from a component so the connection
 // dies with it, or keep a ScopedConnection; signals run on the main thread.
+// The signals live in the current engine::Context (Signals, below): a test
+// or a second engine inside its own context sees only its own.
 #pragma once
 
 #include <cstddef>
@@ -56,7 +59,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "engine/core/context.h"
 #include "engine/core/math.h"
 #include "engine/core/signal.h"
 #include "game/events/lose_type.h"
@@ -228,43 +233,102 @@ struct CrossAdsRevealed {
     std::string_view gameName;  ///< The name the panel shows.
 };
 
-inline engine::Signal<const SessionStarted&> sessionStarted;
-inline engine::Signal<const LevelStarting&> levelStarting;
-inline engine::Signal<const LevelLoaded&> levelLoaded;
-inline engine::Signal<const LevelUnloaded&> levelUnloaded;
-inline engine::Signal<const StrokeChanged&> strokeStarted;
-inline engine::Signal<const StrokeChanged&> strokeExtended;
-inline engine::Signal<const StrokeChanged&> strokeEnded;
-inline engine::Signal<const PathReleased&> pathReleased;
-inline engine::Signal<const OutcomeDecided&> outcomeDecided;
-inline engine::Signal<const LevelStage&> winStaged;
-inline engine::Signal<const LevelStage&> levelPassed;
-inline engine::Signal<const AllLevelsPassed&> allLevelsPassed;
-inline engine::Signal<const HintOffered&> hintOffered;
-inline engine::Signal<const ScreenChanged&> screenShown;
-inline engine::Signal<const ScreenChanged&> screenHidden;
-inline engine::Signal<const PopupChanged&> popupOpened;
-inline engine::Signal<const PopupChanged&> popupClosed;
-inline engine::Signal<const CounterChanged&> coinsChanged;
-inline engine::Signal<const CounterChanged&> hintsChanged;
-inline engine::Signal<const ItemCollected&> itemCollected;
-inline engine::Signal<const HintShown&> hintShown;
-inline engine::Signal<const HintRequested&> hintRequested;
-inline engine::Signal<const SkinUnlocked&> skinUnlocked;
-inline engine::Signal<const SkinInUse&> skinInUse;
-inline engine::Signal<const AdEvent&> adLoaded;
-inline engine::Signal<const AdEvent&> adShown;
-inline engine::Signal<const AdEvent&> adRewarded;
-inline engine::Signal<const AdEvent&> adClosed;
-inline engine::Signal<const AdEvent&> adFailed;
-inline engine::Signal<const AdPaid&> adPaid;
-inline engine::Signal<const HazardChanged&> hazardChanged;
-inline engine::Signal<const CannonFired&> cannonFired;
-inline engine::Signal<const RunStarted&> runStarted;
-inline engine::Signal<const RunnerJumped&> runnerJumped;
-inline engine::Signal<const RunOver&> runOver;
-inline engine::Signal<const BestScoreChanged&> bestScoreChanged;
-inline engine::Signal<const CrossAdsDownloaded&> crossAdsDownloaded;
-inline engine::Signal<const CrossAdsRevealed&> crossAdsRevealed;
+/// Every signal of the game. One set lives in each engine::Context, so two
+/// engines in one process, each inside its own context, share none.
+struct Signals {
+    engine::Signal<const SessionStarted&> sessionStarted;
+    engine::Signal<const LevelStarting&> levelStarting;
+    engine::Signal<const LevelLoaded&> levelLoaded;
+    engine::Signal<const LevelUnloaded&> levelUnloaded;
+    engine::Signal<const StrokeChanged&> strokeStarted;
+    engine::Signal<const StrokeChanged&> strokeExtended;
+    engine::Signal<const StrokeChanged&> strokeEnded;
+    engine::Signal<const PathReleased&> pathReleased;
+    engine::Signal<const OutcomeDecided&> outcomeDecided;
+    engine::Signal<const LevelStage&> winStaged;
+    engine::Signal<const LevelStage&> levelPassed;
+    engine::Signal<const AllLevelsPassed&> allLevelsPassed;
+    engine::Signal<const HintOffered&> hintOffered;
+    engine::Signal<const ScreenChanged&> screenShown;
+    engine::Signal<const ScreenChanged&> screenHidden;
+    engine::Signal<const PopupChanged&> popupOpened;
+    engine::Signal<const PopupChanged&> popupClosed;
+    engine::Signal<const CounterChanged&> coinsChanged;
+    engine::Signal<const CounterChanged&> hintsChanged;
+    engine::Signal<const ItemCollected&> itemCollected;
+    engine::Signal<const HintShown&> hintShown;
+    engine::Signal<const HintRequested&> hintRequested;
+    engine::Signal<const SkinUnlocked&> skinUnlocked;
+    engine::Signal<const SkinInUse&> skinInUse;
+    engine::Signal<const AdEvent&> adLoaded;
+    engine::Signal<const AdEvent&> adShown;
+    engine::Signal<const AdEvent&> adRewarded;
+    engine::Signal<const AdEvent&> adClosed;
+    engine::Signal<const AdEvent&> adFailed;
+    engine::Signal<const AdPaid&> adPaid;
+    engine::Signal<const HazardChanged&> hazardChanged;
+    engine::Signal<const CannonFired&> cannonFired;
+    engine::Signal<const RunStarted&> runStarted;
+    engine::Signal<const RunnerJumped&> runnerJumped;
+    engine::Signal<const RunOver&> runOver;
+    engine::Signal<const BestScoreChanged&> bestScoreChanged;
+    engine::Signal<const CrossAdsDownloaded&> crossAdsDownloaded;
+    engine::Signal<const CrossAdsRevealed&> crossAdsRevealed;
+};
+
+/// One of the game's signals, found in the current context each time it is
+/// used; it reads like the engine::Signal it stands for.
+template <typename Event, engine::Signal<const Event&> Signals::*Member>
+struct SignalOf {
+    engine::Signal<const Event&>& signal() const {
+        return engine::Context::Current().Get<Signals>().*Member;
+    }
+    operator engine::Signal<const Event&>&() const { return signal(); }
+
+    void Emit(const Event& event) const { signal().Emit(event); }
+    template <typename... Args>
+    engine::Connection Connect(Args&&... args) const {
+        return signal().Connect(std::forward<Args>(args)...);
+    }
+};
+
+inline constexpr SignalOf<SessionStarted, &Signals::sessionStarted> sessionStarted{};
+inline constexpr SignalOf<LevelStarting, &Signals::levelStarting> levelStarting{};
+inline constexpr SignalOf<LevelLoaded, &Signals::levelLoaded> levelLoaded{};
+inline constexpr SignalOf<LevelUnloaded, &Signals::levelUnloaded> levelUnloaded{};
+inline constexpr SignalOf<StrokeChanged, &Signals::strokeStarted> strokeStarted{};
+inline constexpr SignalOf<StrokeChanged, &Signals::strokeExtended> strokeExtended{};
+inline constexpr SignalOf<StrokeChanged, &Signals::strokeEnded> strokeEnded{};
+inline constexpr SignalOf<PathReleased, &Signals::pathReleased> pathReleased{};
+inline constexpr SignalOf<OutcomeDecided, &Signals::outcomeDecided> outcomeDecided{};
+inline constexpr SignalOf<LevelStage, &Signals::winStaged> winStaged{};
+inline constexpr SignalOf<LevelStage, &Signals::levelPassed> levelPassed{};
+inline constexpr SignalOf<AllLevelsPassed, &Signals::allLevelsPassed> allLevelsPassed{};
+inline constexpr SignalOf<HintOffered, &Signals::hintOffered> hintOffered{};
+inline constexpr SignalOf<ScreenChanged, &Signals::screenShown> screenShown{};
+inline constexpr SignalOf<ScreenChanged, &Signals::screenHidden> screenHidden{};
+inline constexpr SignalOf<PopupChanged, &Signals::popupOpened> popupOpened{};
+inline constexpr SignalOf<PopupChanged, &Signals::popupClosed> popupClosed{};
+inline constexpr SignalOf<CounterChanged, &Signals::coinsChanged> coinsChanged{};
+inline constexpr SignalOf<CounterChanged, &Signals::hintsChanged> hintsChanged{};
+inline constexpr SignalOf<ItemCollected, &Signals::itemCollected> itemCollected{};
+inline constexpr SignalOf<HintShown, &Signals::hintShown> hintShown{};
+inline constexpr SignalOf<HintRequested, &Signals::hintRequested> hintRequested{};
+inline constexpr SignalOf<SkinUnlocked, &Signals::skinUnlocked> skinUnlocked{};
+inline constexpr SignalOf<SkinInUse, &Signals::skinInUse> skinInUse{};
+inline constexpr SignalOf<AdEvent, &Signals::adLoaded> adLoaded{};
+inline constexpr SignalOf<AdEvent, &Signals::adShown> adShown{};
+inline constexpr SignalOf<AdEvent, &Signals::adRewarded> adRewarded{};
+inline constexpr SignalOf<AdEvent, &Signals::adClosed> adClosed{};
+inline constexpr SignalOf<AdEvent, &Signals::adFailed> adFailed{};
+inline constexpr SignalOf<AdPaid, &Signals::adPaid> adPaid{};
+inline constexpr SignalOf<HazardChanged, &Signals::hazardChanged> hazardChanged{};
+inline constexpr SignalOf<CannonFired, &Signals::cannonFired> cannonFired{};
+inline constexpr SignalOf<RunStarted, &Signals::runStarted> runStarted{};
+inline constexpr SignalOf<RunnerJumped, &Signals::runnerJumped> runnerJumped{};
+inline constexpr SignalOf<RunOver, &Signals::runOver> runOver{};
+inline constexpr SignalOf<BestScoreChanged, &Signals::bestScoreChanged> bestScoreChanged{};
+inline constexpr SignalOf<CrossAdsDownloaded, &Signals::crossAdsDownloaded> crossAdsDownloaded{};
+inline constexpr SignalOf<CrossAdsRevealed, &Signals::crossAdsRevealed> crossAdsRevealed{};
 
 }  // namespace game_events

@@ -25,8 +25,6 @@
 #include "game/progress/local_storage.h"
 #include "game/progress/pending_win_reward.h"
 
-engine::Ref<GameController> GameController::instance;
-
 using scene_links::Sound;
 
 // --- Waking and start-up ---

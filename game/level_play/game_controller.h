@@ -27,6 +27,7 @@
 #include "engine/core/math.h"
 #include "engine/resources/record_type.h"
 #include "engine/resources/template.h"
+#include "game/common/context_instance.h"
 #include "game/events/lose_type.h"
 
 namespace engine {
@@ -60,7 +61,8 @@ struct engine::AssetLoader<LevelBonusData> : engine::JsonRecordLoader<LevelBonus
 class GameController : public engine::Component {
 public:
     /// The singleton: the first controller to wake.
-    static engine::Ref<GameController> instance;
+    /// (Kept in the current engine context: each engine has its own.)
+    static inline ContextInstance<GameController> instance;
     /// Resource path prefix of numbered levels.
     static constexpr std::string_view LevelPath = "Levels/Level_";
     /// Seconds a character that fell into a win zone must rest there.

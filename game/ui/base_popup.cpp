@@ -18,7 +18,11 @@ void BasePopup::SetActiveState(bool active) {
     if (active == isActive) return;
     isActive = active;
     const game_events::PopupChanged event{*this, gameObject()->name()};
-    (active ? game_events::popupOpened : game_events::popupClosed).Emit(event);
+    if (active) {
+        game_events::popupOpened.Emit(event);
+    } else {
+        game_events::popupClosed.Emit(event);
+    }
 }
 
 void BasePopup::OnOpen(Callback showComplete, Callback onUpdate) {

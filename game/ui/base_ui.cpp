@@ -42,5 +42,9 @@ void BaseUI::Announce(bool shown) {
     if (shown == shown_) return;
     shown_ = shown;
     const game_events::ScreenChanged event{*this, gameObject()->name()};
-    (shown ? game_events::screenShown : game_events::screenHidden).Emit(event);
+    if (shown) {
+        game_events::screenShown.Emit(event);
+    } else {
+        game_events::screenHidden.Emit(event);
+    }
 }

@@ -30,8 +30,6 @@
 
 using scene_links::Controller;
 
-engine::Ref<UIController> UIController::instance;
-
 namespace {
 
 // Levels whose first win brings the rate popup, as the level number that

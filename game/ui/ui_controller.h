@@ -25,6 +25,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "game/common/callback.h"
+#include "game/common/context_instance.h"
 
 namespace engine {
 class CanvasScaler;
@@ -59,7 +60,8 @@ public:
     static constexpr float kGiftPopupDelay = 0.25f;
 
     /// The first controller to wake; later ones leave it unchanged.
-    static engine::Ref<UIController> instance;
+    /// (Kept in the current engine context: each engine has its own.)
+    static inline ContextInstance<UIController> instance;
 
     /// The canvas's scaler; its match weight is set at start.
     engine::Ref<engine::CanvasScaler> canvasScaler;
