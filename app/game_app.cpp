@@ -46,10 +46,15 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 
-// False, after saying so, when `to` (0: the last level) is past the last
-// level made: a range only ends where its levels do.
-bool LevelRangeExists(int to) {
+// False, after saying so, when `from` or `to` (0: the last level) is past
+// the last level made: a range that holds no level checks nothing, and
+// must not pass for one that was checked.
+bool LevelRangeExists(int from, int to) {
     const int last = LastLevelNumber();
+    if (from > last) {
+        std::fprintf(stderr, "inkway: --from %d is beyond the last level (%d)\n", from, last);
+        return false;
+    }
     if (to <= last) return true;
     std::fprintf(stderr, "inkway: --to %d is beyond the last level (%d)\n", to, last);
     return false;
@@ -306,7 +311,7 @@ int GameApp::RunVerify() {
     VerifySettings settings;
     settings.from = options_.verifyFrom;
     settings.to = options_.verifyTo;
-    if (!LevelRangeExists(settings.to)) return 1;
+    if (!LevelRangeExists(settings.from, settings.to)) return 1;
     settings.stopRequested = [] { return g_stop.load(); };
     std::string error;
     if (!LoadVerifyExemptions(settings, error))
@@ -341,7 +346,7 @@ int GameApp::RunLevelSheet() {
     engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Null);
     if (!BuildFirstScene()) return 1;
     Step();  // the scene starts
-    if (!LevelRangeExists(options_.verifyTo)) return 1;
+    if (!LevelRangeExists(options_.verifyFrom, options_.verifyTo)) return 1;
     const int to = options_.verifyTo > 0 ? options_.verifyTo : LastLevelNumber();
     const LevelSheetResult result = WriteLevelSheet(*engine_, *watch_, *strokes_, target,
                                                     options_.levelSheet, options_.verifyFrom, to);
