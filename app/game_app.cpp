@@ -260,6 +260,9 @@ void GameApp::Step(std::optional<float> realSeconds) {
     } else {
         engine_->Frame();
     }
+    // A save that could not be opened or written is tried again on the
+    // frame clock, so a headless run tries at the same frames every time.
+    if (prefs_) prefs_->RetryIfDue(engine_->time().unscaledTime);
 }
 
 bool GameApp::Busy() const { return engine_->AnySystemBusy() || engine_->tasks().count() > 0; }

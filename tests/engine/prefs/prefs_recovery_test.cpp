@@ -170,7 +170,7 @@ struct LockCase {
 
 class LockedFileTest : public ::testing::TestWithParam<LockCase> {};
 
-TEST_P(LockedFileTest, FallsBackToMemoryAndLeavesTheFileAlone) {
+TEST_P(LockedFileTest, KeepsChangesInMemoryAndNeverOverwritesTheSaveItCouldNotRead) {
     TempDir dir;
     PreferenceStore::Open(dir.path())->SetInt("NumberOfCoinKey", 250);
     RawDatabase other(dir.prefsFile());
@@ -182,16 +182,26 @@ TEST_P(LockedFileTest, FallsBackToMemoryAndLeavesTheFileAlone) {
     auto store = PreferenceStore::Open(dir.path());
 
     EXPECT_FALSE(store->isPersistent());
+    EXPECT_TRUE(store->waitingForDisk());
     EXPECT_TRUE(capture.ContainsFragment(Level::Error, dir.prefsFile().string() + " is locked"));
-    EXPECT_TRUE(capture.ContainsFragment(Level::Error, "in-memory"));
+    EXPECT_TRUE(capture.ContainsFragment(Level::Error, "in memory"));
     EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 0);
     store->SetInt("NumberOfCoinKey", 1);
+    store->SetInt("CurrentLevelKey", 4);
     EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 1);
+    EXPECT_FALSE(store->RetryDisk()) << "the lock is still held";
     EXPECT_TRUE(KeptAside(dir.path()).empty());
+    EXPECT_EQ(ReadBytes(dir.prefsFile()), before);
 
     other.Exec("ROLLBACK");
-    EXPECT_EQ(ReadBytes(dir.prefsFile()), before);
-    EXPECT_EQ(PreferenceStore::Open(dir.path())->GetInt("NumberOfCoinKey", 0), 250);
+    ASSERT_TRUE(store->RetryDisk());
+    EXPECT_TRUE(store->isPersistent());
+    // The file's coins were never read by this run: they stay; the new key is saved.
+    EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 250);
+    EXPECT_EQ(other.Rows("SELECT value FROM prefs WHERE key = 'NumberOfCoinKey'"),
+              (std::vector<std::vector<std::string>>{{"250"}}));
+    EXPECT_EQ(other.Rows("SELECT value FROM prefs WHERE key = 'CurrentLevelKey'"),
+              (std::vector<std::vector<std::string>>{{"4"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LockedFileTest,
@@ -199,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LockedFileTest,
                                            LockCase{"wal", "WAL"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LockedWriteTest, WriteBlockedAfterOpenIsLoggedAndDropped) {
+TEST(LockedWriteTest, WriteBlockedAfterOpenIsReadBackAndWrittenOnceTheLockEnds) {
     TempDir dir;
     auto store = PreferenceStore::Open(dir.path());
     store->SetInt("NumberOfCoinKey", 10);
@@ -208,13 +218,24 @@ TEST(LockedWriteTest, WriteBlockedAfterOpenIsLoggedAndDropped) {
 
     Capture capture;
     store->SetInt("NumberOfCoinKey", 20);
+    store->SetInt("NumberOfHintKey", 3);
     EXPECT_TRUE(capture.ContainsFragment(
         Level::Error, "cannot write key 'NumberOfCoinKey' in " + dir.prefsFile().string()));
-    EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 10);
+    EXPECT_EQ(capture.Count(Level::Error), 1u) << "an outage is logged once";
+    EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 20);
+    EXPECT_EQ(store->pendingCount(), 2u);
 
     other.Exec("ROLLBACK");
+    store->RetryIfDue(PreferenceStore::kRetrySeconds - 0.1);
+    EXPECT_EQ(store->pendingCount(), 2u) << "not due yet";
+    store->RetryIfDue(PreferenceStore::kRetrySeconds);
+    EXPECT_EQ(store->pendingCount(), 0u);
+    EXPECT_EQ(other.Rows("SELECT key, value FROM prefs ORDER BY key"),
+              (std::vector<std::vector<std::string>>{{"NumberOfCoinKey", "20"},
+                                                     {"NumberOfHintKey", "3"}}));
     store->SetInt("NumberOfCoinKey", 30);
-    EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 30);
+    EXPECT_EQ(other.Rows("SELECT value FROM prefs WHERE key = 'NumberOfCoinKey'"),
+              (std::vector<std::vector<std::string>>{{"30"}}));
 }
 
 struct UnusableCase {
@@ -236,7 +257,8 @@ TEST_P(UnusableFolderTest, FallsBackToMemory) {
 
     EXPECT_FALSE(store->isPersistent());
     EXPECT_TRUE(capture.ContainsFragment(Level::Error, GetParam().logged(dir)));
-    EXPECT_TRUE(capture.ContainsFragment(Level::Error, "in-memory"));
+    EXPECT_TRUE(capture.ContainsFragment(Level::Error, "in memory") ||
+                capture.ContainsFragment(Level::Error, "in-memory"));
     store->SetString("k", "v");
     EXPECT_EQ(store->GetString("k", ""), "v");
 }
