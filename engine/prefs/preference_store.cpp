@@ -273,12 +273,12 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
 
     if (lock->state() == prefs_database::FolderLock::State::Taken) {
         log::Error(kLog,
-                   "another copy of the game is using {} (it holds {}); this run starts from "
-                   "the saved progress and keeps its changes in memory, they will not be saved",
+                   "another copy of the game is using {} (it holds {}); this run reads the saved "
+                   "progress and keeps its own changes in memory, they will not be saved",
                    dataDir.string(), lock->file().string());
         std::unique_ptr<Statements> statements;
-        if (sqlite::Connection db = prefs_database::OpenSnapshot(dataDir))
-            statements = Statements::Prepare(std::move(db), "a copy of " + file.string());
+        if (sqlite::Connection db = prefs_database::OpenReadOnly(dataDir))
+            statements = Statements::Prepare(std::move(db), file.string() + " (read only)");
         auto store =
             std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(statements), {}));
         store->sharedFolder_ = true;
@@ -308,6 +308,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
 }
 
 const PreferenceStore::Pending* PreferenceStore::FindPending(std::string_view key) const {
+    if (auto it = together_.find(key); it != together_.end()) return &it->second;
     auto it = pending_.find(key);
     return it == pending_.end() ? nullptr : &it->second;
 }
@@ -386,48 +387,51 @@ PreferenceStore::Number PreferenceStore::GetNumber(std::string_view key) const {
     return number;
 }
 
-void PreferenceStore::Write(std::string_view key, Value value) {
-    // While changes wait for the file, newer ones wait behind them.
-    if (statements_ && pending_.empty()) {
-        const int code = statements_->Write(key, value);
+void PreferenceStore::Write(std::string_view key, Pending change) {
+    if (togetherDepth_ > 0) {
+        together_.insert_or_assign(std::string(key), std::move(change));
+        return;
+    }
+    // While changes wait for the file, newer ones wait behind them, and each
+    // write tries the file again with all of them.
+    if (statements_ && pending_.empty() && !sharedFolder_) {
+        const int code = change ? statements_->Write(key, *change) : statements_->Delete(key);
         if (!Failed(code)) {
             outageReported_ = false;
             return;
         }
-        if (path_.empty()) {
-            log::Error(kLog, "cannot write key '{}' in {}: {}", key, statements_->where(),
-                       statements_->ErrorText(code));
-            return;
-        }
-        ReportOutage("write", key, statements_->ErrorText(code));
+        ReportOutage(change ? "write" : "delete", key, statements_->ErrorText(code));
+        pending_.insert_or_assign(std::string(key), std::move(change));
+        return;
     }
-    if (path_.empty()) return;  // in memory and unable to keep it
-    pending_.insert_or_assign(std::string(key), Pending(std::move(value)));
+    pending_.insert_or_assign(std::string(key), std::move(change));
+    if (statements_ && !sharedFolder_) WritePending();
 }
 
-void PreferenceStore::Remove(std::string_view key) {
-    if (statements_ && pending_.empty()) {
-        const int code = statements_->Delete(key);
-        if (!Failed(code)) return;
-        if (path_.empty()) return;
-        ReportOutage("delete", key, statements_->ErrorText(code));
-    }
-    if (path_.empty()) return;
-    pending_.insert_or_assign(std::string(key), Pending());
+void PreferenceStore::WriteTogether(const std::function<void()>& writes) {
+    ++togetherDepth_;
+    writes();
+    if (--togetherDepth_ > 0 || together_.empty()) return;
+    const std::string first = together_.begin()->first;
+    for (auto& [key, change] : together_) pending_.insert_or_assign(key, std::move(change));
+    together_.clear();
+    if (!statements_ || sharedFolder_) return;
+    const bool hadOutage = outageReported_;
+    if (!WritePending() && !hadOutage) ReportOutage("write", first, "the file refused the change");
 }
 
-void PreferenceStore::SetInt(std::string_view key, int32_t value) { Write(key, value); }
+void PreferenceStore::SetInt(std::string_view key, int32_t value) { Write(key, Value(value)); }
 
 void PreferenceStore::SetFloat(std::string_view key, float value) {
     if (std::isnan(value)) {
         log::Error(kLog, "refusing to store NaN under key '{}'; kept the previous value", key);
         return;
     }
-    Write(key, value);
+    Write(key, Value(value));
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
-    Write(key, std::string(value));
+    Write(key, Value(std::string(value)));
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const {
@@ -439,7 +443,7 @@ bool PreferenceStore::HasKey(std::string_view key) const {
     return has;
 }
 
-void PreferenceStore::DeleteKey(std::string_view key) { Remove(key); }
+void PreferenceStore::DeleteKey(std::string_view key) { Write(key, Pending()); }
 
 std::vector<PreferenceStore::Entry> PreferenceStore::Entries() const {
     std::vector<Entry> out;
@@ -464,10 +468,10 @@ bool PreferenceStore::Reopen() {
     const int code = statements->WriteAll(pending_, /*keepStored=*/true, kept);
     if (code != SQLITE_OK) return false;
     statements_ = std::move(statements);
-    log::Warning(kLog,
-                 "opened {} at last: saved {} change(s) made meanwhile; {} key(s) the file "
-                 "already held keep their stored value",
-                 path_.string(), pending_.size() - kept, kept);
+    log::Info(kLog,
+              "opened {} at last: saved {} change(s) made meanwhile; {} key(s) the file "
+              "already held keep their stored value",
+              path_.string(), pending_.size() - kept, kept);
     pending_.clear();
     outageReported_ = false;
     return true;
@@ -477,15 +481,16 @@ bool PreferenceStore::WritePending() {
     size_t kept = 0;
     const int code = statements_->WriteAll(pending_, /*keepStored=*/false, kept);
     if (code != SQLITE_OK) return false;
-    log::Warning(kLog, "{} takes writes again: saved {} change(s) kept in memory", path_.string(),
-                 pending_.size());
+    if (outageReported_ && !path_.empty())
+        log::Info(kLog, "{} takes writes again: saved {} change(s) kept in memory", path_.string(),
+                  pending_.size());
     pending_.clear();
     outageReported_ = false;
     return true;
 }
 
 bool PreferenceStore::RetryDisk() {
-    if (!waitingForDisk()) return true;
+    if (sharedFolder_ || !waitingForDisk()) return true;
     return statements_ ? WritePending() : Reopen();
 }
 

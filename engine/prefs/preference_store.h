@@ -18,21 +18,25 @@
 //
 // Failures never throw and never lose the game: a file that is not a database,
 // has a foreign schema or fails its integrity check is renamed aside (never
-// deleted) and a new one is made. When the file cannot be opened or written
-// (an I/O error, a full disk, a lock held by the sqlite3 tool, a table that
-// refuses writes), the store logs it once, keeps every change in memory, reads
-// it back as written, and tries the file again every kRetrySeconds
-// (RetryIfDue) and on Save(): the first try that succeeds writes what was kept.
-// A store that could not open its file at all started from defaults, so once
-// the file opens, a key the file already holds keeps its stored value: a run
-// that could not read the save never overwrites it. Each of these is logged
-// under subsystem "prefs", naming the file and the problem.
+// deleted) and a new one is made. A write the file refuses (an I/O error, a
+// full disk, a lock held by the sqlite3 tool, a table that rejects rows) is
+// logged once and kept in memory, so reads see it and the game carries on;
+// the next write, Save() and RetryIfDue try the file again with everything
+// kept, in one transaction, and the recovery is logged. A file that cannot be
+// opened at all is tried again by RetryIfDue every kRetrySeconds; as the run
+// started from defaults, a key the file already holds when it finally opens
+// keeps its stored value: a run that could not read the save never
+// overwrites it. Each of these is logged under subsystem "prefs", naming the
+// file and the problem.
+//
+// WriteTogether runs several writes as one transaction: the file holds all of
+// them or none (a purchase takes the coins and grants the prize together).
 //
 // One copy of the game per data folder: the store holds `<data-dir>/prefs.lock`
-// (an flock) while it lives. A second copy that finds it held says so, starts
-// from a copy of the saved values and keeps its changes in memory: two copies
+// (an flock) while it lives. A second copy that finds it held says so, reads
+// the file without writing it, and keeps its own changes in memory: two copies
 // writing one file would each read, change and write the same coin count, and
-// one change would be lost. It never writes the file.
+// one change would be lost.
 //
 // Threads: one store is used from one thread at a time (the game thread); it
 // adds no locking of its own.
@@ -40,6 +44,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -125,13 +130,19 @@ public:
     /// the game's frame clock) is kRetrySeconds or more past the last try.
     void RetryIfDue(double now);
 
-    /// Changes kept in memory because the file did not take them yet.
-    size_t pendingCount() const { return pending_.size(); }
+    /// Runs `writes` (Set* and DeleteKey on this store) as one transaction: the
+    /// file gets every write or none. Reads inside see the writes made so far.
+    /// A call inside another joins it. When the file refuses the transaction the
+    /// writes are kept in memory like any refused write.
+    void WriteTogether(const std::function<void()>& writes);
+
+    /// Changes kept in memory because the file did not take them (yet).
+    size_t unsavedCount() const { return pending_.size(); }
     /// True while the file is meant to be used but could not be opened or
     /// written: changes are kept in memory until a retry gets through.
     bool waitingForDisk() const;
     /// True when another copy of the game held the data folder: this store
-    /// started from a copy of the save and never writes it.
+    /// reads the save but never writes it.
     bool sharedFolder() const { return sharedFolder_; }
 
     /// The database file; empty for an in-memory store.
@@ -146,9 +157,9 @@ private:
     using Pending = std::optional<Value>;
 
     PreferenceStore(std::unique_ptr<Statements> statements, std::filesystem::path path);
-    void Write(std::string_view key, Value value);
-    void Remove(std::string_view key);
-    /// The change kept for `key`, or null when the file (or memory) holds the truth.
+    void Write(std::string_view key, Pending change);
+    /// The change kept for `key` (inside WriteTogether its own first), or null
+    /// when the file (or memory) holds the truth.
     const Pending* FindPending(std::string_view key) const;
     /// Logs the first failure of an outage; later ones stay quiet.
     void ReportOutage(std::string_view action, std::string_view key, const std::string& why) const;
@@ -160,6 +171,9 @@ private:
     std::filesystem::path dataDir_;
     std::shared_ptr<void> folderLock_;
     std::map<std::string, Pending, std::less<>> pending_;
+    /// Inside WriteTogether: its writes so far.
+    std::map<std::string, Pending, std::less<>> together_;
+    int togetherDepth_ = 0;
     mutable bool outageReported_ = false;
     bool sharedFolder_ = false;
     double lastTry_ = 0.0;

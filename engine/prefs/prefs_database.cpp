@@ -225,30 +225,26 @@ sqlite::Connection OpenFile(const std::filesystem::path& dataDir, bool report) {
     return db;
 }
 
-sqlite::Connection OpenSnapshot(const std::filesystem::path& dataDir) {
-    sqlite::Connection copy = OpenMemory();
-    if (!copy) return nullptr;
+sqlite::Connection OpenReadOnly(const std::filesystem::path& dataDir) {
     const std::filesystem::path file = dataDir / PreferenceStore::kFileName;
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return copy;
-    sqlite3* source = nullptr;
-    int code = sqlite3_open_v2(file.c_str(), &source, SQLITE_OPEN_READONLY, nullptr);
-    sqlite::Connection sourceDb(source);
-    if (code == SQLITE_OK) {
-        sqlite3_busy_timeout(source, PreferenceStore::kBusyTimeoutMs);
-        sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source, "main");
-        code = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy.get());
-        if (backup) sqlite3_backup_finish(backup);
-        if (code == SQLITE_DONE) code = SQLITE_OK;
+    if (std::filesystem::exists(file, ec)) {
+        sqlite3* handle = nullptr;
+        int code = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
+        sqlite::Connection db(handle);
+        if (code == SQLITE_OK) {
+            sqlite3_extended_result_codes(handle, 1);
+            sqlite3_busy_timeout(handle, PreferenceStore::kBusyTimeoutMs);
+            Check check = CheckContent(handle);
+            if (check.verdict == Verdict::Ready) return db;
+            log::Error(kLog, "cannot read {}: {}; this run starts from defaults", file.string(),
+                       check.problem);
+        } else {
+            log::Error(kLog, "cannot read {}: {}; this run starts from defaults", file.string(),
+                       sqlite::ErrorText(handle, code));
+        }
     }
-    // The copy replaced the empty table; a file without one gets it back.
-    if (code == SQLITE_OK) code = sqlite::Exec(copy.get(), kCreateTable);
-    if (code != SQLITE_OK) {
-        log::Error(kLog, "cannot read {} ({}); this run starts from defaults", file.string(),
-                   sqlite::ErrorText(source, code));
-        return OpenMemory();
-    }
-    return copy;
+    return OpenMemory();
 }
 
 sqlite::Connection OpenMemory() {

@@ -18,11 +18,11 @@ inline constexpr const char* kWaitingNote =
 /// logged under "prefs"; a retry passes false and stays quiet.
 sqlite::Connection OpenFile(const std::filesystem::path& dataDir, bool report = true);
 
-/// A private in-memory copy of `<dataDir>/prefs.sqlite3` as it is now, read
-/// without writing to the file (for a second copy of the game); an empty
-/// in-memory database when the file cannot be read. Null only when SQLite
-/// cannot allocate one.
-sqlite::Connection OpenSnapshot(const std::filesystem::path& dataDir);
+/// A read-only connection to `<dataDir>/prefs.sqlite3` (for a second copy of
+/// the game, which must not write it); an in-memory database with the prefs
+/// table when the file cannot be read, logged. Null only when SQLite cannot
+/// allocate one.
+sqlite::Connection OpenReadOnly(const std::filesystem::path& dataDir);
 
 /// A private in-memory database with the prefs table; null only when SQLite
 /// cannot allocate one.

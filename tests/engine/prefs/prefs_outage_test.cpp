@@ -31,7 +31,7 @@ void RefuseWrites(RawDatabase& db) {
         "'refused'); END;");
 }
 
-TEST(PrefsOutageTest, RefusedWritesAreLoggedOnceKeptAndSavedWhenTheFileTakesThemAgain) {
+TEST(PrefsOutageTest, RefusedWritesAreTriedAgainOnTheFrameClockWithoutAWrite) {
     TempDir dir;
     auto store = PreferenceStore::Open(dir.path());
     store->SetInt("NumberOfCoinKey", 100);
@@ -58,7 +58,7 @@ TEST(PrefsOutageTest, RefusedWritesAreLoggedOnceKeptAndSavedWhenTheFileTakesThem
     EXPECT_TRUE(store->waitingForDisk()) << "tried again too soon";
     store->RetryIfDue(10.0 + PreferenceStore::kRetrySeconds);
     EXPECT_FALSE(store->waitingForDisk());
-    EXPECT_TRUE(capture.ContainsFragment(Level::Warning, "takes writes again"));
+    EXPECT_TRUE(capture.ContainsFragment(Level::Info, "takes writes again"));
     EXPECT_EQ(capture.Count(Level::Error), 1u) << "failed retries stay quiet";
     EXPECT_EQ(raw.Rows("SELECT key, value FROM prefs ORDER BY key"),
               (Rows{{"NumberOfCoinKey", "150"}, {"ShopItem_0_isInUse", "1"}}));
@@ -100,7 +100,7 @@ TEST(PrefsOutageTest, SaveWritesWhatIsKeptBeforeTheRunEnds) {
     EXPECT_EQ(raw.Rows("SELECT value FROM prefs WHERE key = 'NumberOfCoinKey'"), Rows{{"40"}});
 }
 
-TEST(PrefsSharedFolderTest, ASecondCopyStartsFromTheSaveAndNeverWritesIt) {
+TEST(PrefsSharedFolderTest, ASecondCopyReadsTheSaveAndNeverWritesIt) {
     TempDir dir;
     auto first = PreferenceStore::Open(dir.path());
     first->SetInt("NumberOfCoinKey", 100);
@@ -113,13 +113,14 @@ TEST(PrefsSharedFolderTest, ASecondCopyStartsFromTheSaveAndNeverWritesIt) {
         Level::Error, "another copy of the game is using " + dir.path().string()));
     EXPECT_EQ(second->GetInt("NumberOfCoinKey", 0), 100);
 
-    // Both add 50 coins to what they read: only the first one's change is saved.
+    // The second reads the first one's changes but its own stay with it.
     first->SetInt("NumberOfCoinKey", first->GetInt("NumberOfCoinKey", 0) + 50);
+    EXPECT_EQ(second->GetInt("NumberOfCoinKey", 0), 150);
     second->SetInt("NumberOfCoinKey", second->GetInt("NumberOfCoinKey", 0) + 50);
     second->SetInt("OnlyInTheSecond", 1);
     second->Save();
+    EXPECT_FALSE(second->waitingForDisk());
     EXPECT_EQ(first->GetInt("NumberOfCoinKey", 0), 150);
-    EXPECT_EQ(second->GetInt("NumberOfCoinKey", 0), 150);
     first->SetInt("NumberOfCoinKey", first->GetInt("NumberOfCoinKey", 0) + 50);
     EXPECT_EQ(first->GetInt("NumberOfCoinKey", 0), 200);
     EXPECT_FALSE(first->HasKey("OnlyInTheSecond"));
