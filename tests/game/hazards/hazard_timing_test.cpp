@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -296,33 +298,38 @@ TEST_F(HazardsTest, ObjMovementWithoutChangeDirectionNeverFlips) {
 // designers change: every arc an electric trap switches electrocutes,
 // every cannon ball and every mine blows up.
 TEST_F(HazardsTest, EveryShippedTrapGivesTheLoseTypeOfItsKind) {
+    // The shipped levels, not this fixture's stand-ins of the same numbers.
+    const char* shipped = std::getenv("INKWAY_RESOURCES");
+    ASSERT_NE(shipped, nullptr) << "INKWAY_RESOURCES names the shipped resources";
+    const std::filesystem::path levels = std::filesystem::path(shipped) / "Levels";
     int checked = 0;
-    for (int n = 1; engine::ResourcePaths::Resolve("Levels/Level_" + std::to_string(n), ".json");
+    for (int n = 1; std::filesystem::exists(levels / ("Level_" + std::to_string(n) + ".json"));
          ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
-        ASSERT_NE(Load(n), nullptr);
-        auto traps = [](engine::GameObject* part) {
+        std::ifstream in(levels / ("Level_" + std::to_string(n) + ".json"));
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        engine::GameObject* level = engine::Resources::InstantiateFromJson(
+            text, "Levels/Level_" + std::to_string(n), nullptr);
+        ASSERT_NE(level, nullptr);
+        auto expect = [&](engine::GameObject* part, LoseType type, const char* kind) {
             std::vector<Trap*> found;
             if (part) found = part->GetComponentsInChildren<Trap>(true);
-            return found;
-        };
-        auto expect = [&](engine::GameObject* part, LoseType type, const char* kind) {
-            const auto found = traps(part);
             EXPECT_FALSE(found.empty())
-                << kind << " " << (part ? part->name() : "?") << " has no Trap";
+                << kind << " " << (part ? part->name() : "(none)") << " has no Trap";
             for (Trap* trap : found) {
                 EXPECT_EQ(trap->trapType, type) << kind << " " << trap->gameObject()->name();
                 ++checked;
             }
         };
-        for (auto* arc : level()->gameObject()->GetComponentsInChildren<TrapElectric>(true))
+        for (auto* arc : level->GetComponentsInChildren<TrapElectric>(true))
             expect(arc->lethalPart(), LoseType::Electrocution, "electric arc");
-        for (auto* gun : level()->gameObject()->GetComponentsInChildren<Cannon>(true))
+        for (auto* gun : level->GetComponentsInChildren<Cannon>(true))
             expect(gun->bulletBody() ? gun->bulletBody()->gameObject() : nullptr, LoseType::Boom,
                    "cannon ball");
-        for (Trap* trap : level()->gameObject()->GetComponentsInChildren<Trap>(true))
+        for (Trap* trap : level->GetComponentsInChildren<Trap>(true))
             if (trap->gameObject()->name().rfind("Mine", 0) == 0)
                 expect(trap->gameObject(), LoseType::Boom, "mine");
+        scene().DestroyImmediate(level);
     }
     EXPECT_GT(checked, 0) << "no shipped level has an arc, a cannon or a mine";
 }
