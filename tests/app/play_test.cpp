@@ -194,24 +194,35 @@ TEST_F(AppTest, GamePlayButtonsReachTheirHandlers) {
     EXPECT_TRUE(RunUntil([&] { return app->watch().levelNumber() == 4; }, 5.0f));
 }
 
-// Both carriers hang the character the same way, so every level plays with either.
-TEST_F(AppTest, EveryLevelPassesTheVerifierWithEitherSkin) {
+// Both carriers hang the character the same way, so every level plays with
+// either; one test per skin, so the two run side by side.
+void VerifyEveryLevelWith(GameApp& app, const char* skin) {
+    VerifySettings settings;
+    std::string error;
+    ASSERT_TRUE(LoadVerifySettings(settings, error)) << error;
+    GameController::instance->currentSwingObject = engine::Resources::Load(skin, error);
+    ASSERT_TRUE(GameController::instance->currentSwingObject) << error;
+    LevelVerifier verifier(app.engine(), app.watch(), app.strokes());
+    const auto reports = verifier.Run(settings);
+    std::ostringstream table;
+    PrintVerifyReport(verifier.lastRun(), settings, table);
+    ASSERT_EQ(reports.size(), static_cast<size_t>(LastLevelNumber()));
+    for (const LevelReport& r : reports) EXPECT_TRUE(r.passed) << table.str();
+    EXPECT_TRUE(verifier.lastRun().Passed()) << table.str();
+}
+
+TEST_F(AppTest, EveryLevelPassesTheVerifierWithTheBalloon) {
     options.verifyLevels = true;  // in-memory progress
     Start();
     app->Frame();
-    VerifySettings settings;
-    std::string error;
-    ASSERT_TRUE(LoadVerifyExemptions(settings, error)) << error;
-    for (const char* skin : {"Skins/Swing_Balloon", "Skins/Swing_Propeller"}) {
-        SCOPED_TRACE(skin);
-        game().currentSwingObject = engine::Resources::Load(skin, error);
-        ASSERT_TRUE(game().currentSwingObject) << error;
-        const auto reports = LevelVerifier(engine(), app->watch(), app->strokes()).Run(settings);
-        std::ostringstream table;
-        PrintVerifyTable(reports, table);
-        ASSERT_EQ(reports.size(), static_cast<size_t>(LastLevelNumber()));
-        for (const LevelReport& r : reports) EXPECT_TRUE(r.passed) << table.str();
-    }
+    VerifyEveryLevelWith(*app, "Skins/Swing_Balloon");
+}
+
+TEST_F(AppTest, EveryLevelPassesTheVerifierWithThePropeller) {
+    options.verifyLevels = true;
+    Start();
+    app->Frame();
+    VerifyEveryLevelWith(*app, "Skins/Swing_Propeller");
 }
 
 // The whole run a player makes: each level's hint, win after win, 1 to 10.
