@@ -80,11 +80,11 @@ TEST_F(SavedProgressTest, ACurrentLevelOfTheWrongTypeIsRepairedToTheNearestLevel
     // The first win builds on the repaired progress.
     TearDown();
     SetUp();
-    MakeSave("UPDATE prefs SET type = 'float', value = 12.7 WHERE key = 'CurrentLevelKey'");
+    MakeSave("UPDATE prefs SET type = 'float', value = 2.7 WHERE key = 'CurrentLevelKey'");
     Start();
     WinByTheHint();
     app.reset();
-    EXPECT_EQ(Stored("CurrentLevelKey"), (Rows{{"int", "14"}}));
+    EXPECT_EQ(Stored("CurrentLevelKey"), (Rows{{"int", "4"}}));
 }
 
 // The write of the new current level is refused once (a full disk, an I/O
