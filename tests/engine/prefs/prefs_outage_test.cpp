@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/prefs/preference_store.h"
+#include "tests/engine/prefs/faulty_vfs.h"
 #include "tests/engine/prefs/prefs_test_util.h"
 
 namespace {
@@ -87,6 +89,52 @@ TEST(PrefsOutageTest, ASaveThatCouldNotBeOpenedIsOpenedLaterAndGetsTheRunsProgre
     auto reopened = PreferenceStore::Open(dir.path());
     EXPECT_EQ(reopened->GetInt("CurrentLevelKey", 0), 7);
     EXPECT_EQ(reopened->GetInt("NumberOfCoinKey", 0), 300);
+}
+
+// A disk that fails under the file: an I/O error while the save opens (the
+// whole run used to stay in memory, and six wins and 300 coins were gone
+// after a restart), an I/O error or a full disk at a later write.
+TEST(PrefsDiskFaultTest, WhatTheDiskRefusedReachesItOnceItWorksAgain) {
+    using Fault = prefs_test::FaultyDisk::Fault;
+    struct Case {
+        const char* name;
+        Fault fault;
+        bool atOpen;
+    };
+    const Case cases[] = {
+        {"I/O error at open", Fault::ReadError, true},
+        {"I/O error at a write", Fault::WriteError, false},
+        {"full disk at a write", Fault::Full, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        PreferenceStore::Open(dir.path())->SetInt("NumberOfCoinKey", 500);
+        prefs_test::FaultyDisk disk;
+        Capture capture;
+        std::unique_ptr<PreferenceStore> store;
+        if (c.atOpen) disk.Set(c.fault);
+        store = PreferenceStore::Open(dir.path());
+        disk.Set(c.fault);
+        for (int win = 1; win <= 6; ++win) {
+            store->SetInt("CurrentLevelKey", win + 1);
+            store->SetInt("NumberOfCoinKey", store->GetInt("NumberOfCoinKey", 0) + 50);
+        }
+        EXPECT_EQ(store->GetInt("CurrentLevelKey", 0), 7);
+        EXPECT_TRUE(store->waitingForDisk());
+        EXPECT_EQ(capture.Count(Level::Error), 1u);
+        EXPECT_TRUE(capture.ContainsFragment(Level::Error, dir.prefsFile().string()));
+
+        disk.Set(Fault::None);
+        store->RetryIfDue(PreferenceStore::kRetrySeconds);
+        EXPECT_FALSE(store->waitingForDisk());
+        store.reset();
+        auto reopened = PreferenceStore::Open(dir.path());
+        EXPECT_EQ(reopened->GetInt("CurrentLevelKey", 0), 7);
+        // A run that could not read the save started from 0 coins: the 500
+        // stored stay. One that read them kept counting from there.
+        EXPECT_EQ(reopened->GetInt("NumberOfCoinKey", 0), c.atOpen ? 500 : 800);
+    }
 }
 
 TEST(PrefsOutageTest, SaveWritesWhatIsKeptBeforeTheRunEnds) {
