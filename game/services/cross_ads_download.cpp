@@ -51,6 +51,12 @@ void CrossAdsDownload::Run(std::string url, Limits limits) {
     finished_.store(true, std::memory_order_release);
 }
 
+int64_t CrossAdsDownload::bytes() const {
+    std::error_code ec;
+    const auto size = fs::file_size(partial_, ec);
+    return ec ? 0 : static_cast<int64_t>(size);
+}
+
 bool CrossAdsDownload::Commit() {
     if (!finished() || !error_.empty()) return false;
     std::error_code ec;

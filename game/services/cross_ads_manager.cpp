@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "engine/core/game_object.h"
@@ -64,7 +65,9 @@ void CrossAdsManager::Reflect(engine::ComponentType<CrossAdsManager>&) {}
 
 // --- Stored entries and the cache ---
 
-int CrossAdsManager::CrossAdsTotal() { return CrossAdsKeys::CrossAdsTotal(); }
+int CrossAdsManager::CrossAdsTotal() {
+    return std::clamp(CrossAdsKeys::CrossAdsTotal(), 0, kMaxEntries);
+}
 void CrossAdsManager::SetCrossAdsTotal(int total) { CrossAdsKeys::SetCrossAdsTotal(total); }
 
 std::string CrossAdsManager::VideoCachePath() {
@@ -103,7 +106,15 @@ void CrossAdsManager::InitCrossAds(std::string value) {
 void CrossAdsManager::Parse(const std::string& value) {
     if (value.empty()) return;
     CrossAdsInfo::ParsedList parsed = CrossAdsInfo::ParseList(value);
-    for (CrossAdsInfo& entry : parsed.entries) listCrossAdsInfo.push_back(std::move(entry));
+    if (parsed.entries.size() > static_cast<size_t>(kMaxEntries)) {
+        engine::log::Warning(kLog, "The cross-promotion list has {} entries; the first {} are used",
+                             parsed.entries.size(), kMaxEntries);
+        parsed.entries.resize(static_cast<size_t>(kMaxEntries));
+    }
+    for (CrossAdsInfo& entry : parsed.entries) {
+        if (listCrossAdsInfo.size() >= static_cast<size_t>(kMaxEntries)) break;
+        listCrossAdsInfo.push_back(std::move(entry));
+    }
     // A bad piece ends the step: what came before it stays listed, but
     // nothing is stored or fetched for this value.
     if (!parsed.complete) return;
@@ -135,12 +146,22 @@ engine::Task CrossAdsManager::DownloadVideo(CrossAdsInfo entry, int index) {
         // per entry at once.
         engine::WaitUntil place([this] { return downloads_.size() < kMaxParallelDownloads; });
         co_await place;
-        auto download = std::make_shared<CrossAdsDownload>(entry.videoUrl, file, limits);
-        downloads_.push_back(download);
-        engine::WaitUntil finished([download] { return download->finished(); });
-        co_await finished;
-        if (!download->Commit()) error = download->error();
-        std::erase(downloads_, download);
+        // The cache as a whole stays within its budget, however long the
+        // list: a download starts only while there is room, and is kept
+        // only if it still fits once complete (downloads run side by side).
+        if (CacheRoomFor(index) <= 0) {
+            error = "the video cache is full";
+        } else {
+            auto download = std::make_shared<CrossAdsDownload>(entry.videoUrl, file, limits);
+            downloads_.push_back(download);
+            engine::WaitUntil finished([download] { return download->finished(); });
+            co_await finished;
+            if (download->error().empty() && download->bytes() > CacheRoomFor(index))
+                error = "the video cache is full";
+            else if (!download->Commit())
+                error = download->error();
+            std::erase(downloads_, download);
+        }
     }
     if (!error.empty()) {
         engine::log::Info(kLog, "Download Error: {}", error);
@@ -150,6 +171,19 @@ engine::Task CrossAdsManager::DownloadVideo(CrossAdsInfo entry, int index) {
     SaveCrossAdsInfo(entry, index);
     engine::log::Info(kLog, "Completed Download!");
     game_events::crossAdsDownloaded.Emit({entry.id, index, {}});
+}
+
+int64_t CrossAdsManager::CacheRoomFor(int index) const {
+    int64_t used = 0;
+    std::error_code ec;
+    for (int i = 0; i < static_cast<int>(listCrossAdsInfo.size()); ++i) {
+        if (i == index) continue;
+        const fs::path other = GetCachePath(listCrossAdsInfo[static_cast<size_t>(i)]);
+        if (!FileExists(other)) continue;
+        const auto size = fs::file_size(other, ec);
+        if (!ec) used += static_cast<int64_t>(size);
+    }
+    return ServicesEnvironment::Current().crossAdsMaxCacheBytes - used;
 }
 
 int CrossAdsManager::downloadsRunning() const { return static_cast<int>(downloads_.size()); }
@@ -273,7 +307,9 @@ void CrossAdsManager::LoadLinkGame() {
 void CrossAdsManager::Update() { ExecuteOnMainThread.Drain(); }
 
 void CrossAdsManager::OnDestroy() {
-    // The transfers stop; each thread is joined as its last holder goes.
+    // Every transfer is told to stop before any is waited for, so quitting
+    // takes one transfer's stop, not the sum of them.
+    for (const auto& download : downloads_) download->Cancel();
     downloads_.clear();
     SingletonServices::OnDestroy();
 }

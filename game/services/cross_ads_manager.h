@@ -71,6 +71,9 @@ public:
     static constexpr std::string_view CROSS_ADS_TOTAL = "CROSS_ADS_TOTAL";
     /// Downloads running at the same time; further ones wait for a place.
     static constexpr size_t kMaxParallelDownloads = 4;
+    /// Most entries a list may hold: later ones are ignored, and a stored
+    /// total above it counts as this many.
+    static constexpr int kMaxEntries = 16;
     /// Seconds of the frame's growth and fade at the reveal.
     static constexpr float kRevealSeconds = 0.35f;
 
@@ -93,7 +96,8 @@ public:
     static void Reflect(engine::ComponentType<CrossAdsManager>& type);
     std::string_view typeName() const override { return "CrossAdsManager"; }
 
-    /// The count stored in "CROSS_ADS_TOTAL" (read and written at once).
+    /// The count stored in "CROSS_ADS_TOTAL" (read and written at once),
+    /// within 0..kMaxEntries whatever the save holds.
     static int CrossAdsTotal();
     static void SetCrossAdsTotal(int total);
     /// The cache folder followed by "/cache{0}.mp4"; empty with no data folder.
@@ -133,6 +137,9 @@ public:
 private:
     void Parse(const std::string& value);
     void Reveal();
+    /// Bytes the cache may still take for the video of list position
+    /// `index`: the cache budget less the other positions' videos.
+    int64_t CacheRoomFor(int index) const;
 
     std::vector<std::shared_ptr<CrossAdsDownload>> downloads_;
     std::mt19937 random_;

@@ -1,10 +1,17 @@
 #include "game/services/remote_config.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/net/http_client.h"
+#include "engine/resources/json_text.h"
 
 RemoteConfig::~RemoteConfig() {
+    cancel_ = true;
+    if (worker_.joinable()) worker_.join();
+}
+
+void RemoteConfig::WaitForFetch() {
     if (worker_.joinable()) worker_.join();
 }
 
@@ -30,8 +37,9 @@ void RemoteConfig::Fetch(const std::string& url, long timeoutMs) {
     engine::http::Request request;
     request.url = url;
     request.timeoutMs = timeoutMs;
-    request.connectTimeoutMs = timeoutMs;
-    request.maxBodyBytes = 256 * 1024;
+    request.connectTimeoutMs = std::min(timeoutMs, kConnectTimeoutMs);
+    request.maxBodyBytes = kMaxAnswerBytes;
+    request.cancel = &cancel_;
     const engine::http::Response response = engine::http::Send(request);
     FetchInfo result;
     result.fetchTime = Clock::now();
@@ -46,8 +54,11 @@ void RemoteConfig::Fetch(const std::string& url, long timeoutMs) {
         result.error =
             response.error.empty() ? "answer " + std::to_string(response.status) : response.error;
     } else {
-        const auto body = nlohmann::ordered_json::parse(response.body, nullptr, false);
-        if (!body.is_object()) {
+        nlohmann::ordered_json body;
+        std::string parseError;
+        if (!engine::ParseJsonText(response.body, "the answer", body, parseError)) {
+            result.error = parseError;
+        } else if (!body.is_object()) {
             result.error = "the answer is not a JSON object";
         } else {
             for (const auto& [key, value] : body.items())

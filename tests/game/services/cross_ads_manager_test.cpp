@@ -150,6 +150,50 @@ TEST_F(CrossAdsTest, ALongListIsFetchedAFewVideosAtATime) {
                   "video " + std::to_string(id));
 }
 
+TEST_F(CrossAdsTest, AListPastTheCapIsCutAndTheCacheStaysWithinItsBudget) {
+    struct Case {
+        const char* what;
+        int entries;
+        int64_t cacheBytes;
+        int downloaded;  ///< Videos of 7 or 8 bytes ("video 1", "video 12").
+    };
+    const Case cases[] = {
+        {"3,000 entries", 3000, 96 << 20, CrossAdsManager::kMaxEntries},
+        {"a cache room for three videos", 5, 22, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        ServicesEnvironment::Current().crossAdsMaxCacheBytes = c.cacheBytes;
+        finished.clear();
+        videoRequests = 0;
+        std::string value;
+        for (int id = 1; id <= c.entries; ++id)
+            value += (id > 1 ? ";" : "") + std::to_string(id) + "-" + VideoUrl(std::to_string(id)) +
+                     "-G-Game";
+        CrossAdsManager& manager = Manager();
+        manager.listCrossAdsInfo.clear();
+        manager.InitCrossAds(value);
+        const size_t expected =
+            static_cast<size_t>(std::min(c.entries, CrossAdsManager::kMaxEntries));
+        ASSERT_TRUE(WaitForDownloads(expected));
+        EXPECT_EQ(finished.size(), expected);
+        EXPECT_EQ(CrossAdsManager::CrossAdsTotal(), static_cast<int>(expected));
+        int cached = 0;
+        uintmax_t bytes = 0;
+        for (const std::string& name : FilesIn(dataDir, "cache")) {
+            ++cached;
+            bytes += fs::file_size(dataDir / name);
+        }
+        EXPECT_EQ(cached, c.downloaded);
+        EXPECT_LE(bytes, static_cast<uintmax_t>(c.cacheBytes));
+        int full = 0;
+        for (const Finished& f : finished) full += f.error == "the video cache is full";
+        EXPECT_EQ(full, static_cast<int>(expected) - c.downloaded);
+    }
+}
+
 TEST_F(CrossAdsTest, AFailedDownloadStoresNothingLeavesNoFileAndKeepsTheEarlierEntry) {
     ServicesEnvironment::Current().crossAdsMaxVideoBytes = 4096;
     ServicesEnvironment::Current().crossAdsDownloadTimeoutMs = 400;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "engine/net/reachability.h"
@@ -119,6 +120,31 @@ TEST_F(CrossAdsPanelTest, ShowingScalesTheContainerAndDropsItsImage) {
     EXPECT_EQ(scale, (engine::Vec3{0.8f, 0.8f, 0.8f}));
     EXPECT_EQ(menuSlot->gameObject()->GetComponent<engine::UiImage>(), nullptr);
     EXPECT_EQ(manager.crossAdsPanel->transform().parent(), &menuSlot->transform());
+}
+
+TEST_F(CrossAdsPanelTest, TheContainerIsMovedAboveItsSiblings) {
+    // menuSlot is first of the canvas's two slots; showing moves it last.
+    engine::Transform* canvas = menuSlot->transform().parent();
+    ASSERT_EQ(canvas->childCount(), 2);
+    ASSERT_EQ(canvas->GetChild(0), &menuSlot->transform());
+    Manager();
+    menuSlot->ShowCrossAds();
+    EXPECT_EQ(canvas->GetChild(1), &menuSlot->transform());
+    EXPECT_EQ(canvas->GetChild(0), &winSlot->transform());
+}
+
+TEST_F(CrossAdsPanelTest, AStoredTotalPastTheListCapShowsOnlyTheFirstEntries) {
+    CacheTwo();
+    CrossAdsManager::SetCrossAdsTotal(std::numeric_limits<int>::max());
+    EXPECT_EQ(CrossAdsManager::CrossAdsTotal(), CrossAdsManager::kMaxEntries);
+    CrossAdsManager::SetCrossAdsTotal(-5);
+    EXPECT_EQ(CrossAdsManager::CrossAdsTotal(), 0);
+    CrossAdsManager::SetCrossAdsTotal(std::numeric_limits<int>::max());
+    Manager();
+    menuSlot->ShowCrossAds();  // reads at most kMaxEntries stored entries
+    RunFrames(kRevealFrames);
+    ASSERT_EQ(revealedIds.size(), 1u);
+    EXPECT_TRUE(revealedIds[0] == 1 || revealedIds[0] == 2);
 }
 
 TEST_F(CrossAdsPanelTest, ATapOpensOnlyAWebAddressAndOfflineSaysToConnect) {
