@@ -54,16 +54,7 @@ void RemoteConfig::Fetch(const std::string& url, long timeoutMs) {
         result.error =
             response.error.empty() ? "answer " + std::to_string(response.status) : response.error;
     } else {
-        nlohmann::ordered_json body;
-        std::string parseError;
-        if (!engine::ParseJsonText(response.body, "the answer", body, parseError)) {
-            result.error = parseError;
-        } else if (!body.is_object()) {
-            result.error = "the answer is not a JSON object";
-        } else {
-            for (const auto& [key, value] : body.items())
-                values.emplace_back(key,
-                                    value.is_string() ? value.get<std::string>() : value.dump());
+        if (ParseAnswer(response.body, values, result.error)) {
             result.status = FetchStatus::Success;
             result.reason = FailureReason::None;
         }
@@ -71,6 +62,19 @@ void RemoteConfig::Fetch(const std::string& url, long timeoutMs) {
     std::lock_guard<std::mutex> lock(mutex_);
     info_ = result;
     if (result.status == FetchStatus::Success) fetched_ = std::move(values);
+}
+
+bool RemoteConfig::ParseAnswer(std::string_view body, Values& out, std::string& error) {
+    nlohmann::ordered_json json;
+    if (!engine::ParseJsonText(body, "the answer", json, error)) return false;
+    if (!json.is_object()) {
+        error = "the answer is not a JSON object";
+        return false;
+    }
+    out.clear();
+    for (const auto& [key, value] : json.items())
+        out.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
+    return true;
 }
 
 RemoteConfig::FetchInfo RemoteConfig::info() const {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     /// it ends (hand it to the main thread). Only one fetch per object. The
     /// connection alone may take at most kConnectTimeoutMs of `timeoutMs`.
     void FetchAsync(std::string url, long timeoutMs, std::function<void()> onDone);
+    /// Reads a 2xx answer's body: its keys in the server's order, each with
+    /// its string value (other values as JSON text). False with `error` when
+    /// it is not a JSON object or nests too deep.
+    static bool ParseAnswer(std::string_view body, Values& out, std::string& error);
     /// Blocks until a started fetch has ended and `onDone` has run (tools, tests).
     void WaitForFetch();
     static constexpr long kConnectTimeoutMs = 3000;

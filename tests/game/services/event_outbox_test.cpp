@@ -12,6 +12,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,23 @@ TEST_F(EventOutboxTest, OnlyWebCollectorAddressesArePostedTo) {
     outbox.LogEvent("LevelLoaded_02");
     outbox.Flush();
     EXPECT_EQ(outbox.queue().Count(), 1);
+}
+
+TEST_F(EventOutboxTest, ListingShowsATimeNoDateCanHoldAsItsNumber) {
+    {
+        engine::DurableQueue queue;
+        ASSERT_TRUE(queue.Open(dir / EventOutbox::kFileName, error)) << error;
+        ASSERT_TRUE(queue.AppendAll({{0, "a", "analytics", "Early", 1000},
+                                     {0, "b", "analytics", "Huge", INT64_MAX},
+                                     {0, "c", "analytics", "Before", INT64_MIN}}));
+    }
+    std::ostringstream out;
+    ASSERT_TRUE(EventOutbox::List(dir, out, error)) << error;
+    EXPECT_NE(out.str().find("a analytics 1970-01-01 00:00:01 Early"), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("b analytics (bad time 9223372036854775807) Huge"), std::string::npos);
+    EXPECT_NE(out.str().find("c analytics (bad time -9223372036854775808) Before"),
+              std::string::npos);
 }
 
 TEST_F(EventOutboxTest, AFolderThatCannotHoldTheOutboxIsNamedInTheError) {
