@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -41,6 +42,8 @@ public:
     /// What went wrong ("answer 404", "Couldn't connect to server", ...);
     /// empty after a complete download. Read only once finished().
     const std::string& error() const { return error_; }
+    /// Blocks until the transfer has ended (tools, tests).
+    void Wait();
     /// Bytes received; only once finished().
     int64_t bytes() const;
     /// Moves the complete download into place; false with error() set when
@@ -58,5 +61,6 @@ private:
     std::atomic<bool> cancel_{false};
     std::atomic<bool> finished_{false};
     std::string error_;
+    std::mutex joinMutex_;
     std::thread worker_;
 };

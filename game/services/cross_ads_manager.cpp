@@ -186,6 +186,10 @@ int64_t CrossAdsManager::CacheRoomFor(int index) const {
     return ServicesEnvironment::Current().crossAdsMaxCacheBytes - used;
 }
 
+void CrossAdsManager::WaitForRunningDownloads() const {
+    for (const auto& download : downloads_) download->Wait();
+}
+
 int CrossAdsManager::downloadsRunning() const { return static_cast<int>(downloads_.size()); }
 
 // --- The panel ---
@@ -200,6 +204,8 @@ void CrossAdsManager::Start() {
     }
     // The engine's player never plays sound, so the panel's video is silent.
     videoPlayer->isLooping = true;
+    videoPlayer->playbackFailed.Connect(
+        *this, [this](engine::VideoPlayer& player) { DropCachedVideo(input, player.failure()); });
     if (auto view = engine::Resources::LoadAsset<CrossAdsView>(CrossAdsView::kPath))
         videoPlayer->outputSize =
             engine::Vec2{static_cast<float>(view->width), static_cast<float>(view->height)};
@@ -265,7 +271,10 @@ void CrossAdsManager::ShowCrossAds(engine::RectTransform* container, float delay
     input = candidates[pick(random_)];
     const fs::path file = GetCachePath(input);
     if (!FileExists(file) || !videoPlayer) return;
-    videoPlayer->OpenFile(file);
+    if (!videoPlayer->OpenFile(file)) {
+        DropCachedVideo(input, "it cannot be opened");
+        return;
+    }
     engine::Ref<CrossAdsManager> self(this);
     TaskUtil::Delay(delay, [self] {
         if (self) self->Reveal();
@@ -287,6 +296,22 @@ void CrossAdsManager::Reveal() {
     if (videoPlayer) videoPlayer->Play();
     if (textGameName) textGameName->SetText(input.gameName);
     game_events::crossAdsRevealed.Emit({input.id, input.gameName});
+}
+
+void CrossAdsManager::DropCachedVideo(const CrossAdsInfo& entry, const std::string& why) {
+    const fs::path file = GetCachePath(entry);
+    std::error_code ec;
+    fs::remove(file, ec);
+    engine::log::Warning(kLog, "The cached video \"{}\" cannot be played ({}); deleted it",
+                         file.string(), why);
+    if (std::find(refetchedIds_.begin(), refetchedIds_.end(), entry.id) != refetchedIds_.end())
+        return;
+    for (int i = 0; i < static_cast<int>(listCrossAdsInfo.size()); ++i) {
+        if (listCrossAdsInfo[static_cast<size_t>(i)].id != entry.id) continue;
+        refetchedIds_.push_back(entry.id);
+        StartTask(DownloadVideo(listCrossAdsInfo[static_cast<size_t>(i)], i));
+        return;
+    }
 }
 
 void CrossAdsManager::HideCrossAds() {

@@ -126,6 +126,9 @@ public:
 
     /// Downloads running now (waiting ones not counted).
     int downloadsRunning() const;
+    /// Blocks until the downloads running now have ended; the next frame
+    /// stores them (tools, tests).
+    void WaitForRunningDownloads() const;
 
     /// The start step: video player, canvas, panel, hidden.
     void Start() override;
@@ -137,10 +140,15 @@ public:
 private:
     void Parse(const std::string& value);
     void Reveal();
+    /// The cached video of `entry` cannot be played: it is deleted, and
+    /// fetched again (once a run) when this run's list holds the entry;
+    /// otherwise the next list fetches it, as its file is missing.
+    void DropCachedVideo(const CrossAdsInfo& entry, const std::string& why);
     /// Bytes the cache may still take for the video of list position
     /// `index`: the cache budget less the other positions' videos.
     int64_t CacheRoomFor(int index) const;
 
     std::vector<std::shared_ptr<CrossAdsDownload>> downloads_;
+    std::vector<int> refetchedIds_;
     std::mt19937 random_;
 };

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -28,11 +29,13 @@ public:
         port_ = wantedPort == 0 ? server.bind_to_any_port("127.0.0.1")
                                 : (server.bind_to_port("127.0.0.1", wantedPort) ? wantedPort : -1);
         if (port_ <= 0) return false;
-        thread_ = std::thread([this] { server.listen_after_bind(); });
-        // The socket is bound already, so connections wait in its backlog;
-        // this only shortens the first answer.
-        for (int i = 0; i < 200 && !server.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        thread_ = std::thread([this] {
+            server.listen_after_bind();
+            ended_ = true;
+        });
+        // Connections made meanwhile would wait in the bound socket's backlog,
+        // but a stop before the loop runs would be missed by it.
+        while (!server.is_running() && !ended_) std::this_thread::yield();
         return true;
     }
     void Stop() {
@@ -46,6 +49,7 @@ public:
 
 private:
     int port_ = -1;
+    std::atomic<bool> ended_{false};
     std::thread thread_;
 };
 

@@ -79,6 +79,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
+        held.Open();
         fs::remove_all(root);
     }
 
@@ -112,6 +113,7 @@ protected:
     int subscribeStatus = 200;
     std::atomic<testhttp::Gate*> subscribeGate{nullptr};
     testhttp::Tally polls;
+    testhttp::Gate held;
     engine::log::Capture log;
     // Last, so it stops (its handlers end) before the state they read goes.
     testhttp::LocalServer server;
@@ -162,7 +164,7 @@ TEST_F(PushMessagingTest, TheTokenReachesAttributionOnTheMainThread) {
         std::vector<std::string> tokens;
         std::vector<std::thread::id> threads;
     } attribution;
-    testhttp::Gate subscribing;
+    testhttp::Gate& subscribing = held;
     subscribeGate = &subscribing;
     StartServices();
     engine.Frame();  // the services start; the push worker waits at the gate

@@ -37,8 +37,7 @@ protected:
         ServicesEnvironment::Current().fetchTimeoutMs = 400;
         server.server.Get("/config", [this](const httplib::Request&, httplib::Response& res) {
             const Answer answer = CurrentAnswer();
-            if (answer.delayMs)
-                std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
+            if (answer.held) slowAnswers.Pass();
             res.status = answer.status;
             for (const auto& [name, value] : answer.headers) res.set_header(name, value);
             res.set_content(answer.body, "application/json");
@@ -47,6 +46,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
+        slowAnswers.Open();
         fs::remove_all(root);
     }
 
@@ -71,7 +71,7 @@ protected:
     /// be read on the server's thread while the next case sets its own.
     struct Answer {
         int status = 200;
-        int delayMs = 0;
+        bool held = false;  ///< Answered only once the test is over.
         std::string body;
         std::vector<std::pair<std::string, std::string>> headers;
     };
@@ -87,6 +87,8 @@ protected:
     fs::path root;
     std::mutex answerMutex;
     Answer answer;
+    testhttp::Gate slowAnswers;
+    std::atomic<bool> answered{false};
     engine::log::Capture log;
     // Last, so it stops (its handlers end) before the state they read goes.
     testhttp::LocalServer server;
@@ -111,7 +113,7 @@ TEST_F(RemoteConfigTest, FailedFetchesLogTheirOutcomeAndKeepTheDefaults) {
     struct Case {
         const char* what;
         int status;
-        int delayMs;
+        bool held;
         std::string body;
         std::vector<std::pair<std::string, std::string>> headers;
         bool refused;
@@ -120,55 +122,61 @@ TEST_F(RemoteConfigTest, FailedFetchesLogTheirOutcomeAndKeepTheDefaults) {
     const Case cases[] = {
         {"429 with Retry-After",
          429,
-         0,
+         false,
          "",
          {{"Retry-After", "120"}},
          false,
          "Fetch throttled until "},
         {"429 with a Retry-After past any date",
          429,
-         0,
+         false,
          "",
          {{"Retry-After", "99999999999999"}},
          false,
          "Fetch throttled until "},
-        {"500", 500, 0, "{}", {}, false, "Fetch failed for unknown reason"},
-        {"404", 404, 0, "", {}, false, "Fetch failed for unknown reason"},
-        {"slow answer", 200, 1500, "{}", {}, false, "Fetch failed for unknown reason"},
-        {"not an object", 200, 0, "[1,2]", {}, false, "Fetch failed for unknown reason"},
+        {"500", 500, false, "{}", {}, false, "Fetch failed for unknown reason"},
+        {"404", 404, false, "", {}, false, "Fetch failed for unknown reason"},
+        {"no answer within the timeout",
+         200,
+         true,
+         "{}",
+         {},
+         false,
+         "Fetch failed for unknown reason"},
+        {"not an object", 200, false, "[1,2]", {}, false, "Fetch failed for unknown reason"},
         {"nested 100,000 deep, under the size cap",
          200,
-         0,
+         false,
          R"({"deep": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
          {},
          false,
          "Fetch failed for unknown reason"},
         {"cut short",
          200,
-         0,
+         false,
          R"({"ad_inhouse": "1-A)",
          {},
          false,
          "Fetch failed for unknown reason"},
         {"huge body",
          200,
-         0,
+         false,
          std::string(2 << 20, ' '),
          {},
          false,
          "Fetch failed for unknown reason"},
         {"redirect elsewhere",
          302,
-         0,
+         false,
          "",
          {{"Location", "file:///etc/passwd"}},
          false,
          "Fetch failed for unknown reason"},
-        {"refused", 200, 0, "", {}, true, "Fetch failed for unknown reason"},
+        {"refused", 200, false, "", {}, true, "Fetch failed for unknown reason"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetAnswer({c.status, c.delayMs, c.body, c.headers});
+        SetAnswer({c.status, c.held, c.body, c.headers});
         std::string url = server.Url("/config");
         if (c.refused) server.Stop();
         UseAddress(url);
@@ -187,7 +195,7 @@ TEST_F(RemoteConfigTest, FailedFetchesLogTheirOutcomeAndKeepTheDefaults) {
 }
 
 TEST_F(RemoteConfigTest, TheDefaultIsRegisteredBeforeTheFetchAndListedWhenTheServerLeavesItOut) {
-    testhttp::Gate gate;
+    testhttp::Gate& gate = slowAnswers;
     server.server.Get("/held", [&](const httplib::Request&, httplib::Response& res) {
         gate.Pass();
         res.set_content(R"({"other": "x"})", "application/json");
@@ -212,8 +220,7 @@ TEST_F(RemoteConfigTest, TheDefaultIsRegisteredBeforeTheFetchAndListedWhenTheSer
 TEST_F(RemoteConfigTest, QuittingDoesNotWaitForAServerThatNeverAnswers) {
     // The fetch may take ten minutes; the server holds it until the game is gone.
     ServicesEnvironment::Current().fetchTimeoutMs = 600000;
-    testhttp::Gate gate;
-    std::atomic<bool> answered{false};
+    testhttp::Gate& gate = slowAnswers;
     server.server.Get("/hung", [&](const httplib::Request&, httplib::Response& res) {
         gate.Pass();
         answered = true;
