@@ -53,6 +53,14 @@ TEST_F(AdsManagerTest, AVideoWatchedToTheEndCompletesOnceOnTheMainThreadAfterThe
         << "the close loads the next video";
 }
 
+TEST_F(AdsManagerTest, TheFirstLoadIsAskedForOnTheMainThread) {
+    // The ad SDK reports its start-up from its own thread; the load that
+    // follows goes through the SDK's main-thread executor.
+    StartWithSdkVideo();
+    ASSERT_EQ(Sdk()->loadRequests(), 1);
+    EXPECT_EQ(Sdk()->lastLoadThread(), std::this_thread::get_id());
+}
+
 TEST_F(AdsManagerTest, AVideoClosedEarlyCallsNothingBackAndTheNextLoadStartsAtTheClose) {
     StartWithSdkVideo();
     ASSERT_EQ(Sdk()->loadRequests(), 1);
