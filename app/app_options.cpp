@@ -70,6 +70,14 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     auto* verify =
         cli.add_flag("--verify-levels", out.verifyLevels,
                      "Play every level's hint headless, check it, print a table and exit");
+    cli.add_option("--jobs", out.verifyJobs,
+                   "With --verify-levels: worker processes (default: one per core)")
+        ->check(DecimalCount(1, 256))
+        ->needs(verify);
+    cli.add_flag("--ignore-pending", out.verifyIgnorePending,
+                 "With --verify-levels: enforce every rule on the levels listed as pending a "
+                 "remake too")
+        ->needs(verify);
     cli.add_flag("--events", out.listEvents,
                  "List the analytics events waiting in the data folder's outbox and exit");
     std::string levelSheet;
@@ -111,6 +119,10 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     if (!screenshot.empty() && out.headless) {
         std::cerr
             << "--screenshot and --headless exclude each other: a screenshot draws offscreen\n";
+        return 106;
+    }
+    if (out.verifyLevels && !trace.empty()) {
+        std::cerr << "--verify-levels plays in worker processes and writes no --trace\n";
         return 106;
     }
     if (out.verifyLevels && !screenshot.empty()) {

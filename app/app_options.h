@@ -22,6 +22,10 @@ struct AppOptions {
     bool verifyLevels = false;          ///< Check levels verifyFrom..verifyTo headless and exit.
     int verifyFrom = 1;
     int verifyTo = 0;  ///< 0: the last level that exists.
+    /// --verify-levels: worker processes (0: one per core).
+    int verifyJobs = 0;
+    /// --verify-levels: hold every level to every rule, pending a remake or not.
+    bool verifyIgnorePending = false;
     /// Start on the gameplay screen with this level; progress stays in memory. 0: as saved.
     int level = 0;
     /// Write start and decision pictures of levels verifyFrom..verifyTo here and exit.

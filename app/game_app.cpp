@@ -13,6 +13,7 @@
 #include "app/game_watch.h"
 #include "app/level_sheet.h"
 #include "app/level_verifier.h"
+#include "app/playtest/worker_pool.h"
 #include "app/stroke_player.h"
 #include "engine/audio/audio.h"
 #include "engine/core/clock.h"
@@ -115,9 +116,7 @@ bool GameApp::LoadScript() {
     return true;
 }
 
-bool GameApp::Setup() {
-    engine::log::SetLevel(options_.logLevel);
-    if (!LoadScript()) return false;
+bool GameApp::AddResourceRoots() {
     // Installed: <prefix>/share/inkway/resources; in a build tree the
     // generated assets and links to the source folders in <build>/resources.
     if (!engine::ResourcePaths::AddRootBesideExecutable("inkway") &&
@@ -127,6 +126,13 @@ bool GameApp::Setup() {
                      "resources or ../resources); set INKWAY_RESOURCES to their folder\n");
         return false;
     }
+    return true;
+}
+
+bool GameApp::Setup() {
+    engine::log::SetLevel(options_.logLevel);
+    if (!LoadScript()) return false;
+    if (!AddResourceRoots()) return false;
 
     engine_ = std::make_unique<engine::Engine>();
     // Every system the game's scenes run, made before the first scene wakes
@@ -261,6 +267,8 @@ void GameApp::Step(std::optional<float> realSeconds) {
 bool GameApp::Busy() const { return engine_->AnySystemBusy() || engine_->tasks().count() > 0; }
 
 int GameApp::Run() {
+    // The verifier's workers each set up their own engine.
+    if (options_.verifyLevels) return RunVerify();
     if (!Setup()) return 1;
     int code = options_.edit                  ? RunEditor()
                : options_.verifyLevels        ? RunVerify()
@@ -295,39 +303,104 @@ int GameApp::RunHeadless() {
     return 0;
 }
 
-int GameApp::RunVerify() {
+bool GameApp::SetUpVerifyWorker() {
+    // Workers would write over each other's trace.
+    options_.trace.clear();
+    if (!Setup()) return false;
     engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Null);
-    if (!BuildFirstScene()) return 1;
+    if (!BuildFirstScene()) return false;
     Step();  // the scene starts
     if (!GameController::instance) {
         std::fprintf(stderr, "inkway: the scene %s has no GameController\n",
                      options_.scene.c_str());
+        return false;
+    }
+    return true;
+}
+
+int GameApp::RunVerify() {
+    engine::log::SetLevel(options_.logLevel);
+    if (!AddResourceRoots()) return 1;
+    VerifySettings settings;
+    std::string error;
+    if (!LoadVerifySettings(settings, error)) {
+        std::fprintf(stderr, "inkway: %s\n", error.c_str());
         return 1;
     }
-    VerifySettings settings;
     settings.from = options_.verifyFrom;
     settings.to = options_.verifyTo;
+    settings.ignorePending = options_.verifyIgnorePending;
     if (!LevelRangeExists(settings.to)) return 1;
-    settings.stopRequested = [] { return g_stop.load(); };
-    std::string error;
-    if (!LoadVerifyExemptions(settings, error))
-        std::fprintf(stderr, "inkway: %s (no level is exempt)\n", error.c_str());
+    const int last = LastLevelNumber();
+    const int to = settings.to > 0 ? settings.to : last;
+    if (settings.from > to) {
+        std::fprintf(stderr, "inkway: --from %d is beyond the last level (%d)\n", settings.from,
+                     last);
+        return 1;
+    }
+    // Every level's facts for the comparisons; the range's levels checked.
+    std::vector<nlohmann::json> tasks;
+    for (int n = 1; n <= last; ++n)
+        tasks.push_back({{"level", n}, {"factsOnly", n < settings.from || n > to}});
+
     const auto started = std::chrono::steady_clock::now();
-    LevelVerifier verifier(*engine_, *watch_, *strokes_);
-    const auto reports = verifier.Run(settings);
-    PrintVerifyTable(reports, std::cout);
-    PrintVerifyTiming(verifier.timing(), std::cout);
+    // Built in each worker, after the fork.
+    std::unique_ptr<LevelVerifier> verifier;
+    playtest::PoolWork work;
+    work.setUp = [&] {
+        if (!SetUpVerifyWorker()) return false;
+        verifier = std::make_unique<LevelVerifier>(*engine_, *watch_, *strokes_);
+        return true;
+    };
+    work.run = [&](const nlohmann::json& task) {
+        const VerifyTiming before = verifier->timing();
+        nlohmann::json answer = verifier->Check(task.at("level").get<int>(), settings,
+                                                task.at("factsOnly").get<bool>());
+        VerifyTiming spent = verifier->timing();
+        spent -= before;
+        answer["timing"] = {spent.frames, spent.runningFrames, spent.wallSeconds,
+                            spent.runningWallSeconds, spent.gameSeconds};
+        return answer;
+    };
+    work.stopRequested = [] { return g_stop.load(); };
+    const int jobs = options_.verifyJobs > 0 ? options_.verifyJobs : playtest::AvailableCores();
+    const playtest::PoolResult pool = playtest::RunInWorkers(tasks, jobs, work);
+
+    VerifyRun run;
+    VerifyTiming timing;
+    run.stopped = pool.stopped;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        LevelReport report;
+        const nlohmann::json& answer = pool.answers[i];
+        if (answer.is_object() && !answer.contains("error")) {
+            report = answer.get<LevelReport>();
+            const nlohmann::json& t = answer.at("timing");
+            timing += VerifyTiming{t[0].get<long long>(), t[1].get<long long>(), t[2].get<double>(),
+                                   t[3].get<double>(), t[4].get<double>()};
+        } else if (answer.is_object() || !pool.failures[i].empty()) {
+            report.level = tasks[i].at("level").get<int>();
+            report.factsOnly = tasks[i].at("factsOnly").get<bool>();
+            report.fault =
+                "not checked: " +
+                (answer.is_object() ? answer.at("error").get<std::string>() : pool.failures[i]);
+        } else {
+            continue;  // never handed out: the run was stopped
+        }
+        run.all.push_back(std::move(report));
+    }
+    FinishRun(run, settings, settings.from, to);
+    PrintVerifyReport(run, settings, std::cout);
+    PrintVerifyTiming(timing, std::cout);
     std::cout << fmt::format(
-        "whole run: {:.3f} s\n",
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-    if (verifier.stopped()) {
+        "whole run: {:.3f} s on {} worker(s)\n",
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+        std::min<size_t>(static_cast<size_t>(jobs), tasks.size()));
+    if (run.stopped) {
         std::fprintf(stderr, "inkway: verification stopped by a signal after %zu level(s)\n",
-                     reports.size());
+                     run.checked.size());
         return 130;
     }
-    for (const LevelReport& r : reports)
-        if (!r.passed) return 1;
-    return 0;
+    return run.Passed() ? 0 : 1;
 }
 
 int GameApp::RunLevelSheet() {

@@ -43,6 +43,10 @@ public:
 
 private:
     bool Setup();
+    /// The resource roots: beside the executable, or INKWAY_RESOURCES.
+    bool AddResourceRoots();
+    /// --verify-levels in a worker process: the engine and the scene, ready to check levels.
+    bool SetUpVerifyWorker();
     /// Reads the --script file; a recording's start replaces the level, scene, seed and save.
     bool LoadScript();
     bool AttachScript();

@@ -5,12 +5,15 @@
 
 #include "engine/render/camera.h"
 
-void StrokePlayer::Play(std::vector<engine::Vec2> worldPoints) {
+void StrokePlayer::Play(std::vector<engine::Vec2> worldPoints, bool release) {
     if (worldPoints.size() < 2) return;
     events_.push_back({Kind::Press, worldPoints.front()});
     for (engine::Vec2 p : worldPoints) events_.push_back({Kind::Move, p});
-    events_.push_back({Kind::Release, worldPoints.back()});
+    held_ = worldPoints.back();
+    if (release) events_.push_back({Kind::Release, held_});
 }
+
+void StrokePlayer::Release() { events_.push_back({Kind::Release, held_}); }
 
 void StrokePlayer::Poll(engine::Input& input, engine::Engine&) {
     if (events_.empty()) return;

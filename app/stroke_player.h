@@ -13,8 +13,12 @@
 
 class StrokePlayer final : public engine::PointerSource {
 public:
-    /// Queues a stroke; strokes play one after another. Fewer than two points are ignored.
-    void Play(std::vector<engine::Vec2> worldPoints);
+    /// Queues a stroke; strokes play one after another. Fewer than two points
+    /// are ignored. Without `release` the finger stays down at the last point
+    /// until Release().
+    void Play(std::vector<engine::Vec2> worldPoints, bool release = true);
+    /// Lifts a finger held down by Play(points, false) (in the next frame).
+    void Release();
     /// True while a stroke is queued or being drawn.
     bool HasPending() const override { return !events_.empty(); }
     /// Queues this frame's event, turned into pixels by the main camera.
@@ -27,6 +31,8 @@ private:
         engine::Vec2 world;
     };
     std::deque<Event> events_;
+    /// Where a finger left down rests.
+    engine::Vec2 held_;
 };
 
 /// Points from `from` toward `to`, every `step` units, at most `maxLength`

@@ -4,6 +4,12 @@
 //   BM_FrameWhileCharacterRuns/<level>  one frame while the character travels its hint path
 //   BM_FrameLevelIdle/<level>           one frame with the level on stage and nothing drawn
 //   BM_HintRunOfAllLevels               levels 1 to 10: load, draw the hint, run to the win
+//   BM_EveryCheckOfTheShippedLevels     every check of --verify-levels on every shipped level,
+//                                       in this process (one core): seconds per level, and
+//                                       what 150 levels take on 2 cores at that rate and at
+//                                       the rate of the slowest level
+//   BM_VerifyLevelsInWorkers/<jobs>     --verify-levels as run from the command line, with
+//                                       <jobs> worker processes: the whole run, wall clock
 //
 // "frames/s" is frames per wall-clock second; 60 of them are one second of play.
 // Sprites come from <build>/resources, templates from the source tree.
@@ -11,10 +17,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/app_options.h"
+#include "app/game_app.h"
+#include "app/level_verifier.h"
 #include "bench/support/alloc_counter.h"
 #include "bench/support/game_resources.h"
 #include "engine/audio/audio.h"
@@ -183,5 +194,70 @@ void BM_HintRunOfAllLevels(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HintRunOfAllLevels)->Unit(benchmark::kMillisecond);
+
+/// The game as --verify-levels sets it up: headless, progress in memory.
+AppOptions VerifyOptions() {
+    AppOptions options;
+    options.headless = true;
+    options.verifyLevels = true;
+    options.logLevel = engine::log::Level::Error;
+    options.dataDir = std::filesystem::temp_directory_path() / "inkway_verify_bench";
+    return options;
+}
+
+void BM_EveryCheckOfTheShippedLevels(benchmark::State& state) {
+    GameApp app(VerifyOptions());
+    if (!app.StartHeadless()) return state.SkipWithError("the game did not start");
+    app.Frame();
+    VerifySettings settings;
+    std::string error;
+    if (!LoadVerifySettings(settings, error)) return state.SkipWithError(error.c_str());
+    settings.ignorePending = true;  // every check on every level
+    double seconds = 0.0, slowest = 0.0;
+    long long frames = 0;
+    const int levels = LastLevelNumber();
+    for (auto _ : state) {
+        LevelVerifier verifier(app.engine(), app.watch(), app.strokes());
+        for (int n = 1; n <= levels; ++n) {
+            const auto started = std::chrono::steady_clock::now();
+            verifier.Check(n, settings, false);
+            const double took =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            seconds += took;
+            slowest = std::max(slowest, took);
+        }
+        frames += verifier.timing().frames;
+    }
+    const double perLevel = seconds / static_cast<double>(state.iterations()) / levels;
+    state.counters["levels"] = levels;
+    state.counters["seconds_per_level"] = perLevel;
+    state.counters["seconds_for_150_levels_on_2_cores"] = perLevel * 150.0 / 2.0;
+    // Levels that no lazy stroke wins play the whole fan: the slowest level
+    // as the rate of all 150 bounds what remade levels may take.
+    state.counters["slowest_level_seconds"] = slowest;
+    state.counters["seconds_for_150_slowest_levels_on_2_cores"] = slowest * 150.0 / 2.0;
+    state.counters["frames/s"] = static_cast<double>(frames) / seconds;
+}
+BENCHMARK(BM_EveryCheckOfTheShippedLevels)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_VerifyLevelsInWorkers(benchmark::State& state) {
+    AppOptions options = VerifyOptions();
+    options.verifyJobs = static_cast<int>(state.range(0));
+    options.verifyIgnorePending = true;
+    // The tables go nowhere; the workers print through the same stream.
+    std::ostringstream sink;
+    std::streambuf* shown = std::cout.rdbuf(sink.rdbuf());
+    int code = 0;
+    for (auto _ : state) code = GameApp(options).Run();
+    std::cout.rdbuf(shown);
+    if (code == 130) state.SkipWithError("stopped by a signal");
+    state.counters["levels"] = LastLevelNumber();
+}
+BENCHMARK(BM_VerifyLevelsInWorkers)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -20,7 +20,7 @@ const ImVec4 kGoodColour(0.5f, 0.95f, 0.55f, 1.0f);
 
 EditorPanels::EditorPanels(LevelEditor& editor, engine::ToolUi& ui) : editor_(editor), ui_(ui) {
     std::string error;
-    LoadVerifyExemptions(verify_, error);
+    LoadVerifySettings(verify_, error);
 }
 
 template <typename Command>
@@ -122,8 +122,10 @@ void EditorPanels::Toolbar() {
         ImGui::TextColored(
             report->passed ? kGoodColour : kErrorColour, "Verifier: %s%s", report->result.c_str(),
             report->passed
-                ? fmt::format(" (hint decided in {:.2f} s, ink {:.1f} of {:.1f})",
-                              report->decisionTime, report->pathLength, report->inkBudget)
+                ? fmt::format(" (hint decided in {:.2f} s, ink {:.1f} of {:.1f}, wins at {:.0f}% "
+                              "of release moments)",
+                              report->sweep.firstDecision, report->sweep.pathLength,
+                              report->facts.inkBudget, report->sweep.winShare() * 100.0f)
                       .c_str()
                 : "");
     if (!status_.empty()) ImGui::TextWrapped("%s", status_.c_str());

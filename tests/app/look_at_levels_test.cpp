@@ -9,11 +9,11 @@ namespace apptest {
 namespace {
 
 TEST_F(AppTest, LevelOptionStartsThatLevelOnTheGameplayScreenAndSavesNothing) {
-    options.level = 13;  // 12 opens the gift popup first
+    options.level = 14;  // 12 opens the gift popup first; 11 and 13 run on a clock
     Start();
     ASSERT_TRUE(level());
-    EXPECT_EQ(game().currentLevelID, 13);
-    EXPECT_EQ(level()->gameObject()->name(), "Level_13");
+    EXPECT_EQ(game().currentLevelID, 14);
+    EXPECT_EQ(level()->gameObject()->name(), "Level_14");
     ASSERT_TRUE(UIController::instance);
     EXPECT_EQ(UIController::instance->currentUI.get(),
               static_cast<BaseUI*>(UIController::instance->gamePlay.get()));

@@ -89,26 +89,52 @@ protected:
 
 TEST_F(VerifySettingsTest, BrokenFilesNameTheFileAndTheValue) {
     const std::pair<const char*, const char*> cases[] = {
-        {R"([1, 2])", "Settings/verify.json: /straightLineExempt must be an array"},
+        {R"([1, 2])", "Settings/verify.json: /straightLineExempt: must be an array"},
         {R"({"straightLineExempt": 2})",
-         "Settings/verify.json: /straightLineExempt must be an array"},
+         "Settings/verify.json: /straightLineExempt: must be an array"},
         {R"({"straightLineExempt": [1, "two"]})",
          "Settings/verify.json: /straightLineExempt/1: expected a level number"},
         {R"({"straightLineExempt": [1,)", "Settings/verify.json"},
+        {R"({"straightLineExempt": [], "pendingRemake": [0]})",
+         "/pendingRemake/0: expected a level number, got 0"},
+        {R"({"straightLineExempt": [], "playtest": {"sweepStep": 0.5}})",
+         "/playtest/sweepStep: expected a number from 0.01 to 0.1, got 0.5"},
+        {R"({"straightLineExempt": [], "playtest": {"readingDelay": 0}})",
+         "/playtest/readingDelay: expected a number from 1 to 60"},
+        {R"({"straightLineExempt": [], "playtest": {"fanDisplays": [[9, 0]]}})",
+         "/playtest/fanDisplays/0: expected [width, height] above 0"},
+        {R"({"straightLineExempt": [], "ranges": [{"from": 11}]})",
+         "/ranges/0: needs \"from\" and \"to\""},
+        {R"({"straightLineExempt": [], "ranges": [{"from": 11, "to": 5}]})",
+         "/ranges/0/to: expected a whole number from 11"},
+        {R"({"straightLineExempt": [], "ranges": [{"from": 1, "to": 5, "maxCopyShare": 2}]})",
+         "/ranges/0/maxCopyShare: expected a number from 0 to 1, got 2"},
     };
     for (auto [text, message] : cases) {
         SCOPED_TRACE(text);
         Write(text);
         VerifySettings settings;
         std::string error;
-        EXPECT_FALSE(LoadVerifyExemptions(settings, error));
+        EXPECT_FALSE(LoadVerifySettings(settings, error));
         EXPECT_NE(error.find(message), std::string::npos) << error;
     }
-    Write(R"({"straightLineExempt": [1, 4]})");
+    Write(R"({"straightLineExempt": [1, 4], "pendingRemake": [7],
+              "playtest": {"fingerSpeed": 6, "fanDisplays": [[9, 18]]},
+              "ranges": [{"from": 3, "to": 9, "maxCopyShare": 0}]})");
     VerifySettings settings;
     std::string error;
-    ASSERT_TRUE(LoadVerifyExemptions(settings, error)) << error;
+    ASSERT_TRUE(LoadVerifySettings(settings, error)) << error;
     EXPECT_EQ(settings.straightLineExempt, (std::set<int>{1, 4}));
+    EXPECT_TRUE(settings.Pending(7));
+    EXPECT_FLOAT_EQ(settings.rules.fingerSpeed, 6.0f);
+    EXPECT_FLOAT_EQ(settings.rules.readingDelay, 1.0f) << "keys left out keep their defaults";
+    ASSERT_EQ(settings.rules.fanDisplays.size(), 1u);
+    EXPECT_FLOAT_EQ(settings.rules.fanDisplays[0].aspect(), 0.5f);
+    EXPECT_EQ(settings.rules.fanDisplays[0].Name(), "9:18");
+    ASSERT_EQ(settings.ranges.size(), 1u);
+    EXPECT_EQ(settings.ranges[0].to, 9);
+    EXPECT_FLOAT_EQ(settings.ranges[0].maxCopyShare, 0.0f);
+    EXPECT_FLOAT_EQ(settings.ranges[0].maxPlacementShare, 1.0f);
 }
 
 }  // namespace
