@@ -114,6 +114,7 @@ long ParseRetryAfter(std::string_view value) {
     if (value.empty()) return -1;
     for (char c : value)
         if (c < '0' || c > '9') return -1;  // an HTTP date, a sign, a fraction: not taken
+    while (value.size() > 1 && value.front() == '0') value.remove_prefix(1);
     // More digits than a week has seconds is a long wait, however many there are.
     if (value.size() > 7) return kMaxRetryAfterSeconds;
     long seconds = 0;

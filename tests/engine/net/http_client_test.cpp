@@ -14,6 +14,7 @@ TEST(HttpClientTest, RetryAfterIsAWholeNumberOfSecondsAtMostAWeek) {
     const Case cases[] = {
         {"120", 120},
         {" 0\r\n", 0},
+        {"0000000000120", 120},
         {"604800", engine::http::kMaxRetryAfterSeconds},
         {"604801", engine::http::kMaxRetryAfterSeconds},
         {"99999999999999", engine::http::kMaxRetryAfterSeconds},
