@@ -178,7 +178,10 @@ TEST_F(RemoteConfigTest, FailedFetchesLogTheirOutcomeAndKeepTheDefaults) {
         SCOPED_TRACE(c.what);
         SetAnswer({c.status, c.held, c.body, c.headers});
         std::string url = server.Url("/config");
-        if (c.refused) server.Stop();
+        if (c.refused) {
+            slowAnswers.Open();  // the held answer ends before its server stops
+            server.Stop();
+        }
         UseAddress(url);
         {
             engine::Engine run;  // one run per case: the fetch happens once per run
