@@ -340,8 +340,13 @@ int GameApp::RunVerify() {
     }
     // Every level's facts for the comparisons; the range's levels checked.
     std::vector<nlohmann::json> tasks;
-    for (int n = 1; n <= last; ++n)
-        tasks.push_back({{"level", n}, {"factsOnly", n < settings.from || n > to}});
+    // Each level is checked in a worker of its own, so that its verdict does
+    // not depend on what else a worker played (the physics world keeps the
+    // traces of earlier levels, and a stroke on a knife's edge can tip).
+    for (int n = 1; n <= last; ++n) {
+        const bool factsOnly = n < settings.from || n > to;
+        tasks.push_back({{"level", n}, {"factsOnly", factsOnly}, {"alone", !factsOnly}});
+    }
 
     const auto started = std::chrono::steady_clock::now();
     // Built in each worker, after the fork.

@@ -5,9 +5,9 @@
 #include "engine/render/line_renderer.h"
 #include "engine/resources/field_traits.h"
 #include "game/events/game_events.h"
+#include "game/events/lose_type.h"
 #include "game/level_play/hint.h"
 #include "game/level_play/level.h"
-#include "game/level_play/lose_type.h"
 
 GameWatch::GameWatch(engine::Engine& engine) : engine_(engine) {
     logListener_ = engine::log::AddListener(&GameWatch::OnLogLine, this);

@@ -14,6 +14,7 @@
 #include "engine/resources/resources.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
+#include "game/level_play/pen.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 
@@ -77,7 +78,8 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings, boo
         camera ? DisplayView(camera->transform().position().xy(), camera->orthographicSize(),
                              9.0f / 16.0f, 9.0f / 16.0f)
                : ViewRect{{-5.4f, -9.6f}, {5.4f, 9.6f}};
-    report.facts = ReadLevelFacts(number, level, watch_.hintRoute(), game.InkBudget(), display);
+    report.facts =
+        ReadLevelFacts(number, level, watch_.hintRoute(), Pen::OfScene()->InkBudget(), display);
     if (factsOnly) return report;
 
     // Left alone, nothing may decide the level; meanwhile see what moves by

@@ -35,8 +35,8 @@
 #include "engine/ui/scroll_list.h"
 #include "game/game_types.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/store_popup.h"
 #include "game/ui/select_level.h"
+#include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include "game/endless/endless_types.h"
 #include "game/hazards/hazards_types.h"
 #include "game/level_play/level_play_types.h"
-#include "game/progress/progress_types.h"
 #include "game/services/services_types.h"
 #include "game/ui/ui_game_types.h"
 
@@ -19,7 +18,6 @@ void RegisterGameTypes() {
     engine::RegisterAudioTypes();
     engine::RegisterAnimTypes();
     engine::RegisterUiTypes();
-    RegisterProgressTypes();
     RegisterAudioGameTypes();
     RegisterUiGameTypes();
     RegisterLevelPlayTypes();

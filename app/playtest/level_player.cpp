@@ -7,7 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/resources/field_traits.h"
 #include "game/events/game_events.h"
-#include "game/level_play/lose_type.h"
+#include "game/events/lose_type.h"
 
 namespace playtest {
 

@@ -26,6 +26,7 @@
 #include "game/game_types.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
+#include "game/level_play/pen.h"
 #include "game/progress/local_storage.h"
 
 namespace bench {
@@ -40,6 +41,7 @@ struct LevelStage {
     std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::InMemory();
     engine::Engine engine;
     GameController* controller = nullptr;
+    Pen* pen = nullptr;
 
     explicit LevelStage(int number = 3, engine::log::Level logLevel = engine::log::Level::Error) {
         engine::log::SetLevel(logLevel);
@@ -61,9 +63,10 @@ struct LevelStage {
         cameraObject->AddComponent<engine::Camera>()->SetOrthographicSize(5.0f);
         engine::GameObject* object = scene.CreateObject("GameController", nullptr, false);
         controller = object->AddComponent<GameController>();
-        controller->line = engine::Ref<engine::LineRenderer>(
+        pen = object->AddComponent<Pen>();
+        pen->line = engine::Ref<engine::LineRenderer>(
             scene.CreateObject("Line")->AddComponent<engine::LineRenderer>());
-        controller->blockDrawLayer = engine::Layers::GetMask({"Wall"});
+        pen->blockDrawLayer = engine::Layers::GetMask({"Wall"});
         controller->currentSwingObject = engine::Resources::Load("Skins/Swing_Test");
         object->SetActive(true);
         engine.Frame();
@@ -80,14 +83,12 @@ struct LevelStage {
     void RunLongPath() {
         Level* level = controller->currentLevel.get();
         const engine::Vec3 start = level->rootObject->transform().position();
-        controller->pointsList.clear();
-        controller->pointsList.push_back(start);
+        pen->pointsList.clear();
+        pen->pointsList.push_back(start);
         for (int i = 0; i < 10000; ++i)
-            controller->pointsList.push_back(
-                {start.x + (i % 2 == 0 ? 1.0f : -1.0f), start.y, 0.0f});
-        controller->line->SetPositions(controller->pointsList);
-        controller->GetLengthLine();
-        level->RunCharacter();
+            pen->pointsList.push_back({start.x + (i % 2 == 0 ? 1.0f : -1.0f), start.y, 0.0f});
+        pen->line->SetPositions(pen->pointsList);
+        level->RunCharacter(pen->pointsList, pen->GetLengthLine(), pen->speedMovement);
         engine.RunFrames(10);
     }
 

@@ -1,8 +1,12 @@
 #include "engine/prefs/preference_store.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/context.h"
@@ -96,16 +100,44 @@ public:
         return code == SQLITE_ROW;
     }
 
-    // `bindValue` binds parameter 3 and returns the SQLite result code.
-    template <typename BindValue>
-    void Write(std::string_view key, std::string_view type, BindValue bindValue) {
+    // Stores `value` under `key` (a delete when it is empty); the SQLite
+    // error text when the file refused it, empty when it took it.
+    std::string Write(std::string_view key, const std::optional<Value>& value) {
+        if (!value) {
+            sqlite::StatementUse use(delete_);
+            int code = use.BindText(1, key);
+            if (code == SQLITE_OK) code = use.Step();
+            return code == SQLITE_DONE ? std::string() : sqlite::ErrorText(db_.get(), code);
+        }
         sqlite::StatementUse use(upsert_);
         int code = use.BindText(1, key);
-        if (code == SQLITE_OK) code = use.BindText(2, type);
-        if (code == SQLITE_OK) code = bindValue(use);
+        if (code == SQLITE_OK)
+            code = std::visit(
+                [&use](const auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, int32_t>) {
+                        int c = use.BindText(2, kIntType);
+                        return c == SQLITE_OK ? use.BindInt(3, v) : c;
+                    } else if constexpr (std::is_same_v<T, float>) {
+                        int c = use.BindText(2, kFloatType);
+                        return c == SQLITE_OK ? use.BindDouble(3, static_cast<double>(v)) : c;
+                    } else {
+                        int c = use.BindText(2, kStringType);
+                        return c == SQLITE_OK ? use.BindText(3, v) : c;
+                    }
+                },
+                *value);
         if (code == SQLITE_OK) code = use.Step();
-        if (code != SQLITE_DONE) ReportFailure("write", key, code);
+        return code == SQLITE_DONE ? std::string() : sqlite::ErrorText(db_.get(), code);
     }
+
+    // BEGIN IMMEDIATE, COMMIT or ROLLBACK; the error text, empty on success.
+    std::string Exec(const char* sql) {
+        int code = sqlite::Exec(db_.get(), sql);
+        return code == SQLITE_OK ? std::string() : sqlite::ErrorText(db_.get(), code);
+    }
+    bool InTransaction() { return sqlite3_get_autocommit(db_.get()) == 0; }
+    const std::string& where() const { return where_; }
 
     std::vector<Entry> All() {
         std::vector<Entry> out;
@@ -124,13 +156,6 @@ public:
         }
         if (code != SQLITE_DONE) ReportFailure("list", "*", code);
         return out;
-    }
-
-    void Delete(std::string_view key) {
-        sqlite::StatementUse use(delete_);
-        int code = use.BindText(1, key);
-        if (code == SQLITE_OK) code = use.Step();
-        if (code != SQLITE_DONE) ReportFailure("delete", key, code);
     }
 
     void Checkpoint() {
@@ -185,59 +210,184 @@ std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
     return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(statements), {}));
 }
 
+const PreferenceStore::Kept* PreferenceStore::FindKept(std::string_view key) const {
+    if (auto it = transaction_.find(key); it != transaction_.end()) return &it->second;
+    if (auto it = unsaved_.find(key); it != unsaved_.end()) return &it->second;
+    return nullptr;
+}
+
+template <typename T>
+std::optional<T> PreferenceStore::ReadKept(std::string_view key, bool& found) const {
+    const Kept* kept = FindKept(key);
+    found = kept != nullptr;
+    if (!kept || !*kept || !std::holds_alternative<T>(**kept)) return std::nullopt;
+    return std::get<T>(**kept);
+}
+
 int32_t PreferenceStore::GetInt(std::string_view key, int32_t defaultValue) const {
+    bool kept = false;
+    if (auto value = ReadKept<int32_t>(key, kept); kept) return value.value_or(defaultValue);
     if (!statements_) return defaultValue;
     return statements_->Read(key, kIntType, IntValue).value_or(defaultValue);
 }
 
 float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
+    bool kept = false;
+    if (auto value = ReadKept<float>(key, kept); kept) return value.value_or(defaultValue);
     if (!statements_) return defaultValue;
     return statements_->Read(key, kFloatType, FloatValue).value_or(defaultValue);
 }
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    bool kept = false;
+    if (auto value = ReadKept<std::string>(key, kept); kept)
+        return value ? std::move(*value) : std::string(defaultValue);
     if (!statements_) return std::string(defaultValue);
     std::optional<std::string> value = statements_->Read(key, kStringType, StringValue);
     return value ? std::move(*value) : std::string(defaultValue);
 }
 
-void PreferenceStore::SetInt(std::string_view key, int32_t value) {
-    if (!statements_) return;
-    statements_->Write(key, kIntType,
-                       [value](sqlite::StatementUse& use) { return use.BindInt(3, value); });
-}
+void PreferenceStore::SetInt(std::string_view key, int32_t value) { Store(key, Value(value)); }
 
 void PreferenceStore::SetFloat(std::string_view key, float value) {
-    if (!statements_) return;
     if (std::isnan(value)) {
         log::Error(kLog, "refusing to store NaN under key '{}'; kept the previous value", key);
         return;
     }
-    statements_->Write(key, kFloatType, [value](sqlite::StatementUse& use) {
-        return use.BindDouble(3, static_cast<double>(value));
-    });
+    Store(key, Value(value));
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
-    if (!statements_) return;
-    statements_->Write(key, kStringType,
-                       [value](sqlite::StatementUse& use) { return use.BindText(3, value); });
+    Store(key, Value(std::string(value)));
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const {
+    if (const Kept* kept = FindKept(key)) return kept->has_value();
     return statements_ && statements_->Has(key);
 }
 
-void PreferenceStore::DeleteKey(std::string_view key) {
-    if (statements_) statements_->Delete(key);
+void PreferenceStore::DeleteKey(std::string_view key) { Store(key, std::nullopt); }
+
+void PreferenceStore::Store(std::string_view key, Kept value) {
+    if (!statements_) return;
+    if (transactionDepth_ > 0) {
+        // Once the file refused one write of the transaction nothing more is
+        // sent: SQLite may have rolled it back already.
+        if (!transactionRefused_) {
+            std::string error = statements_->Write(key, value);
+            if (!error.empty()) {
+                transactionRefused_ = true;
+                ReportRefused(key, error);
+            }
+        }
+        transaction_.insert_or_assign(std::string(key), std::move(value));
+        return;
+    }
+    if (!unsaved_.empty()) {
+        // The file refused earlier writes: this one joins them and all are tried again.
+        unsaved_.insert_or_assign(std::string(key), std::move(value));
+        RetryUnsaved();
+        return;
+    }
+    std::string error = statements_->Write(key, value);
+    if (error.empty()) return;
+    unsaved_.insert_or_assign(std::string(key), std::move(value));
+    ReportRefused(key, error);
+}
+
+bool PreferenceStore::WriteAll(const KeptMap& kept) {
+    for (const auto& [key, value] : kept) {
+        std::string error = statements_->Write(key, value);
+        if (!error.empty()) {
+            ReportRefused(key, error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void PreferenceStore::RetryUnsaved() {
+    if (!statements_ || unsaved_.empty() || transactionDepth_ > 0) return;
+    bool written = statements_->Exec("BEGIN IMMEDIATE").empty() && WriteAll(unsaved_) &&
+                   statements_->Exec("COMMIT").empty();
+    if (!written) {
+        if (statements_->InTransaction()) statements_->Exec("ROLLBACK");
+        return;
+    }
+    if (refusalLogged_)
+        log::Info(kLog, "{} takes writes again; wrote the {} kept in memory", statements_->where(),
+                  unsaved_.size());
+    unsaved_.clear();
+    refusalLogged_ = false;
+}
+
+void PreferenceStore::WriteTogether(const std::function<void()>& writes) {
+    if (!writes) return;
+    if (!statements_ || transactionDepth_ > 0) {
+        writes();
+        return;
+    }
+    std::string error = statements_->Exec("BEGIN IMMEDIATE");
+    transactionRefused_ = !error.empty();
+    if (transactionRefused_) ReportRefused("", error);
+    // Writes refused earlier go first, so this transaction carries them too.
+    if (!transactionRefused_ && !WriteAll(unsaved_)) transactionRefused_ = true;
+    ++transactionDepth_;
+    writes();
+    --transactionDepth_;
+    if (!transactionRefused_) {
+        error = statements_->Exec("COMMIT");
+        if (!error.empty()) {
+            transactionRefused_ = true;
+            ReportRefused("", error);
+        }
+    }
+    if (transactionRefused_) {
+        if (statements_->InTransaction()) statements_->Exec("ROLLBACK");
+        for (auto& [key, value] : transaction_) unsaved_.insert_or_assign(key, std::move(value));
+    } else {
+        if (refusalLogged_ && !unsaved_.empty())
+            log::Info(kLog, "{} takes writes again; wrote the {} kept in memory",
+                      statements_->where(), unsaved_.size());
+        if (!unsaved_.empty()) refusalLogged_ = false;
+        unsaved_.clear();
+    }
+    transaction_.clear();
+    transactionRefused_ = false;
+}
+
+void PreferenceStore::ReportRefused(std::string_view key, const std::string& reason) {
+    if (refusalLogged_) return;
+    refusalLogged_ = true;
+    const std::string what =
+        key.empty() ? std::string("a transaction") : fmt::format("key '{}'", key);
+    log::Error(kLog,
+               "cannot write {} in {}: {}; keeping changes in memory and trying the file again "
+               "at the next write",
+               what, statements_->where(), reason);
 }
 
 std::vector<PreferenceStore::Entry> PreferenceStore::Entries() const {
-    if (!statements_) return {};
-    return statements_->All();
+    std::vector<Entry> stored = statements_ ? statements_->All() : std::vector<Entry>{};
+    if (unsaved_.empty() && transaction_.empty()) return stored;
+    std::map<std::string, Value, std::less<>> merged;
+    for (Entry& entry : stored)
+        merged.insert_or_assign(std::move(entry.key), std::move(entry.value));
+    for (const KeptMap* kept : {&unsaved_, &transaction_})
+        for (const auto& [key, value] : *kept) {
+            if (value) {
+                merged.insert_or_assign(key, *value);
+            } else {
+                merged.erase(key);
+            }
+        }
+    std::vector<Entry> out;
+    for (auto& [key, value] : merged) out.push_back({key, std::move(value)});
+    return out;
 }
 
 void PreferenceStore::Save() {
+    RetryUnsaved();
     if (statements_ && isPersistent()) statements_->Checkpoint();
 }
 

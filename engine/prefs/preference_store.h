@@ -21,7 +21,14 @@
 // deleted) and a new one is made; a file that cannot be written at all
 // (locked by another process, read-only, unwritable folder) leaves the store
 // in memory for this run. Every such case is logged as an error under subsystem "prefs" naming
-// the file and the problem. A later failed write is logged and dropped.
+// the file and the problem. A write the file refuses later (disk full, I/O
+// error, a locked file, a table that rejects rows) is kept in memory, so reads
+// still see it and the game carries on; the first such failure is logged once,
+// every later write (and Save) tries the file again with everything kept, and
+// the recovery is logged.
+//
+// WriteTogether runs several writes as one transaction: the file holds all of
+// them or none (a purchase takes the coins and grants the prize together).
 //
 // Threads: one store is used from one thread at a time (the game thread); it
 // adds no locking of its own.
@@ -29,7 +36,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -86,6 +96,14 @@ public:
     /// does not match its type is left out, as it reads as the default).
     std::vector<Entry> Entries() const;
 
+    /// Runs `writes` (Set* and DeleteKey on this store) as one transaction: the
+    /// file gets every write or none. Reads inside see the writes made so far.
+    /// A call inside another joins it. When the file refuses the transaction the
+    /// writes are kept in memory like any refused write.
+    void WriteTogether(const std::function<void()>& writes);
+    /// Number of writes the file refused and memory keeps until it takes them.
+    size_t unsavedCount() const { return unsaved_.size(); }
+
     /// Folds the write-ahead log into the main file. Writes are already durable
     /// without it; it keeps the file self-contained for copying and inspection.
     void Save();
@@ -97,10 +115,35 @@ public:
 
 private:
     class Statements;
+    using Value = std::variant<int32_t, float, std::string>;
+    /// A kept write: a value, or nullopt for a deleted key.
+    using Kept = std::optional<Value>;
+    using KeptMap = std::map<std::string, Kept, std::less<>>;
+
     PreferenceStore(std::unique_ptr<Statements> statements, std::filesystem::path path);
+
+    /// The kept write for `key` (inside a transaction its own writes first), or null.
+    const Kept* FindKept(std::string_view key) const;
+    template <typename T>
+    std::optional<T> ReadKept(std::string_view key, bool& found) const;
+    void Store(std::string_view key, Kept value);
+    /// Writes `kept` in the transaction that is open; false when the file refused one.
+    bool WriteAll(const KeptMap& kept);
+    /// Tries the file again with every kept write, in one transaction.
+    void RetryUnsaved();
+    /// Logs the first refusal (of `key`, or of a transaction when empty) until the file recovers.
+    void ReportRefused(std::string_view key, const std::string& reason);
 
     std::unique_ptr<Statements> statements_;
     std::filesystem::path path_;
+    /// Writes the file refused, kept until it takes them.
+    KeptMap unsaved_;
+    /// Inside WriteTogether: its writes, and whether the file refused one.
+    KeptMap transaction_;
+    int transactionDepth_ = 0;
+    bool transactionRefused_ = false;
+    /// The refusal has been logged; cleared when the file takes writes again.
+    bool refusalLogged_ = false;
 };
 
 }  // namespace engine

@@ -8,8 +8,6 @@
 #include "engine/resources/type_registry.h"
 #include "game/progress/local_storage.h"
 
-engine::Ref<SoundController> SoundController::instance;
-
 void SoundController::Reflect(engine::ComponentType<SoundController>& type) {
     type.Field("backgroundAudioSource", &SoundController::backgroundAudioSource)
         .Field("audioSource", &SoundController::audioSource)

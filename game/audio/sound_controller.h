@@ -30,6 +30,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/random_seed.h"
+#include "game/common/context_instance.h"
 
 namespace engine {
 template <typename T>
@@ -41,7 +42,8 @@ public:
     using ClipList = std::vector<std::shared_ptr<engine::AudioClip>>;
 
     /// The registered controller (empty before the first wakes and after it is destroyed).
-    static engine::Ref<SoundController> instance;
+    /// (Kept in the current engine context: each engine has its own.)
+    static inline ContextInstance<SoundController> instance;
 
     /// Length of every music fade: half down, then half up with the new clip.
     static constexpr float kMusicFadeSeconds = 2.0f;

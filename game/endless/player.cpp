@@ -11,11 +11,11 @@
 #include "engine/render/scrolling_sprite_renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/resources/type_registry.h"
+#include "game/common/input_util.h"
 #include "game/endless/animated_sprite.h"
 #include "game/endless/dino_game_controller.h"
 #include "game/events/game_events.h"
-#include "game/level_play/input_util.h"
-#include "game/scene_links.h"
+#include "game/ui/screen_links.h"
 
 void Player::Reflect(engine::ComponentType<Player>& type) {
     type.Field("jumpForce", &Player::jumpForce)

@@ -6,7 +6,7 @@
 #include "engine/core/block_pool.h"
 #include "engine/core/game_object.h"
 #include "game/events/game_events.h"
-#include "game/scene_links.h"
+#include "game/level_play/play_links.h"
 
 namespace hazards {
 

@@ -11,7 +11,7 @@
 #include "engine/resources/type_registry.h"
 #include "game/hazards/hazard_util.h"
 #include "game/level_play/character_collision.h"
-#include "game/scene_links.h"
+#include "game/level_play/play_links.h"
 
 // --- IgnoreCollision ---
 

@@ -10,7 +10,7 @@
 #include "game/level_play/character_controller.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
-#include "game/scene_links.h"
+#include "game/level_play/play_links.h"
 
 using scene_links::Controller;
 using scene_links::CurrentLevel;

@@ -15,7 +15,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "game/level_play/lose_type.h"
+#include "game/events/lose_type.h"
 
 namespace engine {
 template <typename T>

@@ -15,12 +15,13 @@
 #include "engine/resources/type_registry.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
+#include "game/common/task_util.h"
 #include "game/level_play/fade_util.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
+#include "game/level_play/pen.h"
+#include "game/level_play/play_links.h"
 #include "game/level_play/swing_item.h"
-#include "game/scene_links.h"
-#include "game/ui/task_util.h"
 
 using scene_links::Controller;
 
@@ -93,9 +94,9 @@ void CharacterController::FadeCharater(float endValue, float duration) {
 void CharacterController::UnLinked() {
     DestroyBody(fixedLeft);
     DestroyBody(fixedRight);
+    if (Pen* pen = Pen::OfScene()) pen->ClearLine();
     GameController* gc = Controller();
     if (!gc) return;
-    gc->ClearLine();
     if (gc->currentLevel && gc->currentLevel->currentSwingItem)
         gc->currentLevel->currentSwingItem->Hide();
 }

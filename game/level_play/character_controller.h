@@ -22,8 +22,8 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/resources/template.h"
-#include "game/level_play/lose_type.h"
-#include "game/ui/callback.h"
+#include "game/common/callback.h"
+#include "game/events/lose_type.h"
 
 namespace engine {
 template <typename T>

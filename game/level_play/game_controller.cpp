@@ -10,54 +10,33 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
-#include "engine/ui/text.h"
 #include "game/audio/sound_controller.h"
+#include "game/common/screen_cover.h"
+#include "game/common/task_util.h"
 #include "game/events/game_events.h"
 #include "game/level_play/character_controller.h"
 #include "game/level_play/item_collect.h"
 #include "game/level_play/level.h"
+#include "game/level_play/pen.h"
+#include "game/level_play/play_links.h"
 #include "game/progress/local_storage.h"
-#include "game/scene_links.h"
-#include "game/services/bridge.h"
-#include "game/ui/base_ui.h"
-#include "game/ui/game_play.h"
-#include "game/ui/task_util.h"
-#include "game/ui/ui_controller.h"
+#include "game/progress/pending_win_reward.h"
 
-engine::Ref<GameController> GameController::instance;
-
-using scene_links::Fade;
-using scene_links::GameScreen;
 using scene_links::Sound;
-using scene_links::Ui;
-
-namespace {
-
-void OpenScreen(const engine::Ref<BaseUI>& screen) {
-    if (screen) screen->OnOpen();
-}
-void CloseScreen(const engine::Ref<BaseUI>& screen) {
-    if (screen) screen->OnClose();
-}
-
-void ShowHintButton(bool show) {
-    if (GamePlay* screen = GameScreen())
-        if (screen->btnHint) screen->btnHint->SetActive(show);
-}
-
-void SetTitle(const std::string& title) {
-    if (GamePlay* screen = GameScreen())
-        if (screen->textLevel) screen->textLevel->SetText(title);
-}
-
-}  // namespace
 
 // --- Waking and start-up ---
 
 void GameController::Awake() {
-    if (!instance) instance = engine::Ref<GameController>(this);
+    if (!instance) {
+        instance = engine::Ref<GameController>(this);
+        // The store decides the skins; the controller shows them.
+        game_events::skinInUse.Connect(*this, [this](const game_events::SkinInUse& e) {
+            if (e.swing) currentSwingObject = e.swing;
+        });
+    }
     // Levels were added since the player finished them all: continue at the next one.
     if (LocalStorage::CurrentLevelID() < LocalStorage::TotalLevel() &&
         LocalStorage::IsPassedAllLevel()) {
@@ -65,28 +44,23 @@ void GameController::Awake() {
         LocalStorage::SetCurrentLevelID(LocalStorage::CurrentLevelID() + 1);
     }
     currentLevelID = LocalStorage::CurrentLevelID();
+    PendingWinReward::PayLeftover();
 }
 
 void GameController::Start() {
-    UIController* ui = Ui();
     SoundController* sound = Sound();
     if (LocalStorage::FirstOpen()) {
         LocalStorage::SetFirstOpen(false);
-        if (ui) CloseScreen(ui->mainMenu);
-        if (ui && ui->gamePlay) ui->gamePlay->OnOpen();
+        game_events::sessionStarted.Emit({game_events::SessionEntry::FirstPlay});
         if (sound) sound->PlayBackgroundSound(sound->listMusicGamePlay);
         LoadLevel(currentLevelID);
         return;
     }
-    // All levels passed: the endless screen. Without one the main menu stays,
-    // from where level select still offers every level.
-    if (currentLevelID == LocalStorage::TotalLevel() && LocalStorage::IsPassedAllLevel() && ui &&
-        ui->endless) {
-        CloseScreen(ui->mainMenu);
-        OpenScreen(ui->endless);
-        if (sound) sound->PlayBackgroundSound(sound->listMusicGamePlay);
+    if (currentLevelID == LocalStorage::TotalLevel() && LocalStorage::IsPassedAllLevel()) {
+        game_events::sessionStarted.Emit({game_events::SessionEntry::AllPassed});
         return;
     }
+    game_events::sessionStarted.Emit({game_events::SessionEntry::Menu});
     if (sound) sound->PlayBackgroundSound(sound->listMusicMainMenu);
 }
 
@@ -149,12 +123,14 @@ int GameController::PlayableLevel(int id) {
     return wanted;
 }
 
-void GameController::LoadLevel(int id) {
+void GameController::LoadLevel(int id) { LoadNumberedLevel(id, false); }
+
+void GameController::LoadNumberedLevel(int id, bool reload) {
     // A level number without a template (past the last level made, or from a
     // damaged save) plays the nearest level below it instead of an empty stage.
     id = PlayableLevel(id);
     const std::string number = std::to_string(id);
-    SetTitle("Level " + number);
+    game_events::levelStarting.Emit({id, false, reload});
     DestroyLevel();
     // The number is taken even when the template cannot be built, so Skip and
     // Back still lead somewhere from the empty stage.
@@ -163,16 +139,15 @@ void GameController::LoadLevel(int id) {
     isPlayNewLevel = id == LocalStorage::CurrentLevelID();
     if (!InstantiateLevel(std::string(LevelPath) + number, "Level_" + number)) return;
 
-    ShowHintButton(true);
+    // The first levels show their hint by themselves instead of offering it.
+    game_events::hintOffered.Emit({id > kAutoHintLastLevel});
     AnnounceLevel();
     if (id <= kAutoHintLastLevel) {
-        ShowHintButton(false);
         // Shows the hint of whatever level is on stage by then.
         TaskUtil::Delay(kAutoHintDelay, [] {
             if (instance && instance->currentLevel) instance->currentLevel->UseHint();
         });
     }
-    if (Bridge* bridge = Bridge::Instance()) bridge->SendEventLoadLevel(id);
 }
 
 void GameController::DestroyLevel() {
@@ -187,10 +162,7 @@ void GameController::DestroyLevel() {
     engine::Resources::UnloadUnusedAssets();
 }
 
-void GameController::ReloadLevel() {
-    if (GamePlay* screen = GameScreen()) screen->StopAllTasks();
-    LoadLevel(currentLevelID);
-}
+void GameController::ReloadLevel() { LoadNumberedLevel(currentLevelID, true); }
 
 void GameController::ReplayLevel() { LoadLevel(currentLevelID); }
 
@@ -222,14 +194,13 @@ void GameController::NextLevel() {
 }
 
 void GameController::LoadLevelBonus(const LevelBonusData& data) {
-    ClearLine();
-    isMousePressed = false;
-    SetTitle("Level Bonus");
+    if (Pen* pen = gameObject()->GetComponent<Pen>()) pen->Reset();
+    game_events::levelStarting.Emit({currentLevelID, true, false});
     const LevelBonusData chosen = data;  // `data` may be currentLevelBonusData itself
     DestroyLevel();
     if (!InstantiateLevel(chosen.resourcesPath, "Level_Bonus")) return;
     if (currentLevel) currentLevel->isLevelBonus = true;
-    ShowHintButton(true);
+    game_events::hintOffered.Emit({true});
     AnnounceLevel();
 }
 
@@ -260,7 +231,7 @@ void GameController::SkipLevel() {
         NextLevelData();
     }
     engine::Ref<GameController> self(this);
-    Fade([self] {
+    ScreenCover::Run([self] {
         if (self) self->GoOnAfterPassed();
     });
 }
@@ -271,17 +242,16 @@ void GameController::GoOnAfterPassed() {
         return;
     }
     LocalStorage::SetIsPassedAllLevel(true);
-    UIController* ui = Ui();
-    if (ui && ui->gamePlay) ui->gamePlay->OnClose();
+    // The screens leave the gameplay (destroying the level as they do) and
+    // show where the player goes on.
+    game_events::allLevelsPassed.Emit({});
     DestroyLevel();
-    // Without an endless screen the main menu keeps the game playable.
-    if (ui) OpenScreen(ui->endless ? ui->endless : ui->mainMenu);
 }
 
 void GameController::ShowHint() {
     if (currentLevel) currentLevel->UseHint();
     if (SoundController* sound = Sound()) sound->PlayAudioClip(sound->hintButton);
-    if (Bridge* bridge = Bridge::Instance()) bridge->SendEventShowHint(currentLevelID);
+    game_events::hintRequested.Emit(game_events::HintRequested{currentLevelID});
 }
 
 // --- Outcomes ---
@@ -353,30 +323,29 @@ void GameController::DOWin(bool isSkip) {
     level->Win(
         [decided] {
             TaskUtil::Delay(kWinScreenDelay, [decided] {
-                if (instance) instance->ShowWinScreen(decided);
+                if (instance) instance->AnnouncePassed(decided);
             });
         },
         isSkip);
-    if (!level->isLevelBonus) {
-        NextLevelData();
-    } else {
-        MarkBonusPassed(listLevelBonusData, currentLevelBonusData);
-    }
+    // The advance and the coins the win screen will pay are stored together:
+    // a quit before the screen pays them pays them at the next start.
+    engine::prefs::Current().WriteTogether([this, level] {
+        if (!level->isLevelBonus) {
+            NextLevelData();
+        } else {
+            MarkBonusPassed(listLevelBonusData, currentLevelBonusData);
+        }
+        PendingWinReward::Set(WinPaysCoins() ? level->coinEarned : 0);
+    });
 }
 
-void GameController::ShowWinScreen(const engine::Ref<Level>& decided) {
+bool GameController::WinPaysCoins() const {
+    return currentLevelID - 1 >= LocalStorage::CurrentLevelID() || isPlayNewLevel;
+}
+
+void GameController::AnnouncePassed(const engine::Ref<Level>& decided) {
     if (!decided || !currentLevel.SameAs(decided)) return;
-    UIController* ui = Ui();
-    if (ui && ui->win) {
-        if (ui->gamePlay) ui->gamePlay->OnClose();
-        ui->win->OnOpen();
-        return;
-    }
-    // No win screen yet: go straight on to the next level under the fade.
-    engine::Ref<GameController> self(this);
-    Fade([self, decided] {
-        if (self && self->currentLevel.SameAs(decided)) self->GoOnAfterPassed();
-    });
+    game_events::levelPassed.Emit({*decided});
 }
 
 void GameController::Decide(Level& level, bool win, std::optional<LoseType> loseType,
@@ -403,7 +372,7 @@ void GameController::ReloadAfterLose(const engine::Ref<Level>& decided) {
     // A level left meanwhile (or already replaced) is not reloaded.
     if (!decided || !currentLevel.SameAs(decided)) return;
     engine::Ref<GameController> self(this);
-    Fade([self, decided] {
+    ScreenCover::Run([self, decided] {
         if (!self || !decided || !self->currentLevel.SameAs(decided)) return;
         if (decided->isLevelBonus) {
             // A lost bonus level is tried again.
@@ -412,27 +381,4 @@ void GameController::ReloadAfterLose(const engine::Ref<Level>& decided) {
             self->ReloadLevel();
         }
     });
-}
-
-// --- Coins and hints ---
-
-void GameController::OnCoinChanged(int value, bool inFlyView) {
-    const int before = LocalStorage::NumberOfCoin();
-    LocalStorage::SetNumberOfCoin(engine::SaturatingAdd(before, value));
-    const int after = LocalStorage::NumberOfCoin();
-    if (after != before) game_events::coinsChanged.Emit({after, after - before});
-    if (!inFlyView) OnUpdateCoinText();
-}
-
-void GameController::OnUpdateCoinText() {
-    if (UIController* ui = Ui())
-        if (ui->coinText) ui->coinText->SetText(std::to_string(LocalStorage::NumberOfCoin()));
-}
-
-void GameController::OnHintChanged(int value) {
-    const int before = LocalStorage::NumberOfHint();
-    LocalStorage::SetNumberOfHint(engine::SaturatingAdd(before, value));
-    const int after = LocalStorage::NumberOfHint();
-    if (after != before) game_events::hintsChanged.Emit({after, after - before});
-    if (GamePlay* screen = GameScreen()) screen->UpdateUIButtonHint();
 }

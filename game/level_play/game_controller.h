@@ -2,20 +2,19 @@
 //
 // It loads the level template for a level number under `levelParent`,
 // destroys it, advances and stores progress, slots bonus levels between
-// numbered ones, turns the events of an attempt (the character reached a
-// win zone, touched a hazard) into a win or a lose with fixed delays, and
-// owns the drawn path: every frame while the gameplay screen is current it
-// reads the pointer, builds `pointsList` within the ink budget and around
-// blocking geometry, and hands a long enough path to the level.
+// numbered ones, and turns the events of an attempt (the character reached
+// a win zone, touched a hazard) into a win or a lose with fixed delays. The
+// drawn path belongs to the Pen beside it (game/level_play/pen.h).
 //
-// Coins and hints change only through OnCoinChanged and OnHintChanged.
-// It raises the game's level, path, outcome and counter signals
+// It raises the game's level, hint, path and outcome signals
 // (game/events/game_events.h) at the moment it decides each.
 //
-// Every call into a screen, popup or controller (UIController, its screens,
-// SoundController) is skipped when that object is absent, so the controller
-// is safe in a bare scene. Delayed steps re-read `currentLevel` when they
-// fire; the win/lose flags of the level guard every ending.
+// It never calls a screen: it announces where the session starts, each level
+// it begins to load, when the hint is offered, when a won level has played
+// out and when the last one is passed, and the screens (game/ui/screen_flow.h)
+// change accordingly; a fade is asked for through ScreenCover. Without
+// screens or sound it still runs. Delayed steps re-read `currentLevel` when
+// they fire; the win/lose flags of the level guard every ending.
 #pragma once
 
 #include <memory>
@@ -28,19 +27,17 @@
 #include "engine/core/math.h"
 #include "engine/resources/record_type.h"
 #include "engine/resources/template.h"
-#include "game/level_play/lose_type.h"
+#include "game/common/context_instance.h"
+#include "game/events/lose_type.h"
 
 namespace engine {
 template <typename T>
 class ComponentType;
 class GameObject;
 class Transform;
-class LineRenderer;
-class ParticleSystem;
 }  // namespace engine
 
 class Level;
-struct LineData;
 
 /// One bonus level: where it is slotted and which template it loads.
 /// Written inline in GameController::listLevelBonusData, or kept as a data
@@ -64,7 +61,8 @@ struct engine::AssetLoader<LevelBonusData> : engine::JsonRecordLoader<LevelBonus
 class GameController : public engine::Component {
 public:
     /// The singleton: the first controller to wake.
-    static engine::Ref<GameController> instance;
+    /// (Kept in the current engine context: each engine has its own.)
+    static inline ContextInstance<GameController> instance;
     /// Resource path prefix of numbered levels.
     static constexpr std::string_view LevelPath = "Levels/Level_";
     /// Seconds a character that fell into a win zone must rest there.
@@ -86,21 +84,8 @@ public:
     bool showLevelBonus = false;
     /// The bonus levels, in the order they are searched.
     std::vector<LevelBonusData> listLevelBonusData;
-    /// Travel speed of the character along the path, world units per second.
-    float speedMovement = 3.0f;
-    /// Template of the character skin's swing item in use (set by the store).
+    /// Template of the character skin's swing item in use (follows skinInUse).
     std::shared_ptr<const engine::Template> currentSwingObject;
-    /// Shows the drawn path; its positions mirror pointsList.
-    engine::Ref<engine::LineRenderer> line;
-    /// Two-point preview of a blocked segment; shown only while blocked.
-    engine::Ref<engine::LineRenderer> lineCollision;
-    /// Layers whose colliders block drawing (bit mask; templates write a list
-    /// of layer names or a number).
-    uint32_t blockDrawLayer = 0;
-    /// The ink budget: the longest path, in world units (a level may set its own).
-    float lengthLineLimit = 10.0f;
-    /// The ink budget of the level on stage: its own when it sets one, else lengthLineLimit.
-    float InkBudget() const;
 
     // --- State ---
     /// The Level of the level object on stage; null once it is destroyed.
@@ -113,20 +98,9 @@ public:
     bool isPlayNewLevel = false;
     /// The bonus level chosen by the last successful CheckLevelBonus.
     LevelBonusData currentLevelBonusData;
-    /// A drawing gesture is in progress.
-    bool isMousePressed = false;
-    /// Accepted path points, world; [0] is the character's root at the press.
-    std::vector<engine::Vec3> pointsList;
-    /// Length of the path as last computed by GetLengthLine().
-    float lengthLine = 0.0f;
-    /// The pen-tip effect of the line skin in use, or null.
-    engine::Ref<engine::ParticleSystem> fxLine;
-    /// The object made for the pen-tip effect: the effect may sit on one of its children.
-    engine::Ref<engine::GameObject> fxLineRoot;
 
     /// Template fields: levelParent, showLevelBonus, listLevelBonusData,
-    /// speedMovement, currentSwingObject, line, lineCollision, blockDrawLayer,
-    /// lengthLineLimit.
+    /// currentSwingObject.
     static void Reflect(engine::ComponentType<GameController>& type);
     std::string_view typeName() const override { return "GameController"; }
 
@@ -142,7 +116,8 @@ public:
     static int PlayableLevel(int id);
     /// Destroys the level object on stage, removes the item slots, unloads unused resources.
     void DestroyLevel();
-    /// Stops the gameplay screen's tasks and loads currentLevelID again.
+    /// Loads currentLevelID again after a lose (levelStarting says so, and the
+    /// gameplay screen stops its tasks).
     void ReloadLevel();
     /// Loads currentLevelID again (for scene controls).
     void ReplayLevel();
@@ -152,7 +127,10 @@ public:
     void NextLevel();
     /// Skips the level on stage under a fade (endless screen after the last level).
     void SkipLevel();
-    /// Shows the level's hint line and plays the hint sound.
+    /// After a skip or a win: the next level, or after the last one
+    /// allLevelsPassed and the level leaves the stage.
+    void GoOnAfterPassed();
+    /// Shows the level's hint line, plays the hint sound and raises hintRequested.
     void ShowHint();
     /// True when a bonus level is due now; it becomes currentLevelBonusData.
     bool CheckLevelBonus();
@@ -167,42 +145,23 @@ public:
     bool StayAtBoxWin();
     /// Wins, or loses when a listed item is not collected.
     void CheckItemCollect();
-    /// Wins the attempt (ignored once decided); progress is stored at once.
+    /// Wins the attempt (ignored once decided); progress is stored at once,
+    /// with the coins the win screen will pay (PendingWinReward).
     void DOWin(bool isSkip);
+    /// After a win: the win screen shows its reward (the level was the newest) rather than
+    /// only Next of a replay.
+    bool WinPaysCoins() const;
     /// Loses the attempt (ignored once decided); the level reloads under a fade.
     /// A trap passes the lose type and the head animation it chose.
     void DOLose(std::optional<LoseType> loseType = std::nullopt, std::string animation = {});
 
-    // --- Coins, hints, line skin ---
-    /// Adds `value` (may be negative) to the stored coins; refreshes the counter unless
-    /// `inFlyView`.
-    void OnCoinChanged(int value, bool inFlyView);
-    /// Shows the stored coin count on the screen controller's counter.
-    void OnUpdateCoinText();
-    /// Adds `value` to the stored hint count and refreshes the hint button.
-    void OnHintChanged(int value);
-    /// Applies a line skin: the colour of `line` and the pen-tip effect.
-    void UpdateLineData(const LineData& lineData);
-
-    // --- Drawing helpers ---
-    /// Path length over pointsList (x and y); also written to lengthLine.
-    float GetLengthLine();
-    /// True if the segment from `origin` to `target` crosses a blockDrawLayer collider.
-    bool IsCollision(engine::Vec2 origin, engine::Vec2 target);
-    /// Shows the blocked-segment preview from `start` to `end`.
-    void DrawLineCollision(engine::Vec2 start, engine::Vec2 end);
-    /// Empties the drawn line (0 positions).
-    void ClearLine();
-
-    /// Registers the instance, repairs stored progress, takes currentLevelID.
+    /// Registers the instance (which follows skinInUse), repairs stored
+    /// progress, takes currentLevelID.
     void Awake() override;
-    /// Start-up: on the very first start the gameplay screen opens with its
-    /// music and the current level loads; with every level passed the endless
-    /// screen opens (the main menu stays when there is none); otherwise the
-    /// main menu stays with its music.
+    /// Start-up: raises sessionStarted. On the very first start the gameplay
+    /// music plays and the current level loads; with every level passed the
+    /// screens decide; otherwise the main menu music plays.
     void Start() override;
-    /// The drawing step.
-    void Update() override;
     /// Forgets the instance if it is this one.
     void OnDestroy() override;
 
@@ -212,24 +171,16 @@ private:
     /// After a lose of `decided`: under the fade, reload it (a bonus level is
     /// tried again); nothing when another level is on stage by then.
     void ReloadAfterLose(const engine::Ref<Level>& decided);
-    /// After the win of `decided`: the win screen, or without one the next level under the fade.
-    void ShowWinScreen(const engine::Ref<Level>& decided);
-    /// After a skip or a win: the next level, or after the last one the endless screen.
-    void GoOnAfterPassed();
+    /// After the win of `decided` has played out: levelPassed, unless another
+    /// level is on stage by then.
+    void AnnouncePassed(const engine::Ref<Level>& decided);
+    /// Loads numbered level `id`, raising levelStarting with `reload`.
+    void LoadNumberedLevel(int id, bool reload);
     /// Raises levelLoaded for the level now on stage (nothing when it has no Level).
     void AnnounceLevel();
     /// Marks the level on stage decided and raises outcomeDecided.
     void Decide(Level& level, bool win, std::optional<LoseType> loseType, std::string animation);
-    /// True while the drawing step may read the pointer.
-    bool DrawingAllowed() const;
-    /// Sets line's position count to pointsList and writes its last point.
-    void SyncLine();
-    void HideLineCollision();
-    void PlayFx();
-    void StopFx();
 
     /// The level object on stage.
     engine::Ref<engine::GameObject> levelObject_;
-    /// The pointer in world coordinates (z 0).
-    engine::Vec3 mousePos_{};
 };

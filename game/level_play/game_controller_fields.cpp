@@ -1,4 +1,4 @@
-// The template fields of GameController and of its two data records.
+// The template fields of GameController, the Pen and their data records.
 #include <string>
 
 #include "engine/core/layers.h"
@@ -8,6 +8,7 @@
 #include "engine/resources/type_registry.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/line_data.h"
+#include "game/level_play/pen.h"
 
 namespace {
 
@@ -52,13 +53,17 @@ void GameController::Reflect(engine::ComponentType<GameController>& type) {
     type.Field("levelParent", &GameController::levelParent)
         .Field("showLevelBonus", &GameController::showLevelBonus)
         .Field("listLevelBonusData", &GameController::listLevelBonusData)
-        .Field("speedMovement", &GameController::speedMovement)
-        .Field("currentSwingObject", &GameController::currentSwingObject)
-        .Field("line", &GameController::line)
-        .Field("lineCollision", &GameController::lineCollision)
+        .Field("currentSwingObject", &GameController::currentSwingObject);
+}
+
+void Pen::Reflect(engine::ComponentType<Pen>& type) {
+    type.Field("speedMovement", &Pen::speedMovement)
+        .Field("line", &Pen::line)
+        .Field("lineCollision", &Pen::lineCollision)
         .Setter<std::vector<std::string>>(
             "blockDrawLayer",
-            [](GameController& c, const nlohmann::json& v, engine::LoadContext& ctx,
-               std::string& error) { return ParseLayerMask(c.blockDrawLayer, v, ctx, error); })
-        .Field("lengthLineLimit", &GameController::lengthLineLimit);
+            [](Pen& c, const nlohmann::json& v, engine::LoadContext& ctx, std::string& error) {
+                return ParseLayerMask(c.blockDrawLayer, v, ctx, error);
+            })
+        .Field("lengthLineLimit", &Pen::lengthLineLimit);
 }

@@ -16,7 +16,7 @@
 #include "game/level_play/fade_util.h"
 #include "game/level_play/item_collect_suggest.h"
 #include "game/level_play/level.h"
-#include "game/scene_links.h"
+#include "game/level_play/play_links.h"
 
 void ItemCollect::Reflect(engine::ComponentType<ItemCollect>& type) {
     type.Field("isCollected", &ItemCollect::isCollected)

@@ -5,7 +5,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
-#include "game/ui/task_util.h"
+#include "game/common/task_util.h"
 
 void ItemCollectSuggest::Reflect(engine::ComponentType<ItemCollectSuggest>& type) {
     type.Field("image", &ItemCollectSuggest::image)

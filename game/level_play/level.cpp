@@ -11,27 +11,24 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/tween/tween_manager.h"
 #include "game/audio/level_sound.h"
+#include "game/common/task_util.h"
 #include "game/events/game_events.h"
 #include "game/level_play/character_controller.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/hint.h"
 #include "game/level_play/item_collect.h"
+#include "game/level_play/pen.h"
+#include "game/level_play/play_links.h"
 #include "game/level_play/pose.h"
 #include "game/level_play/swing_item.h"
 #include "game/level_play/tutorial.h"
-#include "game/scene_links.h"
-#include "game/ui/task_util.h"
 
 using scene_links::Controller;
-using scene_links::GameScreen;
 using scene_links::Sound;
 
 namespace {
 
-void HideHintButton() {
-    if (GamePlay* screen = GameScreen())
-        if (screen->btnHint && screen->btnHint->activeSelf()) screen->btnHint->SetActive(false);
-}
+void WithdrawHint() { game_events::hintOffered.Emit({false}); }
 
 /// The authoring component that recomputes line positions from control points.
 constexpr std::string_view kCurvedLineRenderer = "CurvedLineRenderer";
@@ -52,11 +49,6 @@ void Level::Reflect(engine::ComponentType<Level>& type) {
         .Field("lengthLineLimit", &Level::lengthLineLimit)
         .GeometryField("cameraOffset", &Level::cameraOffset)
         .Field("cameraZoom", &Level::cameraZoom);
-}
-
-std::vector<engine::Vec3> Level::PathArray() const {
-    GameController* gc = Controller();
-    return gc ? gc->pointsList : std::vector<engine::Vec3>{};
 }
 
 LevelSound* Level::levelSoundComponent() const { return levelSound.get(); }
@@ -94,7 +86,7 @@ void Level::Start() {
     tutorial = engine::Ref<Tutorial>(gameObject()->GetComponentInChildren<Tutorial>());
     hint = engine::Ref<Hint>(gameObject()->GetComponentInChildren<Hint>());
     if (tutorial) {
-        HideHintButton();
+        WithdrawHint();  // the tutorial shows the way instead
         engine::Ref<Tutorial> hand = tutorial;
         TaskUtil::Delay(kTutorialDelay, [hand] {
             if (hand && hand->isActiveAndEnabled()) hand->ShowTutorial();
@@ -138,7 +130,7 @@ void Level::ReloadSwingItem() {
 // --- Hint ---
 
 void Level::UseHint() {
-    HideHintButton();
+    WithdrawHint();
     if (!hint) return;
     hint->gameObject()->SetActive(true);
     hint->ShowHint();
@@ -156,18 +148,18 @@ void Level::HideGuides() {
 
 // --- Running ---
 
-void Level::RunCharacter() {
+void Level::RunCharacter(std::vector<engine::Vec3> path, float length, float speed) {
     doneDraw = true;
+    path_ = std::move(path);
     if (SoundController* sound = Sound()) sound->PlayAudioClip(sound->flySound);
     engine::Ref<Level> self(this);
-    auto run = [self] {
+    const float duration = speed > 0.0f ? length / speed : 0.0f;
+    auto run = [self, duration] {
         Level* level = self.get();
-        GameController* gc = Controller();
-        if (!level || !gc || !level->rootObject) return;
+        if (!level || !level->rootObject) return;
         level->HideGuides();
         if (level->character) level->character->DisableBalance();
-        const float duration = gc->speedMovement > 0.0f ? gc->lengthLine / gc->speedMovement : 0.0f;
-        engine::TweenPath(*level->rootObject, level->PathArray(), duration)
+        engine::TweenPath(*level->rootObject, level->path_, duration)
             .SetEase(engine::Ease::Linear)
             .OnWaypoint([self](int index) {
                 if (self) self->CheckDirection(index);
@@ -186,10 +178,7 @@ void Level::RunCharacter() {
 }
 
 void Level::CheckDirection(int value) {
-    GameController* gc = Controller();
-    if (!gc) return;
-    const std::vector<engine::Vec3>& path =
-        gc->pointsList;  // read in place: no copy per point reached
+    const std::vector<engine::Vec3>& path = path_;
     if (value < 0 || value >= static_cast<int>(path.size()) - 1 || !currentSwingItem) return;
     const size_t i = static_cast<size_t>(value);
     currentSwingItem->ChangeDirection(path[i + 1].x > path[i].x, isReverseDirection);
@@ -202,7 +191,7 @@ void Level::StopCharacter() {
 // --- Endings ---
 
 void Level::FadeOutCharacter() {
-    if (GameController* gc = Controller()) gc->ClearLine();
+    if (Pen* pen = Pen::OfScene()) pen->ClearLine();
     if (currentSwingItem) currentSwingItem->Hide();
     if (character) character->FadeCharater(0.0f, kCharacterFade);
 }
@@ -214,7 +203,7 @@ void Level::Win(Callback callback, bool isSkipToWin) {
         Level* level = self.get();
         if (!level) return;
         level->FadeOutCharacter();
-        if (GamePlay* screen = GameScreen()) screen->ResetItemCollectSuggest();
+        game_events::winStaged.Emit({*level});
         if (level->poseWin) {
             if (level->levelSound) level->levelSound->PlayWinSound();
             if (level->poseBefore) level->poseBefore->FadeOut();
@@ -268,7 +257,7 @@ void Level::OnDestroy() {
         camera->transform().SetPosition(cameraPositionBefore_);
         camera->SetOrthographicSize(cameraSizeBefore_);
     }
-    if (GameController* gc = Controller()) gc->ClearLine();
+    if (Pen* pen = Pen::OfScene()) pen->ClearLine();
     StopCharacter();
     if (SoundController* sound = Sound()) sound->StopAudioClip();
 }

@@ -10,7 +10,7 @@
 //   - hazards are colliders tagged "BoxLose", "BoxDetect" or "Trap" (with a
 //     Trap), water is a trigger tagged "BoxWater", and a "BoxDetect" around a
 //     win zone sits on the layer "BoxContainWin";
-//   - drawing obstacles sit on GameController::blockDrawLayer layers;
+//   - drawing obstacles sit on Pen::blockDrawLayer layers;
 //   - optional, each on an active object: one Hint, one Tutorial, one LevelSound.
 //
 // The level runs the character along the drawn path at constant speed and
@@ -25,7 +25,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/render/sprite.h"
-#include "game/ui/callback.h"
+#include "game/common/callback.h"
 
 namespace engine {
 template <typename T>
@@ -80,7 +80,7 @@ public:
     /// Coins the win screen pays: 0 for a bonus level, else defaultCoinEarnedPerLevel.
     int coinEarned = 0;
     /// This level's ink budget in world units; 0 keeps the scene's
-    /// (GameController::lengthLineLimit). Read through GameController::InkBudget.
+    /// (Pen::lengthLineLimit). Read through Pen::InkBudget.
     float lengthLineLimit = 0.0f;
     /// While the level is on stage the main camera looks `cameraOffset` away
     /// from where the scene put it and shows `cameraZoom` times as much
@@ -96,15 +96,16 @@ public:
     static void Reflect(engine::ComponentType<Level>& type);
     std::string_view typeName() const override { return "Level"; }
 
-    /// A copy of GameController's accepted path points.
-    std::vector<engine::Vec3> PathArray() const;
+    /// The path the character runs along (empty until RunCharacter).
+    const std::vector<engine::Vec3>& PathArray() const { return path_; }
 
-    /// Hides the hint button; shows the hint and draws its line.
+    /// Withdraws the hint offer (hintOffered); shows the hint and draws its line.
     void UseHint();
     /// Hides the hint's object.
     void HideHint();
-    /// Runs the character along the drawn path (after the suggestion has gone).
-    void RunCharacter();
+    /// Runs the character along `path` (world points, its root first), `length`
+    /// world units long, at `speed` units per second, once the suggestion has gone.
+    void RunCharacter(std::vector<engine::Vec3> path, float length, float speed);
     /// At path point `value`: turns the swing item toward the next point.
     void CheckDirection(int value);
     /// Stages a win: the pose 0.5 s later (at once when `isSkipToWin`), `callback` 1 s after it.
@@ -148,4 +149,6 @@ private:
     float cameraSizeBefore_ = 0.0f;
     bool isReverseDirection = false;
     int defaultCoinEarnedPerLevel = 50;
+    /// The released path, kept for the run and its turns.
+    std::vector<engine::Vec3> path_;
 };

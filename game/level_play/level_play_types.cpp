@@ -12,6 +12,7 @@
 #include "game/level_play/item_collect.h"
 #include "game/level_play/item_collect_suggest.h"
 #include "game/level_play/level.h"
+#include "game/level_play/pen.h"
 #include "game/level_play/pose.h"
 #include "game/level_play/swing_item.h"
 #include "game/level_play/tutorial.h"
@@ -23,6 +24,7 @@ void RegisterLevelPlayTypes() {
     engine::RegisterUiTypes();
     auto& registry = engine::TypeRegistry::Instance();
     registry.Register<GameController>("GameController");
+    registry.Register<Pen>("Pen");
     registry.Register<Level>("Level");
     registry.Register<Pose>("Pose");
     registry.Register<CharacterController>("CharacterController");

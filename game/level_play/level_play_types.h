@@ -1,7 +1,7 @@
 // Registration of the level-play components for templates.
 #pragma once
 
-/// Registers GameController, Level, Pose, CharacterController,
+/// Registers GameController, Pen, Level, Pose, CharacterController,
 /// CharacterCollision, Trap, SwingItem, Hint, LineAnimator, Tutorial,
 /// ItemCollect and ItemCollectSuggest with the TypeRegistry, with
 /// the engine types they use. Call once at start-up, before loading the main

@@ -5,8 +5,8 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/resources/type_registry.h"
 #include "engine/tween/tween_manager.h"
+#include "game/common/task_util.h"
 #include "game/level_play/fade_util.h"
-#include "game/ui/task_util.h"
 
 void Pose::Reflect(engine::ComponentType<Pose>& type) {
     type.Field("effect", &Pose::effect)

@@ -5,12 +5,12 @@
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/resources/type_registry.h"
+#include "game/common/task_util.h"
 #include "game/level_play/character_controller.h"
 #include "game/level_play/fade_util.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
-#include "game/scene_links.h"
-#include "game/ui/task_util.h"
+#include "game/level_play/play_links.h"
 
 using scene_links::CurrentLevel;
 

@@ -23,12 +23,12 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "game/common/callback.h"
 #include "game/events/game_events.h"
 #include "game/services/ad_networks.h"
 #include "game/services/ad_settings.h"
 #include "game/services/main_thread_queue.h"
 #include "game/services/singleton_services.h"
-#include "game/ui/callback.h"
 
 class RewardedVideoOverlay;
 

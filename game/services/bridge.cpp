@@ -15,6 +15,7 @@
 #include "game/services/ads_manager.h"
 #include "game/services/attribution.h"
 #include "game/services/cross_ads_manager.h"
+#include "game/services/game_analytics.h"
 #include "game/services/rewarded_video_overlay.h"
 #include "game/services/service_settings.h"
 
@@ -38,6 +39,7 @@ void Bridge::Reflect(engine::ComponentType<Bridge>&) {}
 void Bridge::Awake() {
     SingletonServices::Awake();
     if (!isRegistered()) return;
+    ConnectGameAnalytics(*this);
     if (!engine().GetSystem<BridgeFrameStep>())
         engine().AddSystem<BridgeFrameStep>(BridgeFrameStep::kSystemOrder);
 }

@@ -20,9 +20,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "game/common/callback.h"
 #include "game/services/main_thread_queue.h"
 #include "game/services/singleton_services.h"
-#include "game/ui/callback.h"
 
 namespace engine {
 class RectTransform;

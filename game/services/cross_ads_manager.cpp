@@ -24,12 +24,12 @@
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
 #include "engine/video/video_player.h"
+#include "game/common/task_util.h"
 #include "game/events/game_events.h"
 #include "game/progress/owned_keys.h"
 #include "game/services/cross_ads_download.h"
 #include "game/services/cross_ads_panel.h"
 #include "game/services/services_manager.h"
-#include "game/ui/task_util.h"
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/tween/ease.h"
-#include "game/ui/callback.h"
+#include "game/common/callback.h"
 
 namespace engine {
 class GameObject;

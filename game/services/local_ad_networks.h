@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "game/common/callback.h"
 #include "game/services/ad_networks.h"
 #include "game/services/ad_settings.h"
 #include "game/services/ad_worker.h"
 #include "game/services/main_thread_queue.h"
-#include "game/ui/callback.h"
 
 /// One video to put on screen, and what to say back (on the main thread).
 struct VideoShow {

@@ -8,7 +8,7 @@
 #include <deque>
 #include <mutex>
 
-#include "game/ui/callback.h"
+#include "game/common/callback.h"
 
 class MainThreadQueue {
 public:

@@ -4,7 +4,6 @@
 #include "engine/video/video_player.h"
 #include "game/services/ads_manager.h"
 #include "game/services/bridge.h"
-#include "game/services/button_rewarded.h"
 #include "game/services/cross_ads_manager.h"
 #include "game/services/cross_ads_panel.h"
 #include "game/services/rewarded_video_overlay.h"
@@ -15,7 +14,6 @@ void RegisterServicesTypes() {
     auto& registry = engine::TypeRegistry::Instance();
     registry.Register<Bridge>("Bridge");
     registry.Register<AdsManager>("AdsManager");
-    registry.Register<ButtonRewarded>("ButtonRewarded");
     registry.Register<RewardedVideoOverlay>("RewardedVideoOverlay");
     registry.Register<ServicesManager>("ServicesManager");
     registry.Register<CrossAdsManager>("CrossAdsManager");

@@ -5,7 +5,7 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"
 #include "game/audio/sound_controller.h"
-#include "game/scene_links.h"
+#include "game/ui/screen_links.h"
 
 using scene_links::Sound;
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/core/component.h"
-#include "game/ui/callback.h"
+#include "game/common/callback.h"
 
 namespace engine {
 template <typename T>

@@ -7,8 +7,8 @@
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
+#include "game/common/task_util.h"
 #include "game/events/game_events.h"
-#include "game/ui/task_util.h"
 
 void BasePopup::Reflect(engine::ComponentType<BasePopup>& type) {
     type.Field("background", &BasePopup::background).Field("container", &BasePopup::container);
@@ -18,7 +18,11 @@ void BasePopup::SetActiveState(bool active) {
     if (active == isActive) return;
     isActive = active;
     const game_events::PopupChanged event{*this, gameObject()->name()};
-    (active ? game_events::popupOpened : game_events::popupClosed).Emit(event);
+    if (active) {
+        game_events::popupOpened.Emit(event);
+    } else {
+        game_events::popupClosed.Emit(event);
+    }
 }
 
 void BasePopup::OnOpen(Callback showComplete, Callback onUpdate) {

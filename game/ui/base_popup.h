@@ -20,7 +20,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
-#include "game/ui/callback.h"
+#include "game/common/callback.h"
 
 namespace engine {
 class GameObject;

@@ -3,7 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/resources/type_registry.h"
 #include "game/events/game_events.h"
-#include "game/scene_links.h"
+#include "game/ui/screen_links.h"
 #include "game/ui/ui_controller.h"
 
 using scene_links::Ui;
@@ -13,7 +13,7 @@ void BaseUI::Reflect(engine::ComponentType<BaseUI>& type) {
 }
 
 void BaseUI::OnOpen() {
-    if (UIController* ui = Ui()) ui->currentUI = engine::Ref<BaseUI>(this);
+    if (UIController* ui = Ui()) ui->SetCurrentScreen(*this);
     if (container) container->SetActive(true);
     Announce(true);
 }
@@ -42,5 +42,9 @@ void BaseUI::Announce(bool shown) {
     if (shown == shown_) return;
     shown_ = shown;
     const game_events::ScreenChanged event{*this, gameObject()->name()};
-    (shown ? game_events::screenShown : game_events::screenHidden).Emit(event);
+    if (shown) {
+        game_events::screenShown.Emit(event);
+    } else {
+        game_events::screenHidden.Emit(event);
+    }
 }

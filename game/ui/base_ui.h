@@ -26,8 +26,8 @@ public:
     /// The name templates use for this component.
     std::string_view typeName() const override { return "BaseUI"; }
 
-    /// Makes this screen UIController::instance->currentUI (when a controller
-    /// exists) and activates `container`. Subclasses extend it and call the base.
+    /// Makes this screen the current one (UIController::SetCurrentScreen, when
+    /// a controller exists) and activates `container`. Subclasses extend it and call the base.
     virtual void OnOpen();
     /// Deactivates `container`; currentUI is left as it is. Subclasses extend
     /// it and call the base.

@@ -11,8 +11,8 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "game/audio/sound_controller.h"
-#include "game/scene_links.h"
-#include "game/ui/task_util.h"
+#include "game/common/task_util.h"
+#include "game/ui/screen_links.h"
 #include "game/ui/ui_controller.h"
 
 using scene_links::Sound;

@@ -1,5 +1,6 @@
 #include "game/ui/game_play.h"
 
+#include <string>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -19,9 +20,9 @@
 #include "game/level_play/item_collect.h"
 #include "game/level_play/item_collect_suggest.h"
 #include "game/level_play/level.h"
-#include "game/progress/store_popup.h"
-#include "game/scene_links.h"
 #include "game/ui/base_popup.h"
+#include "game/ui/screen_links.h"
+#include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 using scene_links::Controller;
@@ -59,6 +60,23 @@ void GamePlay::Awake() {
     // The item slots follow the level on stage.
     game_events::levelLoaded.Connect(*this, [this](const auto&) { SetUpItemCollectSuggest(); });
     game_events::levelUnloaded.Connect(*this, [this](const auto&) { ResetItemCollectSuggest(); });
+    game_events::hintsChanged.Connect(*this, [this](const auto&) { UpdateUIButtonHint(); });
+    // The title and the hint button follow the level being played.
+    game_events::levelStarting.Connect(*this, [this](const game_events::LevelStarting& e) {
+        if (e.reload) StopAllTasks();
+        if (textLevel)
+            textLevel->SetText(e.bonus ? std::string("Level Bonus")
+                                       : "Level " + std::to_string(e.number));
+    });
+    game_events::hintOffered.Connect(*this, [this](const game_events::HintOffered& e) {
+        if (btnHint && btnHint->activeSelf() != e.offered) btnHint->SetActive(e.offered);
+    });
+    game_events::winStaged.Connect(*this, [this](const auto&) { ResetItemCollectSuggest(); });
+    // The pencil follows the pen's strokes.
+    game_events::strokeStarted.Connect(*this, [this](const auto&) { ShowPencil(); });
+    game_events::strokeExtended.Connect(
+        *this, [this](const game_events::StrokeChanged& e) { FocusPencil(e.point); });
+    game_events::strokeEnded.Connect(*this, [this](const auto&) { HidePencil(); });
 }
 
 void GamePlay::Start() {

@@ -9,14 +9,14 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_image.h"
+#include "game/common/task_util.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
-#include "game/progress/item_skin.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/store_controller.h"
-#include "game/progress/store_popup.h"
 #include "game/services/bridge.h"
-#include "game/ui/task_util.h"
+#include "game/ui/item_skin.h"
+#include "game/ui/store_controller.h"
+#include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 namespace {

@@ -10,15 +10,15 @@
 #include "engine/ui/button.h"
 #include "engine/ui/ui_image.h"
 #include "game/audio/sound_controller.h"
+#include "game/common/task_util.h"
 #include "game/level_play/game_controller.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/store_popup.h"
-#include "game/scene_links.h"
 #include "game/services/bridge.h"
 #include "game/services/cross_ads_panel.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/game_play.h"
-#include "game/ui/task_util.h"
+#include "game/ui/screen_links.h"
+#include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 using scene_links::Sound;

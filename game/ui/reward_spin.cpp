@@ -1,18 +1,21 @@
 #include "game/ui/reward_spin.h"
 
+#include <vector>
+
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/render/sprite.h"
 #include "engine/resources/type_registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_image.h"
+#include "game/common/task_util.h"
 #include "game/level_play/game_controller.h"
-#include "game/progress/item_skin.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/store_controller.h"
-#include "game/progress/store_popup.h"
+#include "game/progress/wallet.h"
+#include "game/ui/item_skin.h"
 #include "game/ui/picker_wheel.h"
-#include "game/ui/task_util.h"
+#include "game/ui/store_controller.h"
+#include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 void RewardSpin::Reflect(engine::ComponentType<RewardSpin>& type) {
@@ -41,6 +44,17 @@ void RewardSpin::InitNewItemSkin() {
         std::vector<engine::Ref<ItemSkin>> available;
         if (store && store->storeController)
             available = store->storeController->GetAllItemAvailableForRandom();
+        // Another skin piece of the wheel may offer a skin already: offer a different one.
+        if (PickerWheel* wheel = Wheel())
+            std::erase_if(available, [this, wheel](const engine::Ref<ItemSkin>& skin) {
+                for (const WheelPiece& piece : wheel->wheelPieces) {
+                    const RewardSpin* other = piece.rewardSpin.get();
+                    if (other && other != this && other->rewardType == RewardType::Skin &&
+                        other->itemSkinReward.get() == skin.get())
+                        return true;
+                }
+                return false;
+            });
         if (!available.empty()) {
             std::uniform_int_distribution<size_t> pick(0, available.size() - 1);
             itemSkinReward = available[pick(random_)];
@@ -48,6 +62,7 @@ void RewardSpin::InitNewItemSkin() {
         } else {
             if (WheelPiece* piece = Wheel() ? Wheel()->PieceOf(this) : nullptr)
                 piece->chance = 0.0f;
+            itemSkinReward.Reset();  // nothing to give: never drawn, never paid
             spriteReward = rewardSkinDefault;
         }
     }
@@ -76,8 +91,7 @@ void RewardSpin::Rewarded(Callback callback) {
         case RewardType::Coin: {
             UIController* ui = UIController::instance.get();
             if (!ui) {
-                LocalStorage::SetNumberOfCoin(
-                    engine::SaturatingAdd(LocalStorage::NumberOfCoin(), amount));
+                Wallet::AddCoins(amount);
                 if (callback) callback();
                 return;
             }
@@ -93,12 +107,7 @@ void RewardSpin::Rewarded(Callback callback) {
             return;
         }
         case RewardType::Hint:
-            if (GameController* gc = GameController::instance.get()) {
-                gc->OnHintChanged(amount);
-            } else {
-                LocalStorage::SetNumberOfHint(
-                    engine::SaturatingAdd(LocalStorage::NumberOfHint(), amount));
-            }
+            Wallet::AddHints(amount);
             TaskUtil::Delay(kHintCallbackDelay, std::move(callback));
             return;
         case RewardType::Skin:

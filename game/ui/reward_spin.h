@@ -16,7 +16,7 @@
 #include "engine/core/object.h"
 #include "engine/core/random_seed.h"
 #include "engine/resources/field_traits.h"
-#include "game/ui/callback.h"
+#include "game/common/callback.h"
 
 namespace engine {
 class Canvas;

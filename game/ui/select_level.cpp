@@ -16,9 +16,9 @@
 #include "game/audio/sound_controller.h"
 #include "game/level_play/game_controller.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/store_popup.h"
 #include "game/services/cross_ads_panel.h"
 #include "game/ui/game_play.h"
+#include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 
 namespace {

@@ -13,19 +13,22 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
+#include "game/common/screen_cover.h"
+#include "game/common/task_util.h"
+#include "game/events/game_events.h"
 #include "game/level_play/game_controller.h"
-#include "game/progress/fly_view_manager.h"
+#include "game/level_play/pen.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/store_popup.h"
-#include "game/scene_links.h"
+#include "game/progress/wallet.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
+#include "game/ui/fly_view_manager.h"
 #include "game/ui/game_play.h"
-#include "game/ui/task_util.h"
+#include "game/ui/screen_flow.h"
+#include "game/ui/screen_links.h"
+#include "game/ui/store_popup.h"
 
 using scene_links::Controller;
-
-engine::Ref<UIController> UIController::instance;
 
 namespace {
 
@@ -57,7 +60,41 @@ void UIController::Reflect(engine::ComponentType<UIController>& type) {
 // --- Lifecycle ---
 
 void UIController::Awake() {
-    if (!instance) instance = engine::Ref<UIController>(this);
+    if (!instance) {
+        instance = engine::Ref<UIController>(this);
+        // Level play's fades are this controller's, while it lives.
+        engine::Ref<UIController> self(this);
+        ScreenCover::Install(this, [self](Callback step) {
+            if (self) {
+                self->StartFadeScreen(std::move(step));
+            } else if (step) {
+                step();
+            }
+        });
+        ConnectScreenFlow(*this);
+    }
+    // A coin effect shows the coins arriving itself; any other change shows at once.
+    game_events::coinsChanged.Connect(*this, [this](const game_events::CounterChanged&) {
+        if (!isFlyingCoin) ShowStoredCoins();
+    });
+    game_events::popupOpened.Connect(*this, [this](const auto&) { UpdateDrawing(); });
+    game_events::popupClosed.Connect(*this, [this](const auto&) { UpdateDrawing(); });
+}
+
+// --- Drawing ---
+
+void UIController::SetCurrentScreen(BaseUI& screen) {
+    currentUI = engine::Ref<BaseUI>(&screen);
+    UpdateDrawing();
+}
+
+void UIController::UpdateDrawing() {
+    Pen* pen = Pen::OfScene();
+    if (!pen) return;
+    auto open = [](const BasePopup* popup) { return popup && popup->isActive; };
+    const bool gameplayCurrent =
+        gamePlay && currentUI && currentUI.get() == static_cast<BaseUI*>(gamePlay.get());
+    pen->SetDrawingEnabled(gameplayCurrent && !open(storePopup.get()) && !open(giftPopup.get()));
 }
 
 void UIController::Start() {
@@ -68,7 +105,7 @@ void UIController::Start() {
         else if (r > kReferenceAspect)
             canvasScaler->SetMatchWidthOrHeight(1.0f);
     }
-    if (coinText) coinText->SetText(std::to_string(LocalStorage::NumberOfCoin()));
+    ShowStoredCoins();
 }
 
 float UIController::RoundedAspect() {
@@ -113,21 +150,10 @@ void UIController::EndFadeScreen() {
 
 // --- Coins ---
 
-void UIController::CreditCoins(int amount) {
-    if (GameController* game = Controller()) {
-        game->OnCoinChanged(amount, true);
-        return;
-    }
-    // A scene without a level controller (tools, demos) still keeps the coins.
-    LocalStorage::SetNumberOfCoin(engine::SaturatingAdd(LocalStorage::NumberOfCoin(), amount));
-}
+void UIController::CreditCoins(int amount) { Wallet::AddCoins(amount); }
 
 void UIController::ShowStoredCoins() {
-    if (GameController* game = Controller()) {
-        game->OnUpdateCoinText();
-        return;
-    }
-    if (coinText) coinText->SetText(std::to_string(LocalStorage::NumberOfCoin()));
+    if (coinText) coinText->SetText(std::to_string(Wallet::Coins()));
 }
 
 void UIController::PulseCoinText(Callback onComplete) {

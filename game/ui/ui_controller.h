@@ -6,12 +6,11 @@
 // Every screen and popup is wired in the scene; any of them may be absent,
 // and a call into an absent one is skipped.
 //
-// Coins: both crediting effects store the coins at once through
-// GameController::OnCoinChanged(amount, true), which leaves the counter's
-// number as it was; the number is rewritten when the effect shows the
-// coins arriving. `isFlyingCoin` is true for the whole effect; the screens
-// drop their coin-related taps meanwhile. Without a GameController in the
-// scene the coins go straight into LocalStorage, so none are lost.
+// Coins: the counter shows the Wallet's count and follows coinsChanged.
+// Both crediting effects store the coins in the Wallet at once and leave
+// the counter's number as it was until the effect shows the coins
+// arriving. `isFlyingCoin` is true for the whole effect; the counter
+// ignores coinsChanged then, and the screens drop their coin-related taps.
 //
 // The timed steps of the fade and of the coin effects are delayed calls,
 // which are never cancelled; the tweens only show them. A fade always runs
@@ -25,7 +24,8 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
-#include "game/ui/callback.h"
+#include "game/common/callback.h"
+#include "game/common/context_instance.h"
 
 namespace engine {
 class CanvasScaler;
@@ -60,7 +60,8 @@ public:
     static constexpr float kGiftPopupDelay = 0.25f;
 
     /// The first controller to wake; later ones leave it unchanged.
-    static engine::Ref<UIController> instance;
+    /// (Kept in the current engine context: each engine has its own.)
+    static inline ContextInstance<UIController> instance;
 
     /// The canvas's scaler; its match weight is set at start.
     engine::Ref<engine::CanvasScaler> canvasScaler;
@@ -126,17 +127,24 @@ public:
     /// main camera, rounded to 2 decimals half to even.
     static float RoundedAspect();
 
-    /// Registers the first controller in `instance`.
+    /// Makes `screen` currentUI and switches drawing on or off to match.
+    void SetCurrentScreen(BaseUI& screen);
+    /// Drawing is on while the gameplay screen is current and neither the
+    /// store nor the gift popup is open; the pen is told at each change.
+    void UpdateDrawing();
+
+    /// Writes the Wallet's coin count into the counter.
+    void ShowStoredCoins();
+
+    /// Registers the first controller in `instance` and follows coinsChanged
+    /// and the popups (for drawing).
     void Awake() override;
     /// Sets the canvas match weight from the display's aspect and shows the stored coins.
     void Start() override;
 
 private:
-    /// Stores `amount` more coins without touching the counter: through
-    /// GameController when there is one, else straight into LocalStorage.
+    /// Stores `amount` more coins in the Wallet (the counter waits for the effect).
     void CreditCoins(int amount);
-    /// Writes the stored coin count into the counter (through GameController when there is one).
-    void ShowStoredCoins();
     /// The counter pulse: up to 1.2, ShowStoredCoins, back to 1, then `onComplete`.
     void PulseCoinText(Callback onComplete);
 };

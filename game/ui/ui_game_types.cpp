@@ -6,15 +6,22 @@
 #include "game/ui/base_button.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
+#include "game/ui/button_rewarded.h"
 #include "game/ui/demo_components.h"
+#include "game/ui/fly_view_manager.h"
 #include "game/ui/game_play.h"
 #include "game/ui/gift_rate_popups.h"
+#include "game/ui/item_skin.h"
 #include "game/ui/main_menu.h"
+#include "game/ui/obj_fly.h"
 #include "game/ui/particle_mask.h"
 #include "game/ui/picker_wheel.h"
 #include "game/ui/reward_spin.h"
 #include "game/ui/select_level.h"
 #include "game/ui/spin_popup.h"
+#include "game/ui/store_controller.h"
+#include "game/ui/store_page.h"
+#include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/win.h"
 
@@ -42,4 +49,13 @@ void RegisterUiGameTypes() {
     registry.Register<SpinPopup>("SpinPopup");
     registry.Register<GiftPopup>("GiftPopup");
     registry.Register<RatePopup>("RatePopup");
+    registry.Register<FlyViewManager>("FlyViewManager");
+    registry.Register<ButtonRewarded>("ButtonRewarded");
+    registry.Register<ObjFly>("ObjFly");
+    registry.Register<ItemSkin>("ItemSkin");
+    registry.Register<StoreController>("StoreController");
+    registry.Register<StorePage>("StorePage");
+    registry.Register<Page>("Page");
+    registry.Register<Tab>("Tab");
+    registry.Register<StorePopup>("StorePopup");
 }

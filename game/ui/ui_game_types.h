@@ -2,8 +2,8 @@
 #pragma once
 
 /// Registers UIController, the screen and popup bases, the gameplay, main
-/// menu and win screens, BaseButton, ParticleMask and the
-/// demo components with the
+/// menu and win screens, the store popup and its cells, the fly-to-counter
+/// views, ButtonRewarded, BaseButton, ParticleMask and the demo components with the
 /// TypeRegistry (and the engine's UI types they use). Call once at start-up,
 /// before loading the main scene.
 void RegisterUiGameTypes();

@@ -20,6 +20,7 @@
 #include "engine/core/engine.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
+#include "game/level_play/pen.h"
 #include "game/ui/gift_rate_popups.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/select_level.h"
@@ -56,6 +57,7 @@ protected:
     }
     engine::Engine& engine() { return app->engine(); }
     GameController& game() { return *GameController::instance; }
+    Pen& pen() { return *Pen::OfScene(); }
     Level* level() {
         return GameController::instance ? GameController::instance->currentLevel.get() : nullptr;
     }

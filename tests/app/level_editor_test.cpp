@@ -144,7 +144,7 @@ TEST_F(LevelEditorTest, TheLevelsInkBudgetAndCameraAreUndoableAndPlayAsSet) {
     ASSERT_TRUE(parseError.empty()) << parseError;
     ASSERT_TRUE(StartLevelOnStage(5));
     app->Frame();
-    EXPECT_FLOAT_EQ(game().InkBudget(), 6.5f);
+    EXPECT_FLOAT_EQ(pen().InkBudget(), 6.5f);
     EXPECT_FLOAT_EQ(camera.orthographicSize(), sceneSize * 1.25f);
     EXPECT_FLOAT_EQ(camera.transform().position().x, sceneAt.x + 0.5f);
     EXPECT_FLOAT_EQ(camera.transform().position().y, sceneAt.y - 1.0f);
@@ -153,7 +153,7 @@ TEST_F(LevelEditorTest, TheLevelsInkBudgetAndCameraAreUndoableAndPlayAsSet) {
     for (float d = 0; d <= 12.0f; d += 0.2f)
         stroke.push_back({from.x + d * 0.5f, from.y - d * 0.5f});
     Draw(stroke);
-    EXPECT_LE(game().lengthLine, 6.5f + 0.5f) << "one more sample past the budget at most";
+    EXPECT_LE(pen().lengthLine, 6.5f + 0.5f) << "one more sample past the budget at most";
     game().DestroyLevel();
     EXPECT_FLOAT_EQ(camera.orthographicSize(), sceneSize);
     EXPECT_FLOAT_EQ(camera.transform().position().y, sceneAt.y);

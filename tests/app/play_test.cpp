@@ -13,6 +13,7 @@
 #include "engine/ui/ui_image.h"
 #include "game/level_play/hint.h"
 #include "game/progress/local_storage.h"
+#include "game/progress/wallet.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
@@ -95,11 +96,11 @@ TEST_F(AppTest, EveryChangeWithinOneFrameIsTracedInOrder) {
     app->Frame();
     const int coins = LocalStorage::NumberOfCoin();
     const int hints = LocalStorage::NumberOfHint();
-    game().OnCoinChanged(50, false);
-    game().OnCoinChanged(-20, false);
-    game().OnCoinChanged(0, false);  // no change, no line
-    game().OnHintChanged(-1);
-    game().OnHintChanged(1);
+    Wallet::AddCoins(50);
+    Wallet::AddCoins(-20);
+    Wallet::AddCoins(0);  // no change, no line
+    Wallet::AddHints(-1);
+    Wallet::AddHints(1);
     app->Frame();
     const auto coinEvents = Events("coins_changed");
     const auto hintEvents = Events("hints_changed");

@@ -7,10 +7,10 @@
 #include "engine/render/line_renderer.h"
 #include "game/level_play/line_data.h"
 #include "game/level_play/swing_item.h"
-#include "game/progress/item_skin.h"
-#include "game/progress/store_controller.h"
-#include "game/progress/store_page.h"
-#include "game/progress/store_popup.h"
+#include "game/ui/item_skin.h"
+#include "game/ui/store_controller.h"
+#include "game/ui/store_page.h"
+#include "game/ui/store_popup.h"
 #include "tests/app/app_fixture.h"
 
 namespace apptest {
@@ -34,7 +34,7 @@ TEST_F(SkinsAppTest, AFirstStartPlaysLevelOneWithTheFirstSkins) {
     ASSERT_TRUE(RunUntil([&] { return level() != nullptr; }, 2.0f));
     EXPECT_EQ(Carrier(), "Swing_Balloon");
     const LineData& classic = *Cell(1, 0).lineSkinData;
-    EXPECT_EQ(game().line->startColor(), classic.colorGradient.Evaluate(0.0f));
+    EXPECT_EQ(pen().line->startColor(), classic.colorGradient.Evaluate(0.0f));
     EXPECT_TRUE(Cell(0, 0).IsInUse() && Cell(1, 0).IsInUse());
 }
 
@@ -51,7 +51,7 @@ TEST_F(SkinsAppTest, TheSkinsInUseCarryOverToTheNextStart) {
     Start();
     ASSERT_TRUE(RunUntil([&] { return level() != nullptr; }, 2.0f));
     EXPECT_EQ(Carrier(), "Swing_Trio");
-    EXPECT_EQ(game().line->startColor(), Cell(1, 9).lineSkinData->colorGradient.Evaluate(0.0f));
+    EXPECT_EQ(pen().line->startColor(), Cell(1, 9).lineSkinData->colorGradient.Evaluate(0.0f));
 }
 
 }  // namespace

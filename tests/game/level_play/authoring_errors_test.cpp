@@ -29,7 +29,7 @@ TEST_F(LevelPlayTest, BrokenLevelTemplatesAreReportedAndTheStageStaysPlayable) {
         EXPECT_FALSE(controller->currentLevel);
         // Drawing and the buttons do nothing harmful on the empty stage.
         Draw(Stroke({0, 3}, {1, 0}));
-        EXPECT_FALSE(controller->isMousePressed);
+        EXPECT_FALSE(pen->isMousePressed);
         gamePlay->OnClickHint();
         controller->CheckWin();
         controller->DOLose();
@@ -63,7 +63,8 @@ TEST_F(LevelPlayTest, BlockDrawLayerReadsLayerNamesOrANumber) {
         engine::log::Capture log;
         const nlohmann::json json = {
             {"components",
-             {{{"type", "GameController"}, {"blockDrawLayer", c.value}, {"speedMovement", 4.5}}}}};
+             {{{"type", "GameController"}},
+              {{"type", "Pen"}, {"blockDrawLayer", c.value}, {"speedMovement", 4.5}}}}};
         GameObject* object = engine::Resources::InstantiateFromJsonValue(json, "Controller");
         if (!c.ok) {
             EXPECT_EQ(object, nullptr);
@@ -71,7 +72,7 @@ TEST_F(LevelPlayTest, BlockDrawLayerReadsLayerNamesOrANumber) {
             continue;
         }
         ASSERT_NE(object, nullptr);
-        auto* made = object->GetComponent<GameController>();
+        auto* made = object->GetComponent<Pen>();
         EXPECT_EQ(made->blockDrawLayer, c.mask);
         EXPECT_FLOAT_EQ(made->speedMovement, 4.5f);
         EXPECT_EQ(GameController::instance.get(),

@@ -54,7 +54,7 @@ TEST_F(CharacterTest, APathEndingInTheAirDropsTheCharacterWhichWinsRestingInTheG
     EXPECT_FALSE(rig()->fixedLeft);
     EXPECT_FALSE(rig()->fixedRight);
     EXPECT_TRUE(level()->currentSwingItem->isHidden);
-    EXPECT_EQ(controller->line->positionCount(), 0);
+    EXPECT_EQ(pen->line->positionCount(), 0);
     // Falls into the goal; the win comes 1 s after entering, once it rests beside the zone.
     RunUntil([&] { return level()->isWin || level()->isLose; }, 4.0f);
     EXPECT_TRUE(level()->isWin);
@@ -169,7 +169,8 @@ TEST_F(CharacterTest, TheSwingItemFacesTheNextPointAndMirroredLevelsTurnTheOther
         SCOPED_TRACE(c.level);
         Load(c.level);
         SwingItem& swing = *level()->currentSwingItem;
-        controller->pointsList = {{0, 3, 0}, {1, 3, 0}, {0, 3, 0}, {0, 2, 0}};
+        // A slow run: no frame passes, so only the calls below turn the swing item.
+        level()->RunCharacter({{0, 3, 0}, {1, 3, 0}, {0, 3, 0}, {0, 2, 0}}, 3.0f, 0.001f);
         level()->CheckDirection(0);
         EXPECT_EQ(swing.transform().localScale().x, c.rightward * swing.defaultX);
         level()->CheckDirection(1);

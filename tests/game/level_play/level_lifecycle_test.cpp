@@ -8,6 +8,7 @@
 #include "engine/ui/text.h"
 #include "game/level_play/hint.h"
 #include "game/level_play/swing_item.h"
+#include "game/progress/wallet.h"
 #include "tests/game/level_play/level_play_fixture.h"
 
 namespace levelplaytest {
@@ -118,14 +119,14 @@ TEST_F(LevelPlayTest, WinTimelineHidesTheCharacterAndShowsTheWinPose) {
     EXPECT_FLOAT_EQ(picture->color().a, 0.0f);  // end poses hide when they start
     EXPECT_FLOAT_EQ(Find("PoseBefore/Picture")->GetComponent<engine::SpriteRenderer>()->color().a,
                     1.0f);
-    controller->line->SetPositionCount(3);
+    pen->line->SetPositionCount(3);
     controller->CheckWin();
     EXPECT_FLOAT_EQ(poseWin->transform().localScale().x, 0.0f);
     engine.RunSeconds(Level::kEndingStageDelay - kMargin);
-    EXPECT_EQ(controller->line->positionCount(), 3);
+    EXPECT_EQ(pen->line->positionCount(), 3);
     EXPECT_FALSE(level()->currentSwingItem->isHidden);
     engine.RunSeconds(2.0f * kMargin);
-    EXPECT_EQ(controller->line->positionCount(), 0);
+    EXPECT_EQ(pen->line->positionCount(), 0);
     EXPECT_TRUE(level()->currentSwingItem->isHidden);
     EXPECT_FLOAT_EQ(poseWin->transform().localScale().x, 1.0f);
     EXPECT_FALSE(Find("PoseWin/Fx")->activeSelf());
@@ -262,37 +263,15 @@ TEST_F(LevelPlayTest, BonusLevelIsOfferedAfterItsPositionAndPaysNothing) {
     EXPECT_FALSE(controller->CheckLevelBonus());
 }
 
-TEST_F(LevelPlayTest, CoinsAndHintsGoThroughTheStore) {
+TEST_F(LevelPlayTest, TheCoinCounterFollowsTheWalletExceptDuringACoinEffect) {
     LocalStorage::SetNumberOfCoin(100);
-    controller->OnCoinChanged(30, false);
-    EXPECT_EQ(LocalStorage::NumberOfCoin(), 130);
+    Wallet::AddCoins(30);
     EXPECT_EQ(coinText->text(), "130");
-    controller->OnCoinChanged(-50, true);  // a fly-in shows the coins when they arrive
-    EXPECT_EQ(LocalStorage::NumberOfCoin(), 80);
+    ui->StartScaleCoin(-50, {});  // the effect shows the coins when they arrive
+    EXPECT_EQ(Wallet::Coins(), 80);
     EXPECT_EQ(coinText->text(), "130");
-    controller->OnUpdateCoinText();
+    engine.RunSeconds(1.0f);
     EXPECT_EQ(coinText->text(), "80");
-    const int hints = LocalStorage::NumberOfHint();
-    controller->OnHintChanged(2);
-    EXPECT_EQ(LocalStorage::NumberOfHint(), hints + 2);
-}
-
-TEST_F(LevelPlayTest, CoinsAndHintsStopAtTheLimitsInsteadOfWrapping) {
-    constexpr int kMax = std::numeric_limits<int32_t>::max();
-    constexpr int kMin = std::numeric_limits<int32_t>::min();
-    struct Case {
-        int stored, change, expected;
-    };
-    const Case cases[] = {{kMax, 50, kMax}, {kMax - 10, 50, kMax}, {kMin + 5, -50, kMin}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored);
-        LocalStorage::SetNumberOfCoin(c.stored);
-        controller->OnCoinChanged(c.change, false);
-        EXPECT_EQ(LocalStorage::NumberOfCoin(), c.expected);
-        LocalStorage::SetNumberOfHint(c.stored);
-        controller->OnHintChanged(c.change);
-        EXPECT_EQ(LocalStorage::NumberOfHint(), c.expected);
-    }
 }
 
 TEST_F(LevelPlayTest, StartUpFollowsTheStoredProgress) {
@@ -327,8 +306,8 @@ TEST_F(LevelPlayTest, WithoutScreensOrSoundTheControllerIsInert) {
     Rebuild({.withUi = false, .withSound = false});
     Load(3);
     controller->ShowHint();
-    controller->OnCoinChanged(5, false);
-    controller->OnHintChanged(1);
+    Wallet::AddCoins(5);
+    Wallet::AddHints(1);
     controller->DOLose();
     engine.RunSeconds(2.5f);  // the reload runs without a fade
     ASSERT_NE(level(), nullptr);

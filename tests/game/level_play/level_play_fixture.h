@@ -40,10 +40,11 @@
 #include "game/level_play/character_controller.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
+#include "game/level_play/pen.h"
 #include "game/progress/local_storage.h"
-#include "game/progress/store_popup.h"
 #include "game/ui/base_popup.h"
 #include "game/ui/game_play.h"
+#include "game/ui/store_popup.h"
 #include "game/ui/ui_controller.h"
 #include "tests/game/audio/sound_rig.h"
 #include "tests/support/test_support.h"
@@ -125,15 +126,16 @@ protected:
         GameObject* previewObject = Make("LineCollision");
         GameObject* controllerObject = Make("GameController", nullptr, false);
         controller = controllerObject->AddComponent<GameController>();
+        pen = controllerObject->AddComponent<Pen>();
         controller->levelParent = engine::Ref<GameObject>(levels);
-        controller->line =
+        pen->line =
             engine::Ref<engine::LineRenderer>(lineObject->AddComponent<engine::LineRenderer>());
-        controller->lineCollision =
+        pen->lineCollision =
             engine::Ref<engine::LineRenderer>(previewObject->AddComponent<engine::LineRenderer>());
         previewObject->SetActive(false);
-        controller->blockDrawLayer = engine::Layers::GetMask({"Wall"});
-        controller->lengthLineLimit = 20.0f;
-        controller->speedMovement = 3.0f;
+        pen->blockDrawLayer = engine::Layers::GetMask({"Wall"});
+        pen->lengthLineLimit = 20.0f;
+        pen->speedMovement = 3.0f;
         controller->currentSwingObject = engine::Resources::Load("Skins/Swing_Test");
         ASSERT_TRUE(controller->currentSwingObject);
         controllerObject->SetActive(true);  // wakes: instance, stored progress
@@ -242,6 +244,7 @@ protected:
     StorePopup* storePopup = nullptr;
     BasePopup* giftPopup = nullptr;
     GameController* controller = nullptr;
+    Pen* pen = nullptr;
     SoundController* sound = nullptr;
 };
 

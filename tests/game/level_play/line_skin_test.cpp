@@ -19,7 +19,7 @@ protected:
         EXPECT_TRUE(data) << path;
         return data;
     }
-    int LineChildren() const { return controller->line->transform().childCount(); }
+    int LineChildren() const { return pen->line->transform().childCount(); }
 };
 
 TEST_F(LineSkinTest, EachChangeReplacesTheWholeEffectObject) {
@@ -37,15 +37,15 @@ TEST_F(LineSkinTest, EachChangeReplacesTheWholeEffectObject) {
     };
     for (const Step& s : steps) {
         LineData none;
-        controller->UpdateLineData(s.data ? *s.data : none);
+        pen->UpdateLineData(s.data ? *s.data : none);
         engine.Frame();
         EXPECT_EQ(LineChildren(), s.effect ? 1 : 0) << s.what;
-        EXPECT_EQ(static_cast<bool>(controller->fxLine), s.effect) << s.what;
+        EXPECT_EQ(static_cast<bool>(pen->fxLine), s.effect) << s.what;
         if (s.effect) {
-            EXPECT_FALSE(controller->fxLine->isPlaying()) << s.what;
+            EXPECT_FALSE(pen->fxLine->isPlaying()) << s.what;
         }
     }
-    EXPECT_EQ(controller->line->startColor(), engine::Color::White());
+    EXPECT_EQ(pen->line->startColor(), engine::Color::White());
 }
 
 }  // namespace

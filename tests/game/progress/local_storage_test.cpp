@@ -9,10 +9,10 @@
 #include <string>
 
 #include "engine/prefs/preference_store.h"
-#include "game/progress/item_skin.h"
 #include "game/progress/owned_keys.h"
-#include "game/progress/store_controller.h"
-#include "game/progress/store_popup.h"
+#include "game/ui/item_skin.h"
+#include "game/ui/store_controller.h"
+#include "game/ui/store_popup.h"
 #include "tests/engine/prefs/prefs_test_util.h"
 
 namespace {
@@ -123,8 +123,9 @@ TEST_F(ProgressTest, IntsAreStoredUnderTheirKey) {
     for (const IntProperty& p : kInts) {
         SCOPED_TRACE(p.key);
         // Coins are not clamped here (callers check before spending); the
-        // current level is repaired into the level range when read.
-        const int value = std::string_view(p.key) == "CurrentLevelKey" ? 30 : -30;
+        // current level and the price step are repaired into their ranges when read.
+        const std::string_view key(p.key);
+        const int value = key == "CurrentLevelKey" || key == "UnlockRandomTimes" ? 30 : -30;
         p.set(value);
         EXPECT_EQ(store->GetInt(p.key, 0), value);
         EXPECT_EQ(p.get(), value);

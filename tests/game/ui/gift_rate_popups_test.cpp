@@ -9,7 +9,7 @@
 #include "engine/ui/ui_image.h"
 #include "game/level_play/line_data.h"
 #include "game/level_play/swing_item.h"
-#include "tests/game/progress/store_fixture.h"
+#include "tests/game/ui/store_fixture.h"
 
 namespace storetest {
 namespace {
@@ -65,7 +65,7 @@ TEST_F(GiftRateTest, ATakenLineSkinRestylesThePathAtOnce) {
     WatchVideo();
     engine.Frame();
     EXPECT_TRUE(line.IsInUse());
-    EXPECT_EQ(controller->line->startColor(), line.lineSkinData->colorGradient.Evaluate(0.0f));
+    EXPECT_EQ(pen->line->startColor(), line.lineSkinData->colorGradient.Evaluate(0.0f));
 }
 
 TEST_F(GiftRateTest, AVideoNotWatchedLeavesTheOfferOpen) {

@@ -98,9 +98,9 @@ TEST_F(GameControllerSceneTest, RateOpensAfterTheFirstWinOfLevelsFiveFifteenAndF
     }
 }
 
-TEST_F(GameControllerSceneTest, PulseCreditsThroughTheControllerAndKeepsTheOldNumberMeanwhile) {
+TEST_F(GameControllerSceneTest, PulseCreditsTheWalletAndKeepsTheOldNumberMeanwhile) {
     LocalStorage::SetNumberOfCoin(70);
-    game->OnUpdateCoinText();
+    controller->ShowStoredCoins();
     controller->StartScaleCoin(30, nullptr);
     EXPECT_EQ(LocalStorage::NumberOfCoin(), 100);
     EXPECT_EQ(controller->coinText->text(), "70");

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/ui/text.h"
+#include "game/events/game_events.h"
 #include "tests/game/ui/ui_fixture.h"
 
 namespace uitest {
@@ -109,9 +111,13 @@ TEST_F(UiTest, PulseCreditsAtOnceAndShowsTheNumberAtItsPeak) {
     engine.Frame();
     engine::GameObject* number = controller->coinText->gameObject();
     int completed = 0;
+    std::vector<int> deltas;
+    engine::ScopedConnection watch = game_events::coinsChanged.Connect(
+        [&](const game_events::CounterChanged& e) { deltas.push_back(e.delta); });
     controller->StartScaleCoin(50, [&] { ++completed; });
     EXPECT_TRUE(controller->isFlyingCoin);
     EXPECT_EQ(LocalStorage::NumberOfCoin(), 150) << "stored at once";
+    EXPECT_EQ(deltas, std::vector<int>{50}) << "announced, with no level controller in the scene";
     EXPECT_EQ(controller->coinText->text(), "100") << "the counter waits for the pulse";
 
     engine.RunFrames(Frames(UIController::kPulseSeconds));

@@ -1,8 +1,0 @@
-#include "game/level_play/input_util.h"
-
-#include "engine/ui/event_system.h"
-
-bool InputUtil::CheckTouchUI() {
-    const engine::EventSystem* events = engine::EventSystem::Get();
-    return events && events->IsPointerOverUI();
-}
