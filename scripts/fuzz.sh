@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then targets=(template_fuzzer pointer_script_fuzzer prefs_fuzzer cross_ads_fuzzer); fi
+if [ ${#targets[@]} -eq 0 ]; then targets=(template_fuzzer pointer_script_fuzzer prefs_fuzzer cross_ads_fuzzer replay_fuzzer); fi
 build=${FUZZ_BUILD:-build-fuzz}
 jobs=${JOBS:-$(nproc)}
 
@@ -33,6 +33,7 @@ seed() {
       cp -n fuzz/seeds/template/*.json "$dir/" ;;
     pointer_script_fuzzer) cp -n fuzz/seeds/pointer_script/*.json "$dir/" ;;
     cross_ads_fuzzer) cp -n fuzz/seeds/cross_ads/* "$dir/" ;;
+    replay_fuzzer) cp -n fuzz/seeds/replay/*.json fuzz/seeds/pointer_script/*.json "$dir/" ;;
     prefs_fuzzer)
       if [ ! -e "$dir/seed.sqlite3" ]; then
         sqlite3 "$dir/seed.sqlite3" \

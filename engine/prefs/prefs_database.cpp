@@ -19,8 +19,7 @@ namespace {
 constexpr std::string_view kLog = "prefs";
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL, value)";
-constexpr const char* kInMemoryNote =
-    "using in-memory preferences for this run, nothing will be saved";
+constexpr const char* kInMemoryNote = kWaitingNote;
 
 enum class Verdict { Ready, Locked, Damaged, Unusable };
 
@@ -174,7 +173,8 @@ sqlite::Connection OpenAndPrepare(const std::filesystem::path& file, Check& chec
     return db;
 }
 
-void ReportUnavailable(const std::filesystem::path& file, const Check& check) {
+void ReportUnavailable(const std::filesystem::path& file, const Check& check, bool report) {
+    if (!report) return;
     if (check.verdict == Verdict::Locked) {
         log::Error(kLog, "{} is locked by another process ({}); {}", file.string(), check.problem,
                    kInMemoryNote);
@@ -185,16 +185,18 @@ void ReportUnavailable(const std::filesystem::path& file, const Check& check) {
 
 }  // namespace
 
-sqlite::Connection OpenFile(const std::filesystem::path& dataDir) {
+sqlite::Connection OpenFile(const std::filesystem::path& dataDir, bool report) {
     if (dataDir.empty()) {
-        log::Error(kLog, "no data folder given; {}", kInMemoryNote);
+        log::Error(kLog,
+                   "no data folder given; using in-memory preferences, nothing will be saved");
         return nullptr;
     }
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
-        log::Error(kLog, "cannot create data folder {}: {}; {}", dataDir.string(), ec.message(),
-                   kInMemoryNote);
+        if (report)
+            log::Error(kLog, "cannot create data folder {}: {}; {}", dataDir.string(), ec.message(),
+                       kInMemoryNote);
         return nullptr;
     }
 
@@ -203,23 +205,46 @@ sqlite::Connection OpenFile(const std::filesystem::path& dataDir) {
     sqlite::Connection db = OpenAndPrepare(file, check);
     if (db) return db;
     if (check.verdict != Verdict::Damaged) {
-        ReportUnavailable(file, check);
+        ReportUnavailable(file, check, report);
         return nullptr;
     }
 
     std::filesystem::path aside = SetAsidePath(file);
     if (std::error_code moveError = SetAside(file, aside)) {
-        log::Error(
-            kLog, "{} is damaged ({}) and could not be moved to {}: {}; left it as it is, {}",
-            file.string(), check.problem, aside.string(), moveError.message(), kInMemoryNote);
+        if (report)
+            log::Error(
+                kLog, "{} is damaged ({}) and could not be moved to {}: {}; left it as it is, {}",
+                file.string(), check.problem, aside.string(), moveError.message(), kInMemoryNote);
         return nullptr;
     }
     log::Error(kLog, "{} is damaged ({}); kept it as {} and started a new preference database",
                file.string(), check.problem, aside.string());
 
     db = OpenAndPrepare(file, check);
-    if (!db) ReportUnavailable(file, check);
+    if (!db) ReportUnavailable(file, check, report);
     return db;
+}
+
+sqlite::Connection OpenReadOnly(const std::filesystem::path& dataDir) {
+    const std::filesystem::path file = dataDir / PreferenceStore::kFileName;
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        sqlite3* handle = nullptr;
+        int code = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
+        sqlite::Connection db(handle);
+        if (code == SQLITE_OK) {
+            sqlite3_extended_result_codes(handle, 1);
+            sqlite3_busy_timeout(handle, PreferenceStore::kBusyTimeoutMs);
+            Check check = CheckContent(handle);
+            if (check.verdict == Verdict::Ready) return db;
+            log::Error(kLog, "cannot read {}: {}; this run starts from defaults", file.string(),
+                       check.problem);
+        } else {
+            log::Error(kLog, "cannot read {}: {}; this run starts from defaults", file.string(),
+                       sqlite::ErrorText(handle, code));
+        }
+    }
+    return OpenMemory();
 }
 
 sqlite::Connection OpenMemory() {

@@ -126,6 +126,7 @@ TEST_F(ReplayTest, ABrokenRecordingIsRefusedNamingTheFileAndTheField) {
         {R"({"level": 2, "save": {"CoinsKey": [1]}})",
          "/start: save \"CoinsKey\": expected a number or a string"},
         {R"({"level": 2, "save": {"CoinsKey": 5000000000}})", "does not fit a stored integer"},
+        {R"({"level": 2, "save": {"BestKey": 1e300}})", "does not fit a stored float"},
         {R"({"level": 2, "scene": ""})", "/start: \"scene\" must be a resource path"},
     };
     for (const Case& c : cases) {
