@@ -54,7 +54,7 @@ Buffer LoseMissingItem() {
 Buffer WinSplash() {
     Rng rng(304);
     Buffer b;
-    const double bubbles[][3] = {{0.0, 320, -0.4}, {0.07, 410, 0.3}, {0.13, 360, -0.1},
+    const double bubbles[][3] = {{0.0, 320, -0.4}, {0.07, 410, 0.3},  {0.13, 360, -0.1},
                                  {0.2, 520, 0.45}, {0.26, 470, -0.3}, {0.33, 640, 0.15}};
     for (const auto& bubble : bubbles)
         b.AddMono(Glide(bubble[1], bubble[1] * 2.6, 0.09, 0.12),
