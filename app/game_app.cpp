@@ -39,6 +39,7 @@
 #include "game/game_types.h"
 #include "game/level_play/game_controller.h"
 #include "game/progress/local_storage.h"
+#include "game/services/service_clock.h"
 #include "game/services/services_manager.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
@@ -498,6 +499,9 @@ int GameApp::RunWindow() {
     auto window =
         OpenWindow(wo, ".\nRun with --headless, or --screenshot FILE.png to render offscreen.");
     if (!window) return 3;
+    // Plain windowed play waits on real time; a recorded run steps whole
+    // frames, as its replay will, so its services stay on the engine's clock.
+    if (!recorder_) ServicesEnvironment::Current().clock = ServiceClock::Real();
     if (!AttachScript() || !BuildFirstScene()) return 1;
 
     engine::Input& input = engine::Input::Of(*engine_);

@@ -129,32 +129,6 @@ Check Prepare(sqlite3* db, const std::filesystem::path& file) {
     return CreateTable(db);
 }
 
-std::filesystem::path SetAsidePath(const std::filesystem::path& file) {
-    std::string base = fmt::format("{}.corrupt-{:%Y%m%d-%H%M%S}", file.string(),
-                                   fmt::localtime(std::time(nullptr)));
-    auto taken = [](const std::string& name) {
-        std::error_code ec;
-        return std::filesystem::exists(name, ec) || std::filesystem::exists(name + "-wal", ec);
-    };
-    std::string candidate = base;
-    for (int n = 2; taken(candidate); ++n) candidate = fmt::format("{}-{}", base, n);
-    return candidate;
-}
-
-// Moves the damaged file and its -wal/-shm siblings to `aside`, keeping the
-// sibling suffixes so the sqlite3 tool still opens the kept copy whole. The
-// -wal goes first: left behind, it would be replayed into the new database.
-std::error_code SetAside(const std::filesystem::path& file, const std::filesystem::path& aside) {
-    std::error_code ec;
-    for (const char* suffix : {"-wal", "-shm", ""}) {
-        std::filesystem::path from = file.string() + suffix;
-        if (*suffix != '\0' && !std::filesystem::exists(from, ec)) continue;
-        std::filesystem::rename(from, aside.string() + suffix, ec);
-        if (ec) return ec;
-    }
-    return ec;
-}
-
 sqlite::Connection OpenAndPrepare(const std::filesystem::path& file, Check& check) {
     sqlite::Connection db;
     int code = sqlite::Open(file.string(), db);
@@ -184,6 +158,32 @@ void ReportUnavailable(const std::filesystem::path& file, const Check& check, bo
 }
 
 }  // namespace
+
+std::filesystem::path SetAsidePath(const std::filesystem::path& file) {
+    std::string base = fmt::format("{}.corrupt-{:%Y%m%d-%H%M%S}", file.string(),
+                                   fmt::localtime(std::time(nullptr)));
+    auto taken = [](const std::string& name) {
+        std::error_code ec;
+        return std::filesystem::exists(name, ec) || std::filesystem::exists(name + "-wal", ec);
+    };
+    std::string candidate = base;
+    for (int n = 2; taken(candidate); ++n) candidate = fmt::format("{}-{}", base, n);
+    return candidate;
+}
+
+// Moves the damaged file and its -wal/-shm siblings to `aside`, keeping the
+// sibling suffixes so the sqlite3 tool still opens the kept copy whole. The
+// -wal goes first: left behind, it would be replayed into the new database.
+std::error_code SetAside(const std::filesystem::path& file, const std::filesystem::path& aside) {
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-shm", ""}) {
+        std::filesystem::path from = file.string() + suffix;
+        if (*suffix != '\0' && !std::filesystem::exists(from, ec)) continue;
+        std::filesystem::rename(from, aside.string() + suffix, ec);
+        if (ec) return ec;
+    }
+    return ec;
+}
 
 sqlite::Connection OpenFile(const std::filesystem::path& dataDir, bool report) {
     if (dataDir.empty()) {

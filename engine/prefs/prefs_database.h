@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <system_error>
 
 #include "engine/prefs/sqlite_util.h"
 
@@ -23,6 +24,14 @@ sqlite::Connection OpenFile(const std::filesystem::path& dataDir, bool report = 
 /// table when the file cannot be read, logged. Null only when SQLite cannot
 /// allocate one.
 sqlite::Connection OpenReadOnly(const std::filesystem::path& dataDir);
+
+/// A free name beside `file` for keeping a damaged copy:
+/// "<file>.corrupt-<local time>", with "-2", "-3"... when that is taken.
+std::filesystem::path SetAsidePath(const std::filesystem::path& file);
+
+/// Moves `file` and its -wal/-shm siblings to `aside` (the -wal first, so it
+/// is never replayed into a new database at `file`).
+std::error_code SetAside(const std::filesystem::path& file, const std::filesystem::path& aside);
 
 /// A private in-memory database with the prefs table; null only when SQLite
 /// cannot allocate one.

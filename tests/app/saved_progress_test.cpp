@@ -90,11 +90,11 @@ TEST_F(SavedProgressTest, ACurrentLevelOfTheWrongTypeIsRepairedToTheNearestLevel
 // The write of the new current level is refused once (a full disk, an I/O
 // error, a trigger): the next level still counts as new and pays its coins.
 TEST_F(SavedProgressTest, AWinWhoseProgressWriteFailedStillMakesTheNextLevelNew) {
+    // The trigger refuses the value level 1's win writes, not a count of
+    // writes: a refused transaction rolls back whatever the trigger changed.
     MakeSave(
-        "CREATE TABLE refusals(remaining INTEGER); INSERT INTO refusals VALUES(1);"
         "CREATE TRIGGER refuse_level BEFORE UPDATE ON prefs WHEN NEW.key = 'CurrentLevelKey' "
-        "AND (SELECT remaining FROM refusals) > 0 BEGIN "
-        "UPDATE refusals SET remaining = remaining - 1; SELECT RAISE(FAIL, 'refused'); END;");
+        "AND NEW.value = 2 BEGIN SELECT RAISE(FAIL, 'refused'); END;");
     Start();
     WinByTheHint();  // level 1: its progress write is refused
     ASSERT_TRUE(RunUntil([&] { return app->watch().levelNumber() == 2; }, 10.0f));
