@@ -8,6 +8,7 @@
 #include "app/level_verifier.h"
 #include "engine/core/context.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/resources/resources.h"
 #include "engine/ui/ui_image.h"
 #include "game/progress/local_storage.h"
 #include "game/ui/ui_controller.h"
@@ -69,7 +70,10 @@ TEST_F(SavedProgressTest, ACurrentLevelOfTheWrongTypeIsRepairedToTheNearestLevel
         Start();
         app->Frame();
         // A level past the last one made plays the nearest one below it.
-        const int expected = std::min(c.level, LastLevelNumber());
+        int expected = std::min(c.level, 150);
+        while (expected > 1 &&
+               !engine::Resources::Exists("Levels/Level_" + std::to_string(expected)))
+            --expected;
         EXPECT_EQ(game().currentLevelID, expected);
         bool logged = false;
         for (const auto& e : Events("log_error"))
