@@ -353,11 +353,12 @@ TEST(WorkerPoolTest, AStopRequestEndsTheRunWhileAWorkerIsStuck) {
     EXPECT_TRUE(result.answers[1].is_null());
 }
 
-// A level of 200 characters makes frames that take seconds: a SIGTERM in
-// the middle of one still ends --verify-levels with the table, code 130.
+// A level of 65 characters piled on one spot (about as many bodies as a
+// level may hold) makes slow frames and a run of many seconds: a SIGTERM in
+// the middle of it still ends --verify-levels with the table, code 130.
 TEST_F(VerifierTest, ASignalEndsTheRunDuringASlowFrame) {
     std::vector<Json> crowd = Pillar();
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 65; ++i)
         crowd.push_back(
             {{"template", "Levels/Props/Character"}, {"name", "C" + std::to_string(i)}});
     Write(1, Level(1, kStart, kUnderThePillar, crowd));

@@ -171,7 +171,7 @@ struct LockCase {
 
 class LockedFileTest : public ::testing::TestWithParam<LockCase> {};
 
-TEST_P(LockedFileTest, FallsBackToMemoryAndLeavesTheFileAlone) {
+TEST_P(LockedFileTest, KeepsChangesInMemoryAndNeverOverwritesTheSaveItCouldNotRead) {
     TempDir dir;
     PreferenceStore::Open(dir.path())->SetInt("NumberOfCoinKey", 250);
     RawDatabase other(dir.prefsFile());
@@ -183,16 +183,26 @@ TEST_P(LockedFileTest, FallsBackToMemoryAndLeavesTheFileAlone) {
     auto store = PreferenceStore::Open(dir.path());
 
     EXPECT_FALSE(store->isPersistent());
+    EXPECT_TRUE(store->waitingForDisk());
     EXPECT_TRUE(capture.ContainsFragment(Level::Error, dir.prefsFile().string() + " is locked"));
-    EXPECT_TRUE(capture.ContainsFragment(Level::Error, "in-memory"));
+    EXPECT_TRUE(capture.ContainsFragment(Level::Error, "in memory"));
     EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 0);
     store->SetInt("NumberOfCoinKey", 1);
+    store->SetInt("CurrentLevelKey", 4);
     EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 1);
+    EXPECT_FALSE(store->RetryDisk()) << "the lock is still held";
     EXPECT_TRUE(KeptAside(dir.path()).empty());
+    EXPECT_EQ(ReadBytes(dir.prefsFile()), before);
 
     other.Exec("ROLLBACK");
-    EXPECT_EQ(ReadBytes(dir.prefsFile()), before);
-    EXPECT_EQ(PreferenceStore::Open(dir.path())->GetInt("NumberOfCoinKey", 0), 250);
+    ASSERT_TRUE(store->RetryDisk());
+    EXPECT_TRUE(store->isPersistent());
+    // The file's coins were never read by this run: they stay; the new key is saved.
+    EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 250);
+    EXPECT_EQ(other.Rows("SELECT value FROM prefs WHERE key = 'NumberOfCoinKey'"),
+              (std::vector<std::vector<std::string>>{{"250"}}));
+    EXPECT_EQ(other.Rows("SELECT value FROM prefs WHERE key = 'CurrentLevelKey'"),
+              (std::vector<std::vector<std::string>>{{"4"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LockedFileTest,
@@ -319,7 +329,8 @@ TEST_P(UnusableFolderTest, FallsBackToMemory) {
 
     EXPECT_FALSE(store->isPersistent());
     EXPECT_TRUE(capture.ContainsFragment(Level::Error, GetParam().logged(dir)));
-    EXPECT_TRUE(capture.ContainsFragment(Level::Error, "in-memory"));
+    EXPECT_TRUE(capture.ContainsFragment(Level::Error, "in memory") ||
+                capture.ContainsFragment(Level::Error, "in-memory"));
     store->SetString("k", "v");
     EXPECT_EQ(store->GetString("k", ""), "v");
 }

@@ -106,8 +106,8 @@ protected:
         ASSERT_NE(video, nullptr);
         ASSERT_TRUE(RunUntil([video] { return video->isRewardReady(); }, video->length() + 0.5f));
         video->OnClickClose();
-        ASSERT_TRUE(adstest::RunUntilReal(
-            engine, [] { return Bridge::instance->ExecuteOnMainThread.size() > 0; }, 5.0));
+        ASSERT_TRUE(adstest::RunFramesUntil(
+            engine, [] { return Bridge::instance->ExecuteOnMainThread.size() > 0; }, 300));
     }
 
     Win* win = nullptr;
