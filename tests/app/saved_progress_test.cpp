@@ -8,7 +8,6 @@
 #include "app/level_verifier.h"
 #include "engine/core/context.h"
 #include "engine/prefs/preference_store.h"
-#include "engine/resources/resources.h"
 #include "engine/ui/ui_image.h"
 #include "game/progress/local_storage.h"
 #include "game/ui/ui_controller.h"
@@ -70,10 +69,7 @@ TEST_F(SavedProgressTest, ACurrentLevelOfTheWrongTypeIsRepairedToTheNearestLevel
         Start();
         app->Frame();
         // A level past the last one made plays the nearest one below it.
-        int expected = std::min(c.level, 150);
-        while (expected > 1 &&
-               !engine::Resources::Exists("Levels/Level_" + std::to_string(expected)))
-            --expected;
+        const int expected = NearestLevelAtOrBelow(c.level);
         EXPECT_EQ(game().currentLevelID, expected);
         bool logged = false;
         for (const auto& e : Events("log_error"))
