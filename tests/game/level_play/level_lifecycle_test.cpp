@@ -86,11 +86,13 @@ TEST_F(LevelPlayTest, StoredLevelsOutsideTheRangeAreRepairedWhenRead) {
 
 TEST_F(LevelPlayTest, AMissingLevelPlaysTheNearestLowerOneInsteadOfAnEmptyStage) {
     engine::log::Capture capture;
-    Load(95);  // levels 90 and 96 exist (fixture), 91..95 do not
+    // Level 140 exists in the fixture; 141..148 exist neither there nor among
+    // the shipped levels the fixture falls back to.
+    Load(145);
     ASSERT_NE(level(), nullptr);
-    EXPECT_EQ(level()->gameObject()->name(), "Level_90");
-    EXPECT_EQ(controller->currentLevelID, 90);
-    EXPECT_TRUE(capture.ContainsFragment(Error, "Level 95 does not exist; playing level 90"));
+    EXPECT_EQ(level()->gameObject()->name(), "Level_140");
+    EXPECT_EQ(controller->currentLevelID, 140);
+    EXPECT_TRUE(capture.ContainsFragment(Error, "Level 145 does not exist; playing level 140"));
     EXPECT_FALSE(capture.ContainsFragment(Error, "Cannot load level template"));
 }
 
