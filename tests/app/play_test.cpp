@@ -156,9 +156,14 @@ TEST_F(AppTest, MissingLevelIsLoggedAndTheGameStaysPlayable) {
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors.front()["message"].get<std::string>().find("Level 99 does not exist"),
               std::string::npos);
-    // The last level made plays instead of an empty stage.
+    // The nearest level below it plays instead of an empty stage (the last
+    // level made, or the top of a block made before the blocks under it).
+    int nearest = 98;
+    while (nearest > 1 && !engine::Resources::Exists("Levels/Level_" + std::to_string(nearest)))
+        --nearest;
     ASSERT_NE(level(), nullptr);
-    EXPECT_EQ(app->watch().levelNumber(), LastLevelNumber());
+    EXPECT_GE(nearest, LastLevelNumber());
+    EXPECT_EQ(app->watch().levelNumber(), nearest);
 
     UIController& ui = *UIController::instance;
     ASSERT_TRUE(ui.gamePlay);
