@@ -7,7 +7,6 @@
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/button_rewarded.h"
-#include "game/ui/demo_components.h"
 #include "game/ui/fly_view_manager.h"
 #include "game/ui/game_play.h"
 #include "game/ui/gift_rate_popups.h"
@@ -34,9 +33,6 @@ void RegisterUiGameTypes() {
     registry.Register<BasePopup>("BasePopup");
     registry.Register<BaseButton>("BaseButton");
     registry.Register<ParticleMask>("ParticleMask");
-    registry.Register<DemoScreen>("DemoScreen");
-    registry.Register<DemoPopup>("DemoPopup");
-    registry.Register<DemoController>("DemoController");
     registry.Register<GamePlay>("GamePlay");
     registry.Register<MainMenu>("MainMenu");
     registry.Register<Win>("Win");
