@@ -121,6 +121,10 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
             << "--screenshot and --headless exclude each other: a screenshot draws offscreen\n";
         return 106;
     }
+    if (out.verifyLevels && !trace.empty()) {
+        std::cerr << "--verify-levels plays in worker processes and writes no --trace\n";
+        return 106;
+    }
     if (out.verifyLevels && !screenshot.empty()) {
         std::cerr << "--verify-levels runs headless: it cannot take --screenshot\n";
         return 106;

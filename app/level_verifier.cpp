@@ -72,16 +72,18 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings, boo
     }
     GameController& game = *GameController::instance;
     Level& level = *game.currentLevel;
-    report.facts = ReadLevelFacts(number, level, watch_.hintRoute(), Pen::OfScene()->InkBudget());
-    if (factsOnly) return report;
-
-    // Left alone, nothing may decide the level; meanwhile see what moves by
-    // itself and what of it leaves a 9:16 display.
+    // The 9:16 display the levels are made for.
     const engine::Camera* camera = engine::Camera::main();
     const ViewRect display =
         camera ? DisplayView(camera->transform().position().xy(), camera->orthographicSize(),
                              9.0f / 16.0f, 9.0f / 16.0f)
                : ViewRect{{-5.4f, -9.6f}, {5.4f, 9.6f}};
+    report.facts =
+        ReadLevelFacts(number, level, watch_.hintRoute(), Pen::OfScene()->InkBudget(), display);
+    if (factsOnly) return report;
+
+    // Left alone, nothing may decide the level; meanwhile see what moves by
+    // itself and what of it leaves the display.
     {
         MotionWatch motion(level);
         DisplayWatch shown(level, display);
@@ -117,7 +119,7 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings, boo
     }
     report.sweep =
         RunReleaseSweep(player_, number, report.facts.route, settings.rules, settings.timeLimit);
-    report.shortcut = RunShortcuts(player_, report.facts, settings);
+    report.shortcut = RunShortcuts(player_, report.facts, settings, report.timed);
     return report;
 }
 

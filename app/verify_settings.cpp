@@ -69,9 +69,25 @@ public:
         }
         return true;
     }
-    /// Display shapes as [width, height] pairs; kept as width / height.
-    bool Aspects(const nlohmann::json& obj, const std::string& at, const char* key,
+    bool Seconds(const nlohmann::json& obj, const std::string& at, const char* key,
                  std::vector<float>& out) {
+        const auto it = obj.find(key);
+        if (it == obj.end()) return true;
+        if (!it->is_array() || it->empty())
+            return Fail(at + "/" + key, "must be an array of seconds");
+        out.clear();
+        for (size_t i = 0; i < it->size(); ++i) {
+            const nlohmann::json& v = (*it)[i];
+            if (!v.is_number() || v.get<double>() < 0.0 || v.get<double>() > 60.0)
+                return Fail(fmt::format("{}/{}/{}", at, key, i),
+                            "expected seconds from 0 to 60, got " + engine::DescribeJson(v));
+            out.push_back(v.get<float>());
+        }
+        return true;
+    }
+    /// Display shapes as [width, height] pairs.
+    bool Displays(const nlohmann::json& obj, const std::string& at, const char* key,
+                  std::vector<DisplayShape>& out) {
         const auto it = obj.find(key);
         if (it == obj.end()) return true;
         if (!it->is_array() || it->empty())
@@ -85,7 +101,7 @@ public:
             if (!pair)
                 return Fail(fmt::format("{}/{}/{}", at, key, i),
                             "expected [width, height] above 0, got " + engine::DescribeJson(v));
-            out.push_back(v[0].get<float>() / v[1].get<float>());
+            out.push_back({v[0].get<float>(), v[1].get<float>()});
         }
         return true;
     }
@@ -112,7 +128,8 @@ bool ReadRules(Reader& r, const nlohmann::json& doc, PlaytestRules& rules) {
            r.Number(*it, at, "maxLosingStretch", 0.0f, 600.0f, rules.maxLosingStretch) &&
            r.Number(*it, at, "fanStepDegrees", 0.5f, 90.0f, rules.fanStepDegrees) &&
            r.Shares(*it, at, "fanInkShares", rules.fanInkShares) &&
-           r.Aspects(*it, at, "fanDisplays", rules.fanAspects) &&
+           r.Displays(*it, at, "fanDisplays", rules.fanDisplays) &&
+           r.Seconds(*it, at, "lazyHolds", rules.lazyHolds) &&
            r.Integer(*it, at, "routeSamples", 2, 4096, rules.routeSamples) &&
            r.Number(*it, at, "copyDistance", 0.0f, 100.0f, rules.copyDistance);
 }
@@ -142,6 +159,8 @@ bool ReadRanges(Reader& r, const nlohmann::json& doc, std::vector<RangeRule>& ra
 }
 
 }  // namespace
+
+std::string DisplayShape::Name() const { return fmt::format("{:g}:{:g}", width, height); }
 
 bool LoadVerifySettings(VerifySettings& settings, std::string& error) {
     nlohmann::json doc;

@@ -9,6 +9,15 @@
 #include <string>
 #include <vector>
 
+/// The shape of a display, as its width and height (9 and 19.5).
+struct DisplayShape {
+    float width = 9.0f;
+    float height = 16.0f;
+    float aspect() const { return width / height; }
+    /// "9:19.5".
+    std::string Name() const;
+};
+
 /// How the playtests play and the rules every level keeps.
 struct PlaytestRules {
     /// Seconds from the level's appearance to the finger going down.
@@ -23,10 +32,14 @@ struct PlaytestRules {
     /// ...and loses at no run of moments longer than this (seconds).
     float maxLosingStretch = 8.0f;
     /// The shortcut fan: a stroke every `fanStepDegrees`, at these shares of the ink budget,
-    /// clipped to the view of each display aspect (width / height).
+    /// clipped to the view of each display.
     float fanStepDegrees = 5.0f;
     std::vector<float> fanInkShares = {0.25f, 0.5f, 0.75f, 1.0f};
-    std::vector<float> fanAspects = {9.0f / 19.5f, 3.0f / 4.0f};
+    std::vector<DisplayShape> fanDisplays = {{9.0f, 19.5f}, {3.0f, 4.0f}};
+    /// On a level with timed hazards a lazy stroke is also let go after
+    /// these holds (seconds): the straight stroke and the drops after each,
+    /// the fan's strokes after each in turn.
+    std::vector<float> lazyHolds = {0.0f, 1.5f, 3.0f, 4.5f};
     /// Routes are compared after resampling to this many points; a mean
     /// distance up to `copyDistance` makes a copy.
     int routeSamples = 64;

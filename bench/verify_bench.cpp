@@ -6,7 +6,8 @@
 //   BM_HintRunOfAllLevels               levels 1 to 10: load, draw the hint, run to the win
 //   BM_EveryCheckOfTheShippedLevels     every check of --verify-levels on every shipped level,
 //                                       in this process (one core): seconds per level, and
-//                                       what 150 levels take on 2 cores at that rate
+//                                       what 150 levels take on 2 cores at that rate and at
+//                                       the rate of the slowest level
 //   BM_VerifyLevelsInWorkers/<jobs>     --verify-levels as run from the command line, with
 //                                       <jobs> worker processes: the whole run, wall clock
 //
@@ -212,21 +213,29 @@ void BM_EveryCheckOfTheShippedLevels(benchmark::State& state) {
     std::string error;
     if (!LoadVerifySettings(settings, error)) return state.SkipWithError(error.c_str());
     settings.ignorePending = true;  // every check on every level
-    double seconds = 0.0;
+    double seconds = 0.0, slowest = 0.0;
     long long frames = 0;
-    int levels = 0;
+    const int levels = LastLevelNumber();
     for (auto _ : state) {
         LevelVerifier verifier(app.engine(), app.watch(), app.strokes());
-        const auto started = std::chrono::steady_clock::now();
-        levels = static_cast<int>(verifier.Run(settings).size());
-        seconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        for (int n = 1; n <= levels; ++n) {
+            const auto started = std::chrono::steady_clock::now();
+            verifier.Check(n, settings, false);
+            const double took =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            seconds += took;
+            slowest = std::max(slowest, took);
+        }
         frames += verifier.timing().frames;
     }
     const double perLevel = seconds / static_cast<double>(state.iterations()) / levels;
     state.counters["levels"] = levels;
     state.counters["seconds_per_level"] = perLevel;
     state.counters["seconds_for_150_levels_on_2_cores"] = perLevel * 150.0 / 2.0;
+    // Levels that no lazy stroke wins play the whole fan: the slowest level
+    // as the rate of all 150 bounds what remade levels may take.
+    state.counters["slowest_level_seconds"] = slowest;
+    state.counters["seconds_for_150_slowest_levels_on_2_cores"] = slowest * 150.0 / 2.0;
     state.counters["frames/s"] = static_cast<double>(frames) / seconds;
 }
 BENCHMARK(BM_EveryCheckOfTheShippedLevels)->Iterations(1)->Unit(benchmark::kSecond);

@@ -88,7 +88,7 @@ std::string ObjectPath(const engine::GameObject& object, const engine::GameObjec
 }
 
 LevelFacts ReadLevelFacts(int number, Level& level, const std::vector<engine::Vec2>& hintRoute,
-                          float inkBudget) {
+                          float inkBudget, const ViewRect& stage) {
     LevelFacts f;
     f.level = number;
     f.exists = true;
@@ -113,7 +113,12 @@ LevelFacts ReadLevelFacts(int number, Level& level, const std::vector<engine::Ve
             f.goal = c->bounds().center();
         }
         if (o.CompareTag(level_tags::kBoxWater)) mechanics.insert("water");
-        if (o.CompareTag(level_tags::kBoxLose)) mechanics.insert("lose boxes");
+        if (o.CompareTag(level_tags::kBoxLose)) {
+            const engine::Bounds2D b = c->bounds();
+            if (b.max.x >= stage.min.x && b.min.x <= stage.max.x && b.max.y >= stage.min.y &&
+                b.min.y <= stage.max.y)
+                mechanics.insert("lose boxes");
+        }
         if (o.CompareTag(level_tags::kBoxDetect))
             mechanics.insert(o.layer() == containWin ? "guarded goal" : "detectors");
         if (o.layer() == wall) mechanics.insert("walls");

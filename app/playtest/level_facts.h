@@ -50,9 +50,10 @@ struct LevelFacts {
     std::string Placement() const { return startClass + " > " + goalClass; }
 };
 
-/// Reads the facts of the level on stage (after its first frame).
+/// Reads the facts of the level on stage (after its first frame); `stage`
+/// is the 9:16 view (lose boxes entirely outside it, the lose floor, are no mechanic).
 LevelFacts ReadLevelFacts(int number, Level& level, const std::vector<engine::Vec2>& hintRoute,
-                          float inkBudget);
+                          float inkBudget, const ViewRect& stage);
 
 /// The object's name with its parents up to the level ("Arc/Anim").
 std::string ObjectPath(const engine::GameObject& object, const engine::GameObject& level);

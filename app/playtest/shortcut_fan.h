@@ -35,12 +35,13 @@ struct FanDisplay {
     ViewRect view;
 };
 
-/// The displays of `rules.fanAspects` around the main camera of the level on stage.
+/// The views of `rules.fanDisplays` around the main camera of the level on stage.
 std::vector<FanDisplay> FanDisplays(const PlaytestRules& rules);
 
-/// Tries the lazy strokes on `level`; stops at the first that wins (the drops are all
-/// tried, as each fall must be decided).
+/// Tries the lazy strokes on `level`, let go at once or, when `timed`,
+/// after the holds of the rules; stops at the first that wins (the drops
+/// are all tried, as each fall must be decided).
 ShortcutResult RunShortcuts(LevelPlayer& player, const LevelFacts& facts,
-                            const VerifySettings& settings);
+                            const VerifySettings& settings, bool timed);
 
 }  // namespace playtest

@@ -63,9 +63,12 @@ std::vector<RangeReport> JudgeRanges(const std::vector<LevelReport>& all,
         RangeReport range;
         range.rule = rule;
         std::map<std::string, int> placements;
-        int existing = 0, checkedHere = 0;
+        int existing = 0, entries = 0, highest = 0;
         for (const LevelReport& r : all) {
-            if (r.level < rule.from || r.level > rule.to || !r.facts.exists) continue;
+            highest = std::max(highest, r.level);
+            if (r.level < rule.from || r.level > rule.to) continue;
+            ++entries;
+            if (!r.facts.exists) continue;
             ++existing;
             if (!Counted(r, settings)) continue;
             ++range.levels;
@@ -79,15 +82,16 @@ std::vector<RangeReport> JudgeRanges(const std::vector<LevelReport>& all,
                 range.commonPlacement = placement;
             }
         for (const LevelReport& r : all) {
-            if (r.level < rule.from || r.level > rule.to || !r.facts.exists || r.factsOnly)
+            if (r.level < rule.from || r.level > rule.to || !r.facts.exists || r.factsOnly ||
+                !Counted(r, settings))
                 continue;
-            ++checkedHere;
-            if (!Counted(r, settings)) continue;
             ++range.checked;
             if (!r.shortcut.winner.empty() && !r.shortcutExempt) ++range.lazy;
             if (r.WindowsKept(settings)) ++range.windowsKept;
         }
-        range.whole = existing > 0 && checkedHere == existing;
+        // The facts of every level of the range are read, whatever range was checked.
+        range.whole = existing > 0 && existing == entries &&
+                      entries == std::min(rule.to, highest) - rule.from + 1;
         if (range.levels > 0) {
             const float n = static_cast<float>(range.levels);
             const float eps = 1e-6f;

@@ -35,11 +35,12 @@ struct RangeReport {
     int goalLevelOrAbove = 0;
     int copies = 0;
     /// Of the levels checked in this run: how many fall to a lazy stroke, and how many keep
-    /// the release-window rules.
+    /// the release-window rules (shown; each level is held to them on its own).
     int checked = 0;
     int lazy = 0;
     int windowsKept = 0;
-    /// False when the run checked only part of the range: its rules are shown, not enforced.
+    /// True when the facts of every level of the range were read (a stopped run may miss
+    /// some): only then are its rules enforced.
     bool whole = false;
     std::vector<std::string> broken;
 };

@@ -93,7 +93,7 @@ void PrintVerifyReport(const VerifyRun& run, const VerifySettings& settings, std
         if (range.levels == 0 && range.checked == 0) continue;
         out << fmt::format(
             "\nlevels {}-{}{}: most common placement {} {}; goal level or above {}; copies {}",
-            range.rule.from, range.rule.to, range.whole ? "" : " (checked in part: not enforced)",
+            range.rule.from, range.rule.to, range.whole ? "" : " (levels missing: not enforced)",
             range.commonPlacement, Percent(range.commonCount, range.levels),
             Percent(range.goalLevelOrAbove, range.levels), Percent(range.copies, range.levels));
         if (range.checked > 0)

@@ -45,6 +45,10 @@ TEST(AppOptions, BadArgumentsStopWithAMessageNamingTheProblem) {
         {{"--level-sheet", "sheets", "--verify-levels"}, "exclude each other"},
         {{"--record", "run.json", "--script", "run.json"}, "overwrite"},
         {{"--record", "run.json", "--verify-levels"}, "excludes"},
+        {{"--verify-levels", "--trace", "t.jsonl"}, "writes no --trace"},
+        {{"--verify-levels", "--jobs", "0"}, "--jobs: must be 1 or more"},
+        {{"--jobs", "2"}, "--jobs requires --verify-levels"},
+        {{"--ignore-pending"}, "--ignore-pending requires --verify-levels"},
     };
     for (const BadArgs& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -61,14 +65,18 @@ TEST(AppOptions, NewOptionsReachTheirFields) {
     AppOptions out;
     std::string errors;
     auto code = Parse({"--verify-levels", "--from", "2", "--to", "4", "--scene", "Scenes/Demo",
-                       "--trace", "t.jsonl"},
+                       "--jobs", "3", "--ignore-pending"},
                       out, errors);
     ASSERT_FALSE(code.has_value()) << errors;
     EXPECT_TRUE(out.verifyLevels);
     EXPECT_EQ(out.verifyFrom, 2);
     EXPECT_EQ(out.verifyTo, 4);
     EXPECT_EQ(out.scene, "Scenes/Demo");
-    EXPECT_EQ(out.trace, "t.jsonl");
+    EXPECT_EQ(out.verifyJobs, 3);
+    EXPECT_TRUE(out.verifyIgnorePending);
+    AppOptions traced;
+    ASSERT_FALSE(Parse({"--trace", "t.jsonl"}, traced, errors).has_value()) << errors;
+    EXPECT_EQ(traced.trace, "t.jsonl");
 
     AppOptions defaults;
     ASSERT_FALSE(Parse({}, defaults, errors).has_value());

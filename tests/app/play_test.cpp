@@ -1,5 +1,6 @@
 // The game end to end: scripted play, the trace of wins, loses and errors,
 // and the level verifier.
+#include <algorithm>
 #include <limits>
 #include <sstream>
 
@@ -196,35 +197,48 @@ TEST_F(AppTest, GamePlayButtonsReachTheirHandlers) {
 }
 
 // Both carriers hang the character the same way, so every level plays with
-// either; one test per skin, so the two run side by side.
-void VerifyEveryLevelWith(GameApp& app, const char* skin) {
+// either: a test per skin and half of the levels, so that they run side by side.
+void VerifyShippedLevels(GameApp& app, const char* skin, int from, int to) {
     VerifySettings settings;
     std::string error;
     ASSERT_TRUE(LoadVerifySettings(settings, error)) << error;
+    settings.from = from;
+    settings.to = std::min(to, LastLevelNumber());
     GameController::instance->currentSwingObject = engine::Resources::Load(skin, error);
     ASSERT_TRUE(GameController::instance->currentSwingObject) << error;
     LevelVerifier verifier(app.engine(), app.watch(), app.strokes());
     const auto reports = verifier.Run(settings);
     std::ostringstream table;
     PrintVerifyReport(verifier.lastRun(), settings, table);
-    ASSERT_EQ(reports.size(), static_cast<size_t>(LastLevelNumber()));
+    ASSERT_EQ(reports.size(), static_cast<size_t>(settings.to - from + 1));
     for (const LevelReport& r : reports) EXPECT_TRUE(r.passed) << table.str();
     EXPECT_TRUE(verifier.lastRun().Passed()) << table.str();
 }
 
-TEST_F(AppTest, EveryLevelPassesTheVerifierWithTheBalloon) {
+struct ShippedLevels {
+    const char* skin;
+    int from, to;
+};
+void PrintTo(const ShippedLevels& p, std::ostream* os) { *os << p.skin << " from " << p.from; }
+
+class ShippedLevelsTest : public AppTest, public ::testing::WithParamInterface<ShippedLevels> {};
+
+TEST_P(ShippedLevelsTest, PassTheVerifier) {
     options.verifyLevels = true;  // in-memory progress
     Start();
     app->Frame();
-    VerifyEveryLevelWith(*app, "Skins/Swing_Balloon");
+    VerifyShippedLevels(*app, GetParam().skin, GetParam().from, GetParam().to);
 }
 
-TEST_F(AppTest, EveryLevelPassesTheVerifierWithThePropeller) {
-    options.verifyLevels = true;
-    Start();
-    app->Frame();
-    VerifyEveryLevelWith(*app, "Skins/Swing_Propeller");
-}
+INSTANTIATE_TEST_SUITE_P(BySkinAndHalf, ShippedLevelsTest,
+                         ::testing::Values(ShippedLevels{"Skins/Swing_Balloon", 1, 20},
+                                           ShippedLevels{"Skins/Swing_Balloon", 21, 1000},
+                                           ShippedLevels{"Skins/Swing_Propeller", 1, 20},
+                                           ShippedLevels{"Skins/Swing_Propeller", 21, 1000}),
+                         [](const ::testing::TestParamInfo<ShippedLevels>& info) {
+                             return std::string(info.param.skin + 12) + "_from_" +
+                                    std::to_string(info.param.from);
+                         });
 
 // The whole run a player makes: each level's hint, win after win, 1 to 10.
 TEST_F(AppTest, TheTenLevelsPlayOneAfterAnother) {
@@ -279,6 +293,17 @@ TEST_F(AppTest, VerifierStopsWhenAskedAndRefusesLevelsThatDoNotExist) {
                           std::to_string(LastLevelNumber()) + ")"),
               std::string::npos)
         << errors;
+
+    // A range that starts after the last level checks nothing: refused too.
+    options.verifyTo = 0;
+    options.verifyFrom = LastLevelNumber() + 1;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(GameApp(options).Run(), 1);
+    const std::string late = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        late.find("--from " + std::to_string(LastLevelNumber() + 1) + " is beyond the last level"),
+        std::string::npos)
+        << late;
 }
 
 }  // namespace

@@ -128,8 +128,9 @@ TEST_F(VerifySettingsTest, BrokenFilesNameTheFileAndTheValue) {
     EXPECT_TRUE(settings.Pending(7));
     EXPECT_FLOAT_EQ(settings.rules.fingerSpeed, 6.0f);
     EXPECT_FLOAT_EQ(settings.rules.readingDelay, 1.0f) << "keys left out keep their defaults";
-    ASSERT_EQ(settings.rules.fanAspects.size(), 1u);
-    EXPECT_FLOAT_EQ(settings.rules.fanAspects[0], 0.5f);
+    ASSERT_EQ(settings.rules.fanDisplays.size(), 1u);
+    EXPECT_FLOAT_EQ(settings.rules.fanDisplays[0].aspect(), 0.5f);
+    EXPECT_EQ(settings.rules.fanDisplays[0].Name(), "9:18");
     ASSERT_EQ(settings.ranges.size(), 1u);
     EXPECT_EQ(settings.ranges[0].to, 9);
     EXPECT_FLOAT_EQ(settings.ranges[0].maxCopyShare, 0.0f);
