@@ -23,7 +23,7 @@ protected:
         LocalStorage::SetCurrentLevelID(stored);
         ASSERT_NE(Load(id), nullptr);
         gamePlay->OnOpen();
-        controller->DOWin(false);
+        controller->attempt().DOWin(false);
         ASSERT_TRUE(RunUntil([this] { return ui->currentUI.get() == win; }, 4.0f));
     }
 
@@ -109,7 +109,7 @@ TEST_F(WinScreenTest, TheLevelIsFramedThenTheEffectsAndTheEndingPictureShow) {
         }
         const bool withEndingPicture = c.picture == Picture::Own;
         gamePlay->OnOpen();
-        controller->DOWin(false);
+        controller->attempt().DOWin(false);
         ASSERT_TRUE(RunUntil([this] { return ui->currentUI.get() == win; }, 4.0f));
         const engine::Vec3 focus = level()->focusWin->transform().position();
         const engine::Vec3 target =
