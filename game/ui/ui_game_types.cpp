@@ -16,6 +16,7 @@
 #include "game/ui/particle_mask.h"
 #include "game/ui/picker_wheel.h"
 #include "game/ui/reward_spin.h"
+#include "game/ui/rewarded_video_overlay.h"
 #include "game/ui/select_level.h"
 #include "game/ui/spin_popup.h"
 #include "game/ui/store_controller.h"
@@ -47,6 +48,7 @@ void RegisterUiGameTypes() {
     registry.Register<RatePopup>("RatePopup");
     registry.Register<FlyViewManager>("FlyViewManager");
     registry.Register<ButtonRewarded>("ButtonRewarded");
+    registry.Register<RewardedVideoOverlay>("RewardedVideoOverlay");
     registry.Register<ObjFly>("ObjFly");
     registry.Register<ItemSkin>("ItemSkin");
     registry.Register<StoreController>("StoreController");
