@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "engine/prefs/data_dir.h"
+#include "engine/resources/file_write.h"
 
 namespace {
 
@@ -154,9 +155,33 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         std::cerr << "--scene needs a resource path such as Scenes/Main\n";
         return 106;
     }
-    if (!record.empty() && record == script) {
-        std::cerr << "--record and --script name the same file: the replay would overwrite it\n";
-        return 106;
+    // A name given as "" would otherwise mean "no file" without a word.
+    const std::pair<const char*, const std::string*> files[] = {{"--script", &script},
+                                                                {"--trace", &trace},
+                                                                {"--record", &record},
+                                                                {"--screenshot", &screenshot},
+                                                                {"--level-sheet", &levelSheet}};
+    for (auto [name, value] : files) {
+        if (cli.count(name) > 0 && value->empty()) {
+            std::cerr << name
+                      << (name == std::string("--level-sheet") ? " needs a folder\n"
+                                                               : " needs a file name\n");
+            return 106;
+        }
+    }
+    if (!record.empty()) {
+        // Files, not spellings: "x" and "./x" are one script.
+        const std::filesystem::path recordPath(record), scriptPath(script);
+        if (recordPath.lexically_normal() == scriptPath.lexically_normal() ||
+            engine::SameFile(recordPath, scriptPath)) {
+            std::cerr << "--record and --script name the same file: the replay would overwrite "
+                         "it\n";
+            return 106;
+        }
+        if (std::string why = engine::WhyNotReplaceable(record); !why.empty()) {
+            std::cerr << "--record: " << why << "; a recording replaces a regular file only\n";
+            return 106;
+        }
     }
     out.edit = edit->count() > 0;
     if (out.edit && !editLevel.empty()) {

@@ -39,6 +39,7 @@
 #include "game/game_types.h"
 #include "game/level_play/game_controller.h"
 #include "game/progress/local_storage.h"
+#include "game/services/service_clock.h"
 #include "game/services/services_manager.h"
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
@@ -47,10 +48,15 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 
-// False, after saying so, when `to` (0: the last level) is past the last
-// level made: a range only ends where its levels do.
-bool LevelRangeExists(int to) {
+// False, after saying so, when `from` or `to` (0: the last level) is past
+// the last level made: a range that holds no level checks nothing, and
+// must not pass for one that was checked.
+bool LevelRangeExists(int from, int to) {
     const int last = LastLevelNumber();
+    if (from > last) {
+        std::fprintf(stderr, "inkway: --from %d is beyond the last level (%d)\n", from, last);
+        return false;
+    }
     if (to <= last) return true;
     std::fprintf(stderr, "inkway: --to %d is beyond the last level (%d)\n", to, last);
     return false;
@@ -261,6 +267,9 @@ void GameApp::Step(std::optional<float> realSeconds) {
     } else {
         engine_->Frame();
     }
+    // A save that could not be opened or written is tried again on the
+    // frame clock, so a headless run tries at the same frames every time.
+    if (prefs_) prefs_->RetryIfDue(engine_->time().unscaledTime);
 }
 
 bool GameApp::Busy() const { return engine_->AnySystemBusy() || engine_->tasks().count() > 0; }
@@ -329,7 +338,7 @@ int GameApp::RunVerify() {
     settings.from = options_.verifyFrom;
     settings.to = options_.verifyTo;
     settings.ignorePending = options_.verifyIgnorePending;
-    if (!LevelRangeExists(settings.to)) return 1;
+    if (!LevelRangeExists(settings.from, settings.to)) return 1;
     const int last = LastLevelNumber();
     const int to = settings.to > 0 ? settings.to : last;
     if (settings.from > to) {
@@ -339,8 +348,13 @@ int GameApp::RunVerify() {
     }
     // Every level's facts for the comparisons; the range's levels checked.
     std::vector<nlohmann::json> tasks;
-    for (int n = 1; n <= last; ++n)
-        tasks.push_back({{"level", n}, {"factsOnly", n < settings.from || n > to}});
+    // Each level is checked in a worker of its own, so that its verdict does
+    // not depend on what else a worker played (the physics world keeps the
+    // traces of earlier levels, and a stroke on a knife's edge can tip).
+    for (int n = 1; n <= last; ++n) {
+        const bool factsOnly = n < settings.from || n > to;
+        tasks.push_back({{"level", n}, {"factsOnly", factsOnly}, {"alone", !factsOnly}});
+    }
 
     const auto started = std::chrono::steady_clock::now();
     // Built in each worker, after the fork.
@@ -414,7 +428,7 @@ int GameApp::RunLevelSheet() {
     engine::Audio::Of(*engine_).UseBackend(engine::AudioBackendKind::Null);
     if (!BuildFirstScene()) return 1;
     Step();  // the scene starts
-    if (!LevelRangeExists(options_.verifyTo)) return 1;
+    if (!LevelRangeExists(options_.verifyFrom, options_.verifyTo)) return 1;
     const int to = options_.verifyTo > 0 ? options_.verifyTo : LastLevelNumber();
     const LevelSheetResult result = WriteLevelSheet(*engine_, *watch_, *strokes_, target,
                                                     options_.levelSheet, options_.verifyFrom, to);
@@ -485,6 +499,9 @@ int GameApp::RunWindow() {
     auto window =
         OpenWindow(wo, ".\nRun with --headless, or --screenshot FILE.png to render offscreen.");
     if (!window) return 3;
+    // Plain windowed play waits on real time; a recorded run steps whole
+    // frames, as its replay will, so its services stay on the engine's clock.
+    if (!recorder_) ServicesEnvironment::Current().clock = ServiceClock::Real();
     if (!AttachScript() || !BuildFirstScene()) return 1;
 
     engine::Input& input = engine::Input::Of(*engine_);

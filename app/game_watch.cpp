@@ -6,6 +6,7 @@
 #include "engine/resources/field_traits.h"
 #include "game/events/game_events.h"
 #include "game/events/lose_type.h"
+#include "game/hazards/cannon.h"
 #include "game/level_play/hint.h"
 #include "game/level_play/level.h"
 
@@ -73,6 +74,20 @@ void GameWatch::ConnectGameEvents() {
     });
     connections_ += ev::hintShown.Connect([this](const ev::HintShown&) {
         Emit({{"event", "hint_shown"}, {"level", levelNumber_}});
+    });
+    // Hazard timing: when each lethal part switched, and each cannon shot.
+    connections_ += ev::hazardChanged.Connect([this](const ev::HazardChanged& e) {
+        Emit({{"event", "hazard_changed"},
+              {"level", levelNumber_},
+              {"hazard", e.hazard.name()},
+              {"kind", e.kind},
+              {"lethal", e.lethal}});
+    });
+    connections_ += ev::cannonFired.Connect([this](const ev::CannonFired& e) {
+        Emit({{"event", "cannon_fired"},
+              {"level", levelNumber_},
+              {"cannon", e.cannon.gameObject()->name()},
+              {"force", {e.forceX, e.forceY}}});
     });
     auto source = [](ev::AdSource s) { return s == ev::AdSource::AdSdk ? "ad_sdk" : "backup_ads"; };
     auto ad = [this, source](const char* event) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <limits>
 #include <system_error>
 
 #include "engine/core/engine.h"
@@ -69,7 +71,11 @@ std::optional<RunStart> RunStart::FromJson(const json& start, const std::string&
                 return fail(fmt::format("save \"{}\": {} does not fit a stored integer", key, i));
             out.save.push_back({key, static_cast<int32_t>(i)});
         } else if (value.is_number_float()) {
-            out.save.push_back({key, value.get<float>()});
+            const double d = value.get<double>();
+            // A stored float is 32 bits: a larger number has no value to restore.
+            if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+                return fail(fmt::format("save \"{}\": {} does not fit a stored float", key, d));
+            out.save.push_back({key, static_cast<float>(d)});
         } else if (value.is_string()) {
             out.save.push_back({key, value.get<std::string>()});
         } else {

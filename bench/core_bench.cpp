@@ -44,6 +44,29 @@ void BM_CreateDestroyObject(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateDestroyObject)->Unit(benchmark::kMicrosecond);
 
+// Destroying a parent with many empty children (a level object): each child
+// leaves its parent's list; the cost per child must not grow with their number.
+void BM_DestroyParentOfManyChildren(benchmark::State& state) {
+    engine::Engine e;
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::GameObject* parent = e.scene().CreateObject("Level");
+        for (int i = 0; i < count; ++i) e.scene().CreateObject("Empty", &parent->transform());
+        state.ResumeTiming();
+        e.scene().DestroyImmediate(parent);
+        state.PauseTiming();
+        e.Frame();  // frees the released objects
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DestroyParentOfManyChildren)
+    ->Arg(1000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 // A chain of `depth` objects with 16 leaves under its end: each iteration
 // reads every leaf's world position and rotation (what physics and drawing
 // do each frame), after moving the root when range(1) is 1.

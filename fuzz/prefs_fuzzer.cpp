@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)store->GetFloat(key, 0.0f);
             (void)store->GetString(key, "");
             (void)store->HasKey(key);
+            (void)store->GetNumber(key);
         }
         store->SetInt("CurrentLevelKey", 7);
         if (store->GetInt("CurrentLevelKey", 0) != 7) __builtin_trap();

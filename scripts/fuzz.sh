@@ -12,7 +12,11 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then targets=(template_fuzzer pointer_script_fuzzer prefs_fuzzer cross_ads_fuzzer); fi
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(template_fuzzer pointer_script_fuzzer prefs_fuzzer cross_ads_fuzzer replay_fuzzer
+           remote_config_fuzzer push_message_fuzzer event_outbox_fuzzer service_settings_fuzzer
+           http_answer_fuzzer)
+fi
 build=${FUZZ_BUILD:-build-fuzz}
 jobs=${JOBS:-$(nproc)}
 
@@ -33,6 +37,20 @@ seed() {
       cp -n fuzz/seeds/template/*.json "$dir/" ;;
     pointer_script_fuzzer) cp -n fuzz/seeds/pointer_script/*.json "$dir/" ;;
     cross_ads_fuzzer) cp -n fuzz/seeds/cross_ads/* "$dir/" ;;
+    replay_fuzzer) cp -n fuzz/seeds/replay/*.json fuzz/seeds/pointer_script/*.json "$dir/" ;;
+    remote_config_fuzzer | push_message_fuzzer | http_answer_fuzzer)
+      cp -n "fuzz/seeds/${target%_fuzzer}"/* "$dir/" ;;
+    service_settings_fuzzer) cp -n resources/Settings/services.json "$dir/" ;;
+    event_outbox_fuzzer)
+      if [ ! -e "$dir/seed.sqlite3" ]; then
+        sqlite3 "$dir/seed.sqlite3" \
+          "CREATE TABLE queue(seq INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT UNIQUE NOT NULL,
+             kind TEXT NOT NULL, payload TEXT NOT NULL, created_ms INTEGER NOT NULL);
+           INSERT INTO queue(uid, kind, payload, created_ms) VALUES
+             ('0123456789abcdef0123456789abcdef','analytics','LevelLoaded_07',1700000000000),
+             ('fedcba9876543210fedcba9876543210','attribution','k3v9qa',9223372036854775807),
+             ('00000000000000000000000000000000','push_token','x',-1);"
+      fi ;;
     prefs_fuzzer)
       if [ ! -e "$dir/seed.sqlite3" ]; then
         sqlite3 "$dir/seed.sqlite3" \

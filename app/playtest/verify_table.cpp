@@ -135,7 +135,8 @@ void PrintVerifyTiming(const VerifyTiming& t, std::ostream& out) {
         return seconds > 0.0 ? count / seconds : 0.0;
     };
     out << fmt::format(
-        "{} frames ({:.0f} s of game time) in {:.3f} s: {:.0f} frames/s, {:.0f}x real time\n",
+        "{} frames ({:.0f} s of game time) in {:.3f} s of frame work: {:.0f} frames/s, {:.0f}x "
+        "real time\n",
         t.frames, t.gameSeconds, t.wallSeconds,
         perSecond(static_cast<double>(t.frames), t.wallSeconds),
         perSecond(t.gameSeconds, t.wallSeconds));

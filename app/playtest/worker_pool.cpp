@@ -55,13 +55,15 @@ bool ReadLine(int fd, std::string& buffer, std::string& line) {
     if (work.setUp && !work.setUp()) ::_exit(2);
     std::string buffer, line;
     while (ReadLine(tasks, buffer, line)) {
+        const nlohmann::json task = nlohmann::json::parse(line, nullptr, false);
         nlohmann::json answer;
         try {
-            answer = work.run(nlohmann::json::parse(line));
+            answer = work.run(task);
         } catch (const std::exception& e) {
             answer = {{"error", e.what()}};
         }
         if (!WriteAll(answers, answer.dump() + "\n")) break;
+        if (task.is_object() && task.value("alone", false)) break;
     }
     std::fflush(nullptr);
     // No destructors or exit handlers: they belong to the parent's state.
@@ -75,6 +77,8 @@ struct Worker {
     std::string buffer;
     /// The task it works on; -1 when idle.
     long current = -1;
+    /// Tasks it has answered.
+    int done = 0;
 };
 
 bool Spawn(Worker& w, const PoolWork& work, const std::vector<Worker>& others) {
@@ -148,17 +152,19 @@ PoolResult RunInWorkers(const std::vector<nlohmann::json>& tasks, int jobs, cons
     for (long i = 0; i < static_cast<long>(tasks.size()); ++i) queue.push_back(i);
     std::vector<Worker> workers(
         static_cast<size_t>(std::clamp<long>(jobs, 1, static_cast<long>(tasks.size()))));
+    auto alone = [&](long i) {
+        const nlohmann::json& t = tasks[static_cast<size_t>(i)];
+        return t.is_object() && t.value("alone", false);
+    };
     auto handOut = [&](Worker& w) {
-        while (!queue.empty()) {
-            const long next = queue.front();
-            queue.pop_front();
-            if (WriteAll(w.tasks, tasks[static_cast<size_t>(next)].dump() + "\n")) {
-                w.current = next;
-                return;
-            }
-            queue.push_front(next);  // the worker has gone; its end is seen below
+        if (queue.empty()) return;
+        const long next = queue.front();
+        queue.pop_front();
+        if (WriteAll(w.tasks, tasks[static_cast<size_t>(next)].dump() + "\n")) {
+            w.current = next;
             return;
         }
+        queue.push_front(next);  // the worker has gone; its end is seen below
     };
     // Consecutive workers that died before answering anything: a set-up that
     // always fails must not be retried for ever.
@@ -166,6 +172,18 @@ PoolResult RunInWorkers(const std::vector<nlohmann::json>& tasks, int jobs, cons
     auto start = [&](Worker& w) {
         if (queue.empty() || failedStarts > static_cast<int>(workers.size())) return;
         if (Spawn(w, work, workers)) handOut(w);
+    };
+    // After an answer: the next task, or a fresh worker when this one ran a
+    // task alone or the next task must run alone.
+    auto goOn = [&](Worker& w, bool ranAlone) {
+        if (queue.empty()) {
+            Reap(w, false);
+        } else if (ranAlone || (alone(queue.front()) && w.done > 0)) {
+            Reap(w, false);
+            start(w);
+        } else {
+            handOut(w);
+        }
     };
     for (Worker& w : workers) start(w);
 
@@ -201,11 +219,13 @@ PoolResult RunInWorkers(const std::vector<nlohmann::json>& tasks, int jobs, cons
                     result.answers[static_cast<size_t>(w.current)] =
                         answer.is_discarded() ? nlohmann::json{{"error", "unreadable answer"}}
                                               : std::move(answer);
+                    const bool ranAlone = alone(w.current);
                     w.current = -1;
+                    ++w.done;
                     failedStarts = 0;
-                    handOut(w);
+                    goOn(w, ranAlone);
+                    if (w.current < 0) break;  // gone, or a fresh worker with nothing to say yet
                 }
-                if (w.current < 0 && queue.empty()) Reap(w, false);
                 continue;
             }
             // The worker has gone.

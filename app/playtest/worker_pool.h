@@ -40,7 +40,9 @@ struct PoolWork {
 int AvailableCores();
 
 /// Runs `tasks` on `jobs` workers (at most one per task). A worker that dies
-/// is replaced while tasks remain; its task is reported in `failures`.
+/// is replaced while tasks remain; its task is reported in `failures`. A
+/// task with "alone": true runs in a worker of its own, which takes no task
+/// before or after it: nothing another task did can change what it finds.
 PoolResult RunInWorkers(const std::vector<nlohmann::json>& tasks, int jobs, const PoolWork& work);
 
 }  // namespace playtest

@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 
 namespace engine::log {
@@ -19,6 +20,10 @@ struct State {
     std::mutex mutex;
     Level level = Level::Info;
     std::vector<ListenerSlot> listeners;
+    // Lines being handed to listeners, on any thread, and the signal that
+    // one has finished; RemoveListener waits for them (see there).
+    int dispatching = 0;
+    std::condition_variable dispatched;
     int nextId = 1;
     std::shared_ptr<spdlog::logger> logger;
 
@@ -33,6 +38,9 @@ State& GetState() {
     static State state;
     return state;
 }
+
+// Dispatches under way on this thread (a listener may log in turn).
+thread_local int t_dispatching = 0;
 
 spdlog::level::level_enum ToSpd(Level l) {
     switch (l) {
@@ -57,7 +65,22 @@ void Write(Level level, std::string_view subsystem, std::string_view message) {
         std::lock_guard lock(s.mutex);
         if (level < s.level || level == Level::Off) return;
         listeners = s.listeners;
+        // Counted with the copy taken, so a removal after this waits for it.
+        ++s.dispatching;
     }
+    ++t_dispatching;
+    // Uncounted however this returns.
+    struct Done {
+        State& s;
+        ~Done() {
+            --t_dispatching;
+            {
+                std::lock_guard lock(s.mutex);
+                --s.dispatching;
+            }
+            s.dispatched.notify_all();
+        }
+    } done{s};
     if (subsystem.empty()) {
         s.logger->log(ToSpd(level), "{}", message);
     } else {
@@ -104,8 +127,13 @@ int AddListener(Listener listener, void* user) {
 
 void RemoveListener(int id) {
     State& s = GetState();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     std::erase_if(s.listeners, [id](const ListenerSlot& l) { return l.id == id; });
+    // Another thread may have taken its copy of the list before the erase
+    // and still be about to call this listener; its owner is usually freed
+    // right after this returns. Wait until only this thread's own
+    // dispatches (a listener removing itself or another) are left.
+    s.dispatched.wait(lock, [&s] { return s.dispatching <= t_dispatching; });
 }
 
 Capture::Capture() { id_ = AddListener(&Capture::OnEntry, this); }

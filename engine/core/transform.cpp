@@ -1,6 +1,7 @@
 #include "engine/core/transform.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/game_object.h"
 
@@ -78,8 +79,12 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::DetachFromParent() {
     if (!parent_) return;
+    // Searched from the end: a destroyed tree releases its children last
+    // first, so each one is found at once instead of after all the others
+    // (tens of thousands of children took seconds).
     auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    auto found = std::find(siblings.rbegin(), siblings.rend(), this);
+    if (found != siblings.rend()) siblings.erase(std::next(found).base());
     parent_ = nullptr;
     ForgetWorld();
 }

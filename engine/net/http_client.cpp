@@ -1,5 +1,6 @@
 #include "engine/net/http_client.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -39,13 +40,7 @@ size_t Header(char* data, size_t size, size_t count, void* user) {
         bool match = true;
         for (size_t i = 0; i < kName.size() && match; ++i)
             match = std::tolower(static_cast<unsigned char>(line[i])) == kName[i];
-        if (match) {
-            std::string_view value = line.substr(kName.size());
-            while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-            long seconds = -1;
-            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-            if (ec == std::errc()) response->retryAfterSeconds = seconds;
-        }
+        if (match) response->retryAfterSeconds = ParseRetryAfter(line.substr(kName.size()));
     }
     return size * count;
 }
@@ -111,6 +106,39 @@ Response Perform(const Request& request, Sink& sink) {
 }
 
 }  // namespace
+
+long ParseRetryAfter(std::string_view value) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!value.empty() && blank(value.front())) value.remove_prefix(1);
+    while (!value.empty() && blank(value.back())) value.remove_suffix(1);
+    if (value.empty()) return -1;
+    for (char c : value)
+        if (c < '0' || c > '9') return -1;  // an HTTP date, a sign, a fraction: not taken
+    while (value.size() > 1 && value.front() == '0') value.remove_prefix(1);
+    // More digits than a week has seconds is a long wait, however many there are.
+    if (value.size() > 7) return kMaxRetryAfterSeconds;
+    long seconds = 0;
+    std::from_chars(value.data(), value.data() + value.size(), seconds);
+    return std::min(seconds, kMaxRetryAfterSeconds);
+}
+
+std::string EscapeUrlComponent(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
 
 bool IsWebAddress(std::string_view url) {
     auto startsWith = [url](std::string_view prefix) {

@@ -23,11 +23,15 @@ struct Request {
     const std::atomic<bool>* cancel = nullptr;
 };
 
+/// The longest wait a Retry-After header is taken to ask for (a week).
+inline constexpr long kMaxRetryAfterSeconds = 7L * 24 * 3600;
+
 struct Response {
     /// The HTTP status; 0 when no answer came (refused, timeout, bad address).
     long status = 0;
     std::string body;
-    /// The Retry-After header in seconds (-1 when absent or not a number).
+    /// The Retry-After header in seconds (-1 when absent or not a number of
+    /// seconds); a wait longer than kMaxRetryAfterSeconds reads as that.
     long retryAfterSeconds = -1;
     /// What went wrong when the transfer did not complete; empty otherwise.
     std::string error;
@@ -38,6 +42,14 @@ struct Response {
 
 /// True for an address that starts with "http://" or "https://" (any case).
 bool IsWebAddress(std::string_view url);
+
+/// The Retry-After seconds of a header value ("120", " 120"): -1 when it is
+/// not a whole number of seconds, at most kMaxRetryAfterSeconds.
+long ParseRetryAfter(std::string_view value);
+
+/// `text` with every byte but letters, digits and "-._~" written as %XX, for
+/// a query value or a path segment.
+std::string EscapeUrlComponent(std::string_view text);
 
 /// Runs one request to the end. Never throws.
 Response Send(const Request& request);

@@ -85,15 +85,16 @@ void FixedJoint2D::Reflect(ComponentType<FixedJoint2D>& t) { t.Inherit<Joint2D>(
 
 void RegisterPhysicsTypes() {
     TypeRegistry& r = TypeRegistry::Instance();
-    r.Register<Rigidbody2D>("Rigidbody2D");
-    r.Register<BoxCollider2D>("BoxCollider2D");
-    r.Register<CircleCollider2D>("CircleCollider2D");
-    r.Register<PolygonCollider2D>("PolygonCollider2D");
-    r.Register<EdgeCollider2D>("EdgeCollider2D");
-    r.Register<HingeJoint2D>("HingeJoint2D");
-    r.Register<DistanceJoint2D>("DistanceJoint2D");
-    r.Register<FixedJoint2D>("FixedJoint2D");
-    r.Register<CharacterController2D>("CharacterController2D");
+    // All of them cost the physics engine's step: a template holds only so many.
+    r.Register<Rigidbody2D>("Rigidbody2D").MarkSimulated();
+    r.Register<BoxCollider2D>("BoxCollider2D").MarkSimulated();
+    r.Register<CircleCollider2D>("CircleCollider2D").MarkSimulated();
+    r.Register<PolygonCollider2D>("PolygonCollider2D").MarkSimulated();
+    r.Register<EdgeCollider2D>("EdgeCollider2D").MarkSimulated();
+    r.Register<HingeJoint2D>("HingeJoint2D").MarkSimulated();
+    r.Register<DistanceJoint2D>("DistanceJoint2D").MarkSimulated();
+    r.Register<FixedJoint2D>("FixedJoint2D").MarkSimulated();
+    r.Register<CharacterController2D>("CharacterController2D").MarkSimulated();
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/prefs/prefs_database.h"
 #include "engine/prefs/sqlite_util.h"
 
 namespace engine {
@@ -24,6 +25,20 @@ int64_t NowMs() {
 
 }  // namespace
 
+namespace {
+
+// What stopped a queue file from opening.
+enum class OpenFailure { None, Damaged, Unusable };
+
+// The file is damaged, not merely unusable, when SQLite says so or when it
+// holds something other than a queue.
+bool IsDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+}  // namespace
+
 struct DurableQueue::Db {
     sqlite::Connection connection;
     sqlite::Statement insert, front, remove, count;
@@ -33,25 +48,39 @@ struct DurableQueue::Db {
 DurableQueue::DurableQueue() = default;
 DurableQueue::~DurableQueue() = default;
 
-bool DurableQueue::Open(const std::filesystem::path& file, std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    db_.reset();
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+// Opens `file` into `out`; on failure sets `error` and tells whether the file
+// is damaged (worth setting aside) or unusable (locked, unwritable folder).
+int DurableQueue::OpenDb(const std::string& file, std::unique_ptr<Db>& out, std::string& error) {
     auto db = std::make_unique<Db>();
-    db->file = file.string();
+    db->file = file;
     int code = sqlite::Open(db->file, db->connection);
-    auto fail = [&](std::string_view what) {
+    auto fail = [&](std::string_view what, bool damaged) {
         error = "\"" + db->file + "\": " + std::string(what) + ": " +
                 sqlite::ErrorText(db->connection.get(), code);
-        return false;
+        return static_cast<int>(damaged || IsDamage(code) ? OpenFailure::Damaged
+                                                          : OpenFailure::Unusable);
     };
-    if (code != SQLITE_OK) return fail("cannot open");
+    if (code != SQLITE_OK) return fail("cannot open", false);
     sqlite3* c = db->connection.get();
     sqlite3_busy_timeout(c, 300);
-    if ((code = sqlite::Exec(c, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail("journal");
-    if ((code = sqlite::Exec(c, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail("sync");
-    if ((code = sqlite::Exec(c, kSchema)) != SQLITE_OK) return fail("cannot create the table");
+    if ((code = sqlite::Exec(c, "PRAGMA journal_mode=WAL")) != SQLITE_OK)
+        return fail("journal", false);
+    if ((code = sqlite::Exec(c, "PRAGMA synchronous=NORMAL")) != SQLITE_OK)
+        return fail("sync", false);
+    if ((code = sqlite::Exec(c, kSchema)) != SQLITE_OK)
+        return fail("cannot create the table", false);
+    {
+        sqlite::Statement check;
+        if ((code = sqlite::Prepare(c, "PRAGMA quick_check(1)", check)) != SQLITE_OK)
+            return fail("cannot check the file", false);
+        sqlite::StatementUse use(check);
+        code = use.Step();
+        if (code != SQLITE_ROW) return fail("cannot check the file", false);
+        if (use.ColumnText(0) != "ok") {
+            error = "\"" + db->file + "\": damaged: " + std::string(use.ColumnText(0));
+            return static_cast<int>(OpenFailure::Damaged);
+        }
+    }
     if ((code = sqlite::Prepare(c,
                                 "INSERT INTO queue(uid, kind, payload, created_ms) "
                                 "VALUES(?, ?, ?, ?)",
@@ -62,9 +91,29 @@ bool DurableQueue::Open(const std::filesystem::path& file, std::string& error) {
                                 db->front)) != SQLITE_OK ||
         (code = sqlite::Prepare(c, "DELETE FROM queue WHERE seq = ?", db->remove)) != SQLITE_OK ||
         (code = sqlite::Prepare(c, "SELECT COUNT(*) FROM queue", db->count)) != SQLITE_OK)
-        return fail("not a queue file");
-    db_ = std::move(db);
-    return true;
+        return fail("not a queue file", (code & 0xff) == SQLITE_ERROR);
+    out = std::move(db);
+    return static_cast<int>(OpenFailure::None);
+}
+
+bool DurableQueue::Open(const std::filesystem::path& file, std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    db_.reset();
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    const auto failure = static_cast<OpenFailure>(OpenDb(file.string(), db_, error));
+    if (failure == OpenFailure::None) return true;
+    if (failure != OpenFailure::Damaged || file == ":memory:") return false;
+    // A damaged queue is kept aside for a look and a new one started, so
+    // one bad file does not stop every later run from queueing.
+    const std::filesystem::path aside = prefs_database::SetAsidePath(file);
+    if (std::error_code moveError = prefs_database::SetAside(file, aside)) {
+        error += "; cannot move it to \"" + aside.string() + "\": " + moveError.message();
+        return false;
+    }
+    log::Error("prefs", "{}; kept it as \"{}\" and started a new queue", error, aside.string());
+    error.clear();
+    return OpenDb(file.string(), db_, error) == static_cast<int>(OpenFailure::None);
 }
 
 bool DurableQueue::isOpen() const {

@@ -40,8 +40,11 @@ public:
     DurableQueue(const DurableQueue&) = delete;
     DurableQueue& operator=(const DurableQueue&) = delete;
 
-    /// Opens or creates `file` (its folder is created as needed). False with
-    /// `error` naming the file and the problem when it cannot be used.
+    /// Opens or creates `file` (its folder is created as needed). A damaged
+    /// file (not a database, failing its check, another table layout) is
+    /// renamed "<file>.corrupt-<time>" and a new one started, logged under
+    /// "prefs". False with `error` naming the file and the problem when it
+    /// cannot be used.
     bool Open(const std::filesystem::path& file, std::string& error);
     bool isOpen() const;
 
@@ -61,6 +64,7 @@ public:
 
 private:
     struct Db;
+    static int OpenDb(const std::string& file, std::unique_ptr<Db>& out, std::string& error);
     mutable std::mutex mutex_;
     std::unique_ptr<Db> db_;
 };

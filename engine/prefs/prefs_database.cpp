@@ -19,8 +19,7 @@ namespace {
 constexpr std::string_view kLog = "prefs";
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL, value)";
-constexpr const char* kInMemoryNote =
-    "using in-memory preferences for this run, nothing will be saved";
+constexpr const char* kInMemoryNote = kWaitingNote;
 
 enum class Verdict { Ready, Locked, Damaged, Unusable };
 
@@ -130,6 +129,36 @@ Check Prepare(sqlite3* db, const std::filesystem::path& file) {
     return CreateTable(db);
 }
 
+sqlite::Connection OpenAndPrepare(const std::filesystem::path& file, Check& check) {
+    sqlite::Connection db;
+    int code = sqlite::Open(file.string(), db);
+    if (code != SQLITE_OK) {
+        check = Failure(db.get(), code, "opening");
+        return nullptr;
+    }
+    // SQLite quietly opens a write-protected file read-only; every later write
+    // would then fail while reads showed stale progress.
+    if (sqlite3_db_readonly(db.get(), "main") == 1) {
+        check = {Verdict::Unusable, "the file is read-only"};
+        return nullptr;
+    }
+    check = Prepare(db.get(), file);
+    if (check.verdict != Verdict::Ready) return nullptr;
+    return db;
+}
+
+void ReportUnavailable(const std::filesystem::path& file, const Check& check, bool report) {
+    if (!report) return;
+    if (check.verdict == Verdict::Locked) {
+        log::Error(kLog, "{} is locked by another process ({}); {}", file.string(), check.problem,
+                   kInMemoryNote);
+    } else {
+        log::Error(kLog, "cannot use {}: {}; {}", file.string(), check.problem, kInMemoryNote);
+    }
+}
+
+}  // namespace
+
 std::filesystem::path SetAsidePath(const std::filesystem::path& file) {
     std::string base = fmt::format("{}.corrupt-{:%Y%m%d-%H%M%S}", file.string(),
                                    fmt::localtime(std::time(nullptr)));
@@ -156,45 +185,18 @@ std::error_code SetAside(const std::filesystem::path& file, const std::filesyste
     return ec;
 }
 
-sqlite::Connection OpenAndPrepare(const std::filesystem::path& file, Check& check) {
-    sqlite::Connection db;
-    int code = sqlite::Open(file.string(), db);
-    if (code != SQLITE_OK) {
-        check = Failure(db.get(), code, "opening");
-        return nullptr;
-    }
-    // SQLite quietly opens a write-protected file read-only; every later write
-    // would then fail while reads showed stale progress.
-    if (sqlite3_db_readonly(db.get(), "main") == 1) {
-        check = {Verdict::Unusable, "the file is read-only"};
-        return nullptr;
-    }
-    check = Prepare(db.get(), file);
-    if (check.verdict != Verdict::Ready) return nullptr;
-    return db;
-}
-
-void ReportUnavailable(const std::filesystem::path& file, const Check& check) {
-    if (check.verdict == Verdict::Locked) {
-        log::Error(kLog, "{} is locked by another process ({}); {}", file.string(), check.problem,
-                   kInMemoryNote);
-    } else {
-        log::Error(kLog, "cannot use {}: {}; {}", file.string(), check.problem, kInMemoryNote);
-    }
-}
-
-}  // namespace
-
-sqlite::Connection OpenFile(const std::filesystem::path& dataDir) {
+sqlite::Connection OpenFile(const std::filesystem::path& dataDir, bool report) {
     if (dataDir.empty()) {
-        log::Error(kLog, "no data folder given; {}", kInMemoryNote);
+        log::Error(kLog,
+                   "no data folder given; using in-memory preferences, nothing will be saved");
         return nullptr;
     }
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
-        log::Error(kLog, "cannot create data folder {}: {}; {}", dataDir.string(), ec.message(),
-                   kInMemoryNote);
+        if (report)
+            log::Error(kLog, "cannot create data folder {}: {}; {}", dataDir.string(), ec.message(),
+                       kInMemoryNote);
         return nullptr;
     }
 
@@ -203,23 +205,46 @@ sqlite::Connection OpenFile(const std::filesystem::path& dataDir) {
     sqlite::Connection db = OpenAndPrepare(file, check);
     if (db) return db;
     if (check.verdict != Verdict::Damaged) {
-        ReportUnavailable(file, check);
+        ReportUnavailable(file, check, report);
         return nullptr;
     }
 
     std::filesystem::path aside = SetAsidePath(file);
     if (std::error_code moveError = SetAside(file, aside)) {
-        log::Error(
-            kLog, "{} is damaged ({}) and could not be moved to {}: {}; left it as it is, {}",
-            file.string(), check.problem, aside.string(), moveError.message(), kInMemoryNote);
+        if (report)
+            log::Error(
+                kLog, "{} is damaged ({}) and could not be moved to {}: {}; left it as it is, {}",
+                file.string(), check.problem, aside.string(), moveError.message(), kInMemoryNote);
         return nullptr;
     }
     log::Error(kLog, "{} is damaged ({}); kept it as {} and started a new preference database",
                file.string(), check.problem, aside.string());
 
     db = OpenAndPrepare(file, check);
-    if (!db) ReportUnavailable(file, check);
+    if (!db) ReportUnavailable(file, check, report);
     return db;
+}
+
+sqlite::Connection OpenReadOnly(const std::filesystem::path& dataDir) {
+    const std::filesystem::path file = dataDir / PreferenceStore::kFileName;
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        sqlite3* handle = nullptr;
+        int code = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
+        sqlite::Connection db(handle);
+        if (code == SQLITE_OK) {
+            sqlite3_extended_result_codes(handle, 1);
+            sqlite3_busy_timeout(handle, PreferenceStore::kBusyTimeoutMs);
+            Check check = CheckContent(handle);
+            if (check.verdict == Verdict::Ready) return db;
+            log::Error(kLog, "cannot read {}: {}; this run starts from defaults", file.string(),
+                       check.problem);
+        } else {
+            log::Error(kLog, "cannot read {}: {}; this run starts from defaults", file.string(),
+                       sqlite::ErrorText(handle, code));
+        }
+    }
+    return OpenMemory();
 }
 
 sqlite::Connection OpenMemory() {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/resources/file_write.h"
+
 namespace engine {
 namespace {
 
@@ -155,10 +157,35 @@ bool SavePng(const Image& image, const std::filesystem::path& file, std::string&
         error = name + ": cannot wrap the image (" + SDL_GetError() + ")";
         return false;
     }
-    const int result = IMG_SavePNG(surface, name.c_str());
+    // Encoded in memory, then written as a whole: SDL's file writer does not
+    // report a write that fails when its buffer is flushed (a full disk), and
+    // a half-written picture would be left behind.
+    std::string png;
+    SDL_RWops* out = SDL_AllocRW();
+    if (!out) {
+        SDL_FreeSurface(surface);
+        error = name + ": out of memory for the PNG";
+        return false;
+    }
+    out->hidden.unknown.data1 = &png;
+    out->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(rw->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    out->close = [](SDL_RWops* rw) {
+        SDL_FreeRW(rw);
+        return 0;
+    };
+    const int result = IMG_SavePNG_RW(surface, out, 1);
     SDL_FreeSurface(surface);
     if (result != 0) {
-        error = name + ": cannot write the PNG (" + IMG_GetError() + ")";
+        error = name + ": cannot encode the PNG (" + IMG_GetError() + ")";
+        return false;
+    }
+    std::string writeError;
+    if (!ReplaceFileContents(file, png, writeError)) {
+        error = "the picture: " + writeError;
         return false;
     }
     return true;

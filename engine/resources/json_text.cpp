@@ -69,10 +69,8 @@ std::string ParseProblem(const char* what) {
     return std::string(bracket == std::string_view::npos ? w : w.substr(bracket + 2));
 }
 
-}  // namespace
-
-bool ParseJsonText(std::string_view text, std::string_view source, nlohmann::json& out,
-                   std::string& error) {
+template <typename Json>
+bool ParseJsonInto(std::string_view text, std::string_view source, Json& out, std::string& error) {
     if (size_t deep = FindTooDeep(text, kMaxJsonDepth); deep != std::string_view::npos) {
         TextPosition pos = PositionOf(text, deep);
         error = fmt::format("{}: line {}, column {}: JSON nests deeper than {} levels", source,
@@ -80,7 +78,7 @@ bool ParseJsonText(std::string_view text, std::string_view source, nlohmann::jso
         return false;
     }
     try {
-        out = nlohmann::json::parse(text.begin(), text.end());
+        out = Json::parse(text.begin(), text.end());
         return true;
     } catch (const nlohmann::json::parse_error& e) {
         // `byte` counts the characters read, so the offending one is byte - 1.
@@ -91,6 +89,18 @@ bool ParseJsonText(std::string_view text, std::string_view source, nlohmann::jso
         error = fmt::format("{}: malformed JSON: {}", source, ParseProblem(e.what()));
     }
     return false;
+}
+
+}  // namespace
+
+bool ParseJsonText(std::string_view text, std::string_view source, nlohmann::json& out,
+                   std::string& error) {
+    return ParseJsonInto(text, source, out, error);
+}
+
+bool ParseJsonText(std::string_view text, std::string_view source, nlohmann::ordered_json& out,
+                   std::string& error) {
+    return ParseJsonInto(text, source, out, error);
 }
 
 bool ReadJsonFile(const std::filesystem::path& file, std::string_view label, nlohmann::json& out,

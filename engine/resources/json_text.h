@@ -23,6 +23,9 @@ inline constexpr std::uintmax_t kMaxJsonFileBytes = 64u * 1024u * 1024u;
 /// "<source>: line L, column C: <problem>".
 bool ParseJsonText(std::string_view text, std::string_view source, nlohmann::json& out,
                    std::string& error);
+/// The same, keeping the order of object keys as written.
+bool ParseJsonText(std::string_view text, std::string_view source, nlohmann::ordered_json& out,
+                   std::string& error);
 
 /// Reads the JSON file `file` into `out`, refusing files larger than
 /// kMaxJsonFileBytes (endless devices and pipes included). `label` names

@@ -104,6 +104,8 @@ public:
             ok = ParseNode(root, "", 0, t_.root_) && CheckValues(t_.root_);
         }
         t_.objectCount_ = objects_;
+        t_.componentCount_ = components_;
+        t_.simulatedCount_ = simulated_;
         if (!ok) error = error_;
         return ok;
     }
@@ -112,6 +114,21 @@ private:
     bool Fail(std::string_view pointer, std::string_view message) {
         error_ = LocatedError(t_.source_, pointer, message);
         return false;
+    }
+
+    // Components, and those of them the physics engine simulates, nested
+    // templates included.
+    bool CountComponents(const std::string& pointer, size_t count, size_t simulated) {
+        components_ += count;
+        simulated_ += simulated;
+        if (components_ > kMaxTemplateComponents)
+            return Fail(pointer, fmt::format("the template holds more than {} components",
+                                             kMaxTemplateComponents));
+        if (simulated_ > kMaxTemplateSimulated)
+            return Fail(pointer, fmt::format("the template holds more than {} physics bodies, "
+                                             "colliders and joints",
+                                             kMaxTemplateSimulated));
+        return true;
     }
 
     bool CountObjects(const std::string& pointer, size_t count) {
@@ -151,9 +168,12 @@ private:
                 return Fail(at, fmt::format("{} components on one object; the limit is {}",
                                             components->size(), kMaxObjectComponents));
             node.components.resize(components->size());
-            for (size_t i = 0; i < components->size(); ++i)
-                if (!ParseComponent((*components)[i], at + PointerSegment(i), node.components[i]))
+            for (size_t i = 0; i < components->size(); ++i) {
+                const std::string componentAt = at + PointerSegment(i);
+                if (!ParseComponent((*components)[i], componentAt, node.components[i]) ||
+                    !CountComponents(componentAt, 1, node.components[i].type->simulated() ? 1 : 0))
                     return false;
+            }
         }
         if (auto children = j.find("children"); children != j.end()) {
             std::string at = pointer + "/children";
@@ -182,7 +202,9 @@ private:
         if (!nested)
             return Fail(pointer, fmt::format("cannot load template \"{}\": {}",
                                              path.get<std::string>(), error));
-        if (!CountObjects(pointer, nested->objectCount())) return false;
+        if (!CountObjects(pointer, nested->objectCount()) ||
+            !CountComponents(pointer, nested->componentCount(), nested->simulatedCount()))
+            return false;
         // Start from the nested root's values; the keys of this node override them.
         const TemplateNode& root = nested->root();
         node.name = root.name;
@@ -321,6 +343,8 @@ private:
     CheckContext check_;
     std::string error_;
     size_t objects_ = 0;
+    size_t components_ = 0;
+    size_t simulated_ = 0;
 };
 
 std::shared_ptr<const Template> Template::Parse(const json& json, std::string name,

@@ -38,8 +38,17 @@ namespace engine {
 class ComponentTypeInfo;
 class Template;
 
-/// Most objects one template may create, nested templates included.
-inline constexpr size_t kMaxTemplateObjects = 100000;
+/// Most objects one template may create, nested templates included (the
+/// main scene, the largest, makes about 500).
+inline constexpr size_t kMaxTemplateObjects = 20000;
+/// Most components one template may hold, nested templates included (the
+/// main scene holds about 1,100).
+inline constexpr size_t kMaxTemplateComponents = 20000;
+/// Most physics bodies, colliders and joints one template may hold, nested
+/// templates included (a level holds a few dozen). Bodies piled on one spot
+/// cost the physics engine time with the square of their number: 70
+/// character rigs in one place take seconds a level, 450 take seconds a frame.
+inline constexpr size_t kMaxTemplateSimulated = 500;
 /// Deepest nesting of objects within one template file.
 inline constexpr int kMaxTemplateDepth = 64;
 /// Most components one object of a template may hold. Far beyond what a
@@ -112,6 +121,10 @@ public:
     const TemplateNode& root() const { return root_; }
     /// Objects one instance creates, nested templates included.
     size_t objectCount() const { return objectCount_; }
+    /// Components one instance creates, and how many of them are simulated
+    /// by the physics engine, nested templates included.
+    size_t componentCount() const { return componentCount_; }
+    size_t simulatedCount() const { return simulatedCount_; }
 
 private:
     friend class TemplateParser;
@@ -121,6 +134,8 @@ private:
     std::string source_;
     TemplateNode root_;
     size_t objectCount_ = 0;
+    size_t componentCount_ = 0;
+    size_t simulatedCount_ = 0;
 };
 
 }  // namespace engine

@@ -67,12 +67,17 @@ public:
     const std::vector<FieldInfo>& fields() const { return fields_; }
     /// "a, b, c": the field names, for messages.
     std::string FieldList() const;
+    /// True for types the physics engine simulates (bodies, colliders,
+    /// joints); templates may hold only so many (kMaxTemplateSimulated).
+    bool simulated() const { return simulated_; }
+    void MarkSimulated() { simulated_ = true; }
 
 protected:
     std::string name_;
     std::type_index type_ = typeid(void);
     std::function<std::unique_ptr<Component>()> factory_;
     std::vector<FieldInfo> fields_;
+    bool simulated_ = false;
     friend class TypeRegistry;
 };
 

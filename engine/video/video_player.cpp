@@ -69,6 +69,9 @@ void VideoPlayer::Close() {
     }
     decoder_.Close();
     frames_.clear();
+    streamEnded_ = false;
+    failure_.clear();
+    failureReported_ = false;
     playing_ = false;
     clock_ = 0.0;
     length_ = 0.0;
@@ -94,24 +97,33 @@ void VideoPlayer::DecodeLoop() {
                 streamEnded_ = false;
                 lock.unlock();
                 if (!decoder_.Rewind(error)) {
+                    // Logged once: the player stops instead of asking again.
                     log::Error("video", "{}", error);
                     std::lock_guard<std::mutex> relock(mutex_);
                     streamEnded_ = true;
+                    failure_ = error;
                     ready_.notify_all();
+                    return;
                 }
                 continue;
             }
         }
         // Decoding happens outside the lock; only this thread touches the decoder.
         VideoFrame frame;
+        error.clear();
         const bool decoded = decoder_.Next(frame, error);
         if (!decoded && !error.empty()) log::Error("video", "{}", error);
         std::lock_guard<std::mutex> lock(mutex_);
-        if (rewind_) continue;  // a frame of the pass that was abandoned
+        if (rewind_ && error.empty()) continue;  // a frame of the pass that was abandoned
         if (decoded) {
             frames_.push_back(std::move(frame));
         } else {
             streamEnded_ = true;
+            if (!error.empty()) {
+                failure_ = error;
+                ready_.notify_all();
+                return;  // a damaged file is not read again
+            }
         }
         ready_.notify_all();
     }
@@ -148,12 +160,18 @@ bool VideoPlayer::WaitForFrame(double timeoutSeconds) {
     }) && !frames_.empty();
 }
 
+std::string VideoPlayer::failure() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failure_;
+}
+
 void VideoPlayer::Update() {
     if (!playing_) return;
     // The first picture shows at once; later ones when their time has come.
     if (framesShown_ > 0) clock_ += time().unscaledDeltaTime;
     bool haveFrame = false;
     bool ended = false;
+    bool failed = false;
     VideoFrame due;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -164,9 +182,16 @@ void VideoPlayer::Update() {
             if (framesShown_ == 0) break;
         }
         ended = streamEnded_ && frames_.empty() && !rewind_;
+        failed = !failure_.empty() && frames_.empty();
         if (haveFrame) wake_.notify_one();
     }
     if (haveFrame) Show(std::move(due.image));
+    if (failed && !failureReported_) {
+        failureReported_ = true;
+        playing_ = false;
+        playbackFailed.Emit(*this);
+        return;
+    }
     if (!ended || clock_ < length_ - 1e-6) return;
     if (isLooping) {
         clock_ = 0.0;

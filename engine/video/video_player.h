@@ -10,7 +10,9 @@
 // Only pictures are played; sound streams are skipped, so a video is always
 // silent. A file that is missing, truncated or not a video logs an error and
 // leaves an empty frame (no texture; the target image shows its plain
-// colour).
+// colour). A file that opens but fails later (a picture that cannot be
+// decoded, a loop that cannot seek back to the start) logs once, stops, and
+// raises playbackFailed, so its owner can replace the file.
 #pragma once
 
 #include <condition_variable>
@@ -54,6 +56,9 @@ public:
 
     /// Raised on the main thread when a video that does not loop reaches its end.
     Signal<VideoPlayer&> loopPointReached;
+    /// Raised once on the main thread when the open file cannot be played on
+    /// (failure() says why); the player has stopped.
+    Signal<VideoPlayer&> playbackFailed;
 
     ~VideoPlayer() override;
 
@@ -83,6 +88,8 @@ public:
     int nativeHeight() const { return nativeHeight_; }
     /// Pictures shown since the video was opened.
     int framesShown() const { return framesShown_; }
+    /// Why the open video could not be played on; empty while it can.
+    std::string failure() const;
     /// The picture on display, null before the first (an empty frame).
     const std::shared_ptr<Texture>& texture() const { return texture_; }
 
@@ -108,6 +115,8 @@ private:
     bool stopWorker_ = false;        // guarded by mutex_
     bool rewind_ = false;            // guarded by mutex_
     bool streamEnded_ = false;       // guarded by mutex_
+    std::string failure_;            // guarded by mutex_
+    bool failureReported_ = false;
 
     std::shared_ptr<Texture> texture_;
     std::shared_ptr<Sprite> sprite_;

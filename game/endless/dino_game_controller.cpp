@@ -7,7 +7,6 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
-#include "engine/prefs/preference_store.h"
 #include "engine/resources/type_registry.h"
 #include "engine/ui/text.h"
 #include "game/endless/despawn.h"
@@ -16,6 +15,7 @@
 #include "game/endless/player.h"
 #include "game/endless/spawners.h"
 #include "game/events/game_events.h"
+#include "game/progress/owned_keys.h"
 #include "game/ui/screen_links.h"
 
 void DinoGameController::Reflect(engine::ComponentType<DinoGameController>& type) {
@@ -98,11 +98,10 @@ void DinoGameController::ShowScore() {
 }
 
 void DinoGameController::UpdateHiscore() {
-    engine::PreferenceStore& store = engine::prefs::Current();
-    float best = store.GetFloat(HiscoreKey, 0.0f);
+    float best = DinoGameKeys::HiScore();
     if (best < score) {
         const float previous = best;
-        store.SetFloat(HiscoreKey, score);
+        DinoGameKeys::SetHiScore(score);
         best = score;
         game_events::bestScoreChanged.Emit(game_events::BestScoreChanged{best, previous});
     }
@@ -120,8 +119,7 @@ void DinoGameController::GameOver() {
     SetRunnerActive(false);
     UpdateHiscore();
     if (SoundController* sound = scene_links::Sound()) sound->PlayAudioClip(gameOverClip);
-    game_events::runOver.Emit(
-        game_events::RunOver{score, engine::prefs::Current().GetFloat(HiscoreKey, 0.0f)});
+    game_events::runOver.Emit(game_events::RunOver{score, DinoGameKeys::HiScore()});
     if (UIController* ui = scene_links::Ui())
         if (Endless* screen = engine::RefCast<Endless>(ui->endless).get()) screen->OnLose();
 }

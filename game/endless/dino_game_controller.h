@@ -15,6 +15,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "game/common/context_instance.h"
+#include "game/progress/owned_keys.h"
 
 namespace engine {
 class AudioClip;
@@ -35,7 +36,7 @@ public:
     /// (Kept in the current engine context: each engine has its own.)
     static inline ContextInstance<DinoGameController> Instance;
     /// Preference key of the best score (float).
-    static constexpr std::string_view HiscoreKey = "dino_hiscore";
+    static constexpr std::string_view HiscoreKey = DinoGameKeys::HiScoreKey;
 
     /// Speed at the start of a run, world units per second.
     float initialGameSpeed = 5.0f;

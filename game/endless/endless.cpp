@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/render/camera.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/type_registry.h"
 #include "engine/tween/ease.h"
@@ -28,7 +29,10 @@ void Endless::Reflect(engine::ComponentType<Endless>& type) {
         .Field("panelLoseBG", &Endless::panelLoseBG)
         .Field("containerLose", &Endless::containerLose)
         .Field("tapToStart", &Endless::tapToStart)
-        .Field("crossAds", &Endless::crossAds);
+        .Field("crossAds", &Endless::crossAds)
+        .Field("runnerViewHalfHeight", &Endless::runnerViewHalfHeight)
+        .Field("runnerViewLeft", &Endless::runnerViewLeft)
+        .Field("runnerViewCenterY", &Endless::runnerViewCenterY);
 }
 
 void Endless::Awake() {
@@ -50,6 +54,7 @@ void Endless::OnOpen() {
     if (UIController* ui = Ui())
         if (ui->coinGroup) ui->coinGroup->SetActive(false);
     BaseUI::OnOpen();
+    FrameRunner();
     LoadDinoGame();
     ResetPanelLose();
     if (crossAds) crossAds->ShowCrossAds();
@@ -57,9 +62,33 @@ void Endless::OnOpen() {
 
 void Endless::OnClose() {
     if (crossAds) crossAds->HideCrossAds();
+    RestoreCamera();
     BaseUI::OnClose();
     if (UIController* ui = Ui())
         if (ui->coinGroup) ui->coinGroup->SetActive(true);
+}
+
+void Endless::FrameRunner() {
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera || runnerViewHalfHeight <= 0.0f) return;
+    if (!savedView_)
+        savedView_ = CameraView{camera->transform().position(), camera->orthographicSize()};
+    // The left edge stays put whatever the display's width: a narrow phone
+    // sees less of what comes, never less of the runner.
+    const float halfWidth = runnerViewHalfHeight * camera->aspect();
+    camera->SetOrthographicSize(runnerViewHalfHeight);
+    const engine::Vec3 p = camera->transform().position();
+    camera->transform().SetPosition({runnerViewLeft + halfWidth, runnerViewCenterY, p.z});
+}
+
+void Endless::RestoreCamera() {
+    if (!savedView_) return;
+    const CameraView view = *savedView_;
+    savedView_.reset();
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera) return;
+    camera->SetOrthographicSize(view.halfHeight);
+    camera->transform().SetPosition(view.position);
 }
 
 void Endless::LoadDinoGame() {

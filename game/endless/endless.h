@@ -4,10 +4,18 @@
 // best score into this screen's texts. At a game over the lose panel fades
 // in with Replay; Back (at any moment) destroys the runner under the fade
 // and opens level select, or the main menu while there is no level select.
+//
+// While the screen is open the main camera frames the runner for a portrait
+// display: runnerViewHalfHeight world units above and below its centre
+// (closer than the levels' view, so the runner and crates read at phone
+// size), the view's left edge at runnerViewLeft just behind the runner and
+// the ground low in the picture. Closing puts the camera back.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "game/ui/base_ui.h"
 
@@ -44,9 +52,15 @@ public:
     engine::Ref<engine::GameObject> tapToStart;
     /// Where this screen shows the cross-promotion panel.
     engine::Ref<CrossAds> crossAds;
+    /// The camera's view while open: half height, left edge and centre height
+    /// in world units (0 half height: the camera is left as it is).
+    float runnerViewHalfHeight = 6.0f;
+    float runnerViewLeft = -3.7f;
+    float runnerViewCenterY = 0.65f;
 
     /// Template fields: those of BaseUI, scoreText, hiScoreText, runnerParent,
-    /// panelLose, panelLoseBG, containerLose, tapToStart, crossAds.
+    /// panelLose, panelLoseBG, containerLose, tapToStart, crossAds,
+    /// runnerViewHalfHeight, runnerViewLeft, runnerViewCenterY.
     static void Reflect(engine::ComponentType<Endless>& type);
     std::string_view typeName() const override { return "Endless"; }
 
@@ -72,6 +86,15 @@ public:
     void Awake() override;
 
 private:
+    void FrameRunner();
+    void RestoreCamera();
+
     /// Back was taken; further presses are dropped until the screen opens again.
     bool leaving_ = false;
+    /// The camera's view before the screen framed the runner.
+    struct CameraView {
+        engine::Vec3 position;
+        float halfHeight = 0.0f;
+    };
+    std::optional<CameraView> savedView_;
 };

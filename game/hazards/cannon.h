@@ -45,6 +45,8 @@ public:
     static engine::Vec2 ShotForce(engine::Vec3 from, engine::Vec3 to);
 
     bool isDetected() const { return isDetected_; }
+    /// The projectile (for checks over the shipped levels).
+    engine::Rigidbody2D* bulletBody() const { return bullet.get(); }
     engine::Vec3 target() const { return target_; }
 
 private:

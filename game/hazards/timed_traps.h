@@ -91,6 +91,8 @@ public:
     static void Reflect(engine::ComponentType<TrapElectric>& type);
     std::string_view typeName() const override { return "TrapElectric"; }
     void Start() override;
+    /// The lethal part it switches (for checks over the shipped levels).
+    engine::GameObject* lethalPart() const { return boxElectric.get(); }
 
 private:
     engine::Task Cycle();

@@ -22,6 +22,7 @@
 #include "game/level_play/pen.h"
 #include "game/level_play/play_links.h"
 #include "game/progress/local_storage.h"
+#include "game/progress/pending_win_reward.h"
 
 using scene_links::Sound;
 
@@ -42,6 +43,7 @@ void GameController::Awake() {
         LocalStorage::SetCurrentLevelID(LocalStorage::CurrentLevelID() + 1);
     }
     currentLevelID = LocalStorage::CurrentLevelID();
+    PendingWinReward::PayLeftover();
 }
 
 void GameController::Start() {
@@ -245,4 +247,8 @@ void GameController::ShowHint() {
     if (currentLevel) currentLevel->UseHint();
     if (SoundController* sound = Sound()) sound->PlayAudioClip(sound->hintButton);
     game_events::hintRequested.Emit(game_events::HintRequested{currentLevelID});
+}
+
+bool GameController::WinPaysCoins() const {
+    return currentLevelID - 1 >= LocalStorage::CurrentLevelID() || isPlayNewLevel;
 }

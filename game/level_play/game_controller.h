@@ -134,6 +134,9 @@ public:
     /// Marks the bonus level just played as passed for this run, so Next goes
     /// on to the numbered level instead of offering the same bonus again.
     void MarkBonusPassed();
+    /// After a win: the win screen shows its reward (the level was the newest) rather than
+    /// only Next of a replay.
+    bool WinPaysCoins() const;
 
     /// Registers the instance (which follows skinInUse), repairs stored
     /// progress, takes currentLevelID.

@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/physics.h"
+#include "engine/prefs/preference_store.h"
 #include "game/common/screen_cover.h"
 #include "game/common/task_util.h"
 #include "game/events/game_events.h"
@@ -15,6 +16,7 @@
 #include "game/level_play/game_controller.h"
 #include "game/level_play/item_collect.h"
 #include "game/level_play/level.h"
+#include "game/progress/pending_win_reward.h"
 
 void LevelAttempt::CheckWin() {
     Level* level = game_.currentLevel.get();
@@ -89,11 +91,16 @@ void LevelAttempt::DOWin(bool isSkip) {
             });
         },
         isSkip);
-    if (!level->isLevelBonus) {
-        game_.NextLevelData();
-    } else {
-        game_.MarkBonusPassed();
-    }
+    // The advance and the coins the win screen will pay are stored together:
+    // a quit before the screen pays them pays them at the next start.
+    engine::prefs::Current().WriteTogether([this, level] {
+        if (!level->isLevelBonus) {
+            game_.NextLevelData();
+        } else {
+            game_.MarkBonusPassed();
+        }
+        PendingWinReward::Set(game_.WinPaysCoins() ? level->coinEarned : 0);
+    });
 }
 
 void LevelAttempt::AnnouncePassed(const engine::Ref<Level>& decided) {

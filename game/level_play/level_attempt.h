@@ -40,7 +40,8 @@ public:
     bool StayAtBoxWin();
     /// Wins, or loses when a listed item is not collected.
     void CheckItemCollect();
-    /// Wins the attempt (ignored once decided); progress is stored at once.
+    /// Wins the attempt (ignored once decided); progress is stored at once,
+    /// with the coins the win screen will pay (PendingWinReward).
     void DOWin(bool isSkip);
     /// Loses the attempt (ignored once decided); the level reloads under a fade.
     /// A trap passes the lose type and the head animation it chose.

@@ -1,6 +1,7 @@
 #include "game/progress/local_storage.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/prefs/preference_store.h"
@@ -31,14 +32,26 @@ bool LocalStorage::IsMusicEnable() { return GetFlag(MusicKey, true); }
 void LocalStorage::SetIsMusicEnable(bool value) { SetFlag(MusicKey, value); }
 
 int LocalStorage::CurrentLevelID() {
-    const int stored = ReadInt(CurrentLevelKey, 1);
-    const int level = std::clamp(stored, 1, TotalLevel());
-    if (level != stored) {
-        // A hand-edited or damaged save: put the player on the nearest real level.
-        engine::log::Error("progress", "stored current level {} is outside 1..{}; repaired to {}",
-                           stored, TotalLevel(), level);
-        WriteInt(CurrentLevelKey, level);
+    const engine::PreferenceStore::Number stored =
+        engine::prefs::Current().GetNumber(CurrentLevelKey);
+    if (!stored.present) return 1;
+    const double number = stored.value.value_or(1.0);
+    if (stored.isInt && number >= 1 && number <= TotalLevel()) return static_cast<int>(number);
+    // A hand-edited or damaged save (out of range, a float, text, a blob):
+    // put the player on the nearest real level, so that the next win builds
+    // on the progress instead of starting over at level 1.
+    const int level = static_cast<int>(std::clamp(std::round(number), 1.0, double(TotalLevel())));
+    if (stored.value) {
+        engine::log::Error("progress",
+                           "stored current level {} is not a level of 1..{}; repaired to {}",
+                           stored.shown, TotalLevel(), level);
+    } else {
+        engine::log::Error("progress",
+                           "stored current level {} is not a number; repaired to {} (the value "
+                           "is quoted here to restore it by hand)",
+                           stored.shown, level);
     }
+    WriteInt(CurrentLevelKey, level);
     return level;
 }
 void LocalStorage::SetCurrentLevelID(int value) { WriteInt(CurrentLevelKey, value); }

@@ -12,12 +12,16 @@ class DinoGameKeys {
 public:
     DinoGameKeys() = delete;
 
-    /// Best runner score in score points. Default 0.
+    /// The highest score a best may hold: a run would take some 39 hours to
+    /// reach it, so a stored value above it (or not a number) is damage.
+    static constexpr float kMaxScore = 1e9f;
+
+    /// Best runner score in score points. Default 0; a stored value outside
+    /// 0..kMaxScore, infinite or not a number reads as 0 (logged).
     static float HiScore();
     /// Stores the best runner score.
     static void SetHiScore(float value);
 
-private:
     static constexpr std::string_view HiScoreKey = "dino_hiscore";
 };
 

@@ -45,7 +45,8 @@ struct BackupAdsSettings {
     static std::shared_ptr<const BackupAdsSettings> Load();
 };
 
-/// How one local network behaves. Seconds are real time: its callbacks run
+/// How one local network behaves. Seconds are on the services' clock (real
+/// time in windowed play, the engine's frames elsewhere): its callbacks run
 /// on a worker thread of its own.
 struct LocalAdNetworkBehaviour {
     /// Seconds from asking to initialise to the answer.

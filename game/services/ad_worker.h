@@ -1,19 +1,24 @@
 // AdWorker: one thread that runs jobs in the order they fall due, each
-// after a delay in real seconds. The local ad networks call back from it,
-// as a phone ad SDK calls back from threads of its own. Stop (and the
-// destructor) drops the jobs not yet run and joins the thread.
+// after a delay on the services' clock. The local ad networks call back from
+// it, as a phone ad SDK calls back from threads of its own. On a real clock a
+// job runs when its time comes; on a driven clock (see service_clock.h) jobs
+// run only while the clock settles the worker after an advance, so they run
+// at the same frame every run. Stop (and the destructor) drops the jobs not
+// yet run and joins the thread.
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+#include "game/services/service_clock.h"
+
 class AdWorker {
 public:
-    AdWorker();
+    explicit AdWorker(std::shared_ptr<ServiceClock> clock);
     ~AdWorker();
     AdWorker(const AdWorker&) = delete;
     AdWorker& operator=(const AdWorker&) = delete;
@@ -25,12 +30,19 @@ public:
     bool onWorkerThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using TimePoint = ServiceClock::TimePoint;
     void Run();
+    /// Driven clock: lets the thread run every job now due and waits until it has.
+    void Settle();
+    bool DueJob() const;  // with mutex_ held
 
+    std::shared_ptr<ServiceClock> clock_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::multimap<Clock::time_point, std::function<void()>> jobs_;  // guarded by mutex_
-    bool stopping_ = false;                                         // guarded by mutex_
+    std::condition_variable wake_, idle_;
+    std::multimap<TimePoint, std::function<void()>> jobs_;  // guarded by mutex_
+    bool stopping_ = false;                                 // guarded by mutex_
+    bool settling_ = false;                                 // guarded by mutex_
+    bool running_ = false;                                  // guarded by mutex_
+    ServiceClock::Subscription subscription_;
     std::thread thread_;
 };

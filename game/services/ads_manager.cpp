@@ -13,6 +13,7 @@
 #include "game/services/attribution.h"
 #include "game/services/bridge.h"
 #include "game/services/local_ad_networks.h"
+#include "game/services/service_clock.h"
 #include "game/services/video_ad_screen.h"
 
 using game_events::AdSource;
@@ -62,8 +63,9 @@ void AdsManager::CreateNetworks() {
         }
         return self->Present(std::move(show), error);
     };
+    const std::shared_ptr<ServiceClock> clock = ServiceClockFor(engine());
     if (adSettings->network == kLocal) {
-        sdk_ = std::make_unique<LocalAdSdk>(local.adSdk, presenter);
+        sdk_ = std::make_unique<LocalAdSdk>(local.adSdk, presenter, clock);
     } else {
         engine::log::Error(kLog, "\"{}\": unknown ad network \"{}\" (known: \"local\"); no ad SDK",
                            AdSettings::kPath, adSettings->network);
@@ -73,7 +75,8 @@ void AdsManager::CreateNetworks() {
     const std::string backupNetwork =
         backupSettings ? backupSettings->network : std::string(kLocal);
     if (backupNetwork == kLocal) {
-        backup_ = std::make_unique<LocalBackupAdNetwork>(local.backupAds, std::move(presenter));
+        backup_ =
+            std::make_unique<LocalBackupAdNetwork>(local.backupAds, std::move(presenter), clock);
     } else {
         engine::log::Error(kLog,
                            "\"{}\": unknown ad network \"{}\" (known: \"local\"); no fallback",

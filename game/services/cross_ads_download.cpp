@@ -29,7 +29,7 @@ CrossAdsDownload::CrossAdsDownload(std::string url, fs::path file, Limits limits
 
 CrossAdsDownload::~CrossAdsDownload() {
     cancel_.store(true);
-    if (worker_.joinable()) worker_.join();
+    Wait();
     std::error_code ignored;
     fs::remove(partial_, ignored);
 }
@@ -49,6 +49,17 @@ void CrossAdsDownload::Run(std::string url, Limits limits) {
         fs::remove(partial_, ignored);
     }
     finished_.store(true, std::memory_order_release);
+}
+
+void CrossAdsDownload::Wait() {
+    std::lock_guard<std::mutex> lock(joinMutex_);
+    if (worker_.joinable()) worker_.join();
+}
+
+int64_t CrossAdsDownload::bytes() const {
+    std::error_code ec;
+    const auto size = fs::file_size(partial_, ec);
+    return ec ? 0 : static_cast<int64_t>(size);
 }
 
 bool CrossAdsDownload::Commit() {

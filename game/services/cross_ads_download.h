@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -33,11 +34,18 @@ public:
     CrossAdsDownload(const CrossAdsDownload&) = delete;
     CrossAdsDownload& operator=(const CrossAdsDownload&) = delete;
 
+    /// Asks the transfer to stop (it ends within about a second); the
+    /// destructor waits for it.
+    void Cancel() { cancel_.store(true); }
     /// True once the transfer has ended, well or not.
     bool finished() const { return finished_.load(std::memory_order_acquire); }
     /// What went wrong ("answer 404", "Couldn't connect to server", ...);
     /// empty after a complete download. Read only once finished().
     const std::string& error() const { return error_; }
+    /// Blocks until the transfer has ended (tools, tests).
+    void Wait();
+    /// Bytes received; only once finished().
+    int64_t bytes() const;
     /// Moves the complete download into place; false with error() set when
     /// the download failed or the rename did. Only once finished().
     bool Commit();
@@ -53,5 +61,6 @@ private:
     std::atomic<bool> cancel_{false};
     std::atomic<bool> finished_{false};
     std::string error_;
+    std::mutex joinMutex_;
     std::thread worker_;
 };

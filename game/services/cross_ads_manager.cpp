@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "engine/core/game_object.h"
@@ -64,7 +65,9 @@ void CrossAdsManager::Reflect(engine::ComponentType<CrossAdsManager>&) {}
 
 // --- Stored entries and the cache ---
 
-int CrossAdsManager::CrossAdsTotal() { return CrossAdsKeys::CrossAdsTotal(); }
+int CrossAdsManager::CrossAdsTotal() {
+    return std::clamp(CrossAdsKeys::CrossAdsTotal(), 0, kMaxEntries);
+}
 void CrossAdsManager::SetCrossAdsTotal(int total) { CrossAdsKeys::SetCrossAdsTotal(total); }
 
 std::string CrossAdsManager::VideoCachePath() {
@@ -103,7 +106,15 @@ void CrossAdsManager::InitCrossAds(std::string value) {
 void CrossAdsManager::Parse(const std::string& value) {
     if (value.empty()) return;
     CrossAdsInfo::ParsedList parsed = CrossAdsInfo::ParseList(value);
-    for (CrossAdsInfo& entry : parsed.entries) listCrossAdsInfo.push_back(std::move(entry));
+    if (parsed.entries.size() > static_cast<size_t>(kMaxEntries)) {
+        engine::log::Warning(kLog, "The cross-promotion list has {} entries; the first {} are used",
+                             parsed.entries.size(), kMaxEntries);
+        parsed.entries.resize(static_cast<size_t>(kMaxEntries));
+    }
+    for (CrossAdsInfo& entry : parsed.entries) {
+        if (listCrossAdsInfo.size() >= static_cast<size_t>(kMaxEntries)) break;
+        listCrossAdsInfo.push_back(std::move(entry));
+    }
     // A bad piece ends the step: what came before it stays listed, but
     // nothing is stored or fetched for this value.
     if (!parsed.complete) return;
@@ -135,12 +146,22 @@ engine::Task CrossAdsManager::DownloadVideo(CrossAdsInfo entry, int index) {
         // per entry at once.
         engine::WaitUntil place([this] { return downloads_.size() < kMaxParallelDownloads; });
         co_await place;
-        auto download = std::make_shared<CrossAdsDownload>(entry.videoUrl, file, limits);
-        downloads_.push_back(download);
-        engine::WaitUntil finished([download] { return download->finished(); });
-        co_await finished;
-        if (!download->Commit()) error = download->error();
-        std::erase(downloads_, download);
+        // The cache as a whole stays within its budget, however long the
+        // list: a download starts only while there is room, and is kept
+        // only if it still fits once complete (downloads run side by side).
+        if (CacheRoomFor(index) <= 0) {
+            error = "the video cache is full";
+        } else {
+            auto download = std::make_shared<CrossAdsDownload>(entry.videoUrl, file, limits);
+            downloads_.push_back(download);
+            engine::WaitUntil finished([download] { return download->finished(); });
+            co_await finished;
+            if (download->error().empty() && download->bytes() > CacheRoomFor(index))
+                error = "the video cache is full";
+            else if (!download->Commit())
+                error = download->error();
+            std::erase(downloads_, download);
+        }
     }
     if (!error.empty()) {
         engine::log::Info(kLog, "Download Error: {}", error);
@@ -150,6 +171,23 @@ engine::Task CrossAdsManager::DownloadVideo(CrossAdsInfo entry, int index) {
     SaveCrossAdsInfo(entry, index);
     engine::log::Info(kLog, "Completed Download!");
     game_events::crossAdsDownloaded.Emit({entry.id, index, {}});
+}
+
+int64_t CrossAdsManager::CacheRoomFor(int index) const {
+    int64_t used = 0;
+    std::error_code ec;
+    for (int i = 0; i < static_cast<int>(listCrossAdsInfo.size()); ++i) {
+        if (i == index) continue;
+        const fs::path other = GetCachePath(listCrossAdsInfo[static_cast<size_t>(i)]);
+        if (!FileExists(other)) continue;
+        const auto size = fs::file_size(other, ec);
+        if (!ec) used += static_cast<int64_t>(size);
+    }
+    return ServicesEnvironment::Current().crossAdsMaxCacheBytes - used;
+}
+
+void CrossAdsManager::WaitForRunningDownloads() const {
+    for (const auto& download : downloads_) download->Wait();
 }
 
 int CrossAdsManager::downloadsRunning() const { return static_cast<int>(downloads_.size()); }
@@ -166,6 +204,8 @@ void CrossAdsManager::Start() {
     }
     // The engine's player never plays sound, so the panel's video is silent.
     videoPlayer->isLooping = true;
+    videoPlayer->playbackFailed.Connect(
+        *this, [this](engine::VideoPlayer& player) { DropCachedVideo(input, player.failure()); });
     if (auto view = engine::Resources::LoadAsset<CrossAdsView>(CrossAdsView::kPath))
         videoPlayer->outputSize =
             engine::Vec2{static_cast<float>(view->width), static_cast<float>(view->height)};
@@ -231,7 +271,10 @@ void CrossAdsManager::ShowCrossAds(engine::RectTransform* container, float delay
     input = candidates[pick(random_)];
     const fs::path file = GetCachePath(input);
     if (!FileExists(file) || !videoPlayer) return;
-    videoPlayer->OpenFile(file);
+    if (!videoPlayer->OpenFile(file)) {
+        DropCachedVideo(input, "it cannot be opened");
+        return;
+    }
     engine::Ref<CrossAdsManager> self(this);
     TaskUtil::Delay(delay, [self] {
         if (self) self->Reveal();
@@ -255,6 +298,22 @@ void CrossAdsManager::Reveal() {
     game_events::crossAdsRevealed.Emit({input.id, input.gameName});
 }
 
+void CrossAdsManager::DropCachedVideo(const CrossAdsInfo& entry, const std::string& why) {
+    const fs::path file = GetCachePath(entry);
+    std::error_code ec;
+    fs::remove(file, ec);
+    engine::log::Warning(kLog, "The cached video \"{}\" cannot be played ({}); deleted it",
+                         file.string(), why);
+    if (std::find(refetchedIds_.begin(), refetchedIds_.end(), entry.id) != refetchedIds_.end())
+        return;
+    for (int i = 0; i < static_cast<int>(listCrossAdsInfo.size()); ++i) {
+        if (listCrossAdsInfo[static_cast<size_t>(i)].id != entry.id) continue;
+        refetchedIds_.push_back(entry.id);
+        StartTask(DownloadVideo(listCrossAdsInfo[static_cast<size_t>(i)], i));
+        return;
+    }
+}
+
 void CrossAdsManager::HideCrossAds() {
     if (!crossAdsPanel) return;
     crossAdsPanel->gameObject()->SetActive(false);
@@ -273,7 +332,9 @@ void CrossAdsManager::LoadLinkGame() {
 void CrossAdsManager::Update() { ExecuteOnMainThread.Drain(); }
 
 void CrossAdsManager::OnDestroy() {
-    // The transfers stop; each thread is joined as its last holder goes.
+    // Every transfer is told to stop before any is waited for, so quitting
+    // takes one transfer's stop, not the sum of them.
+    for (const auto& download : downloads_) download->Cancel();
     downloads_.clear();
     SingletonServices::OnDestroy();
 }

@@ -71,6 +71,9 @@ public:
     static constexpr std::string_view CROSS_ADS_TOTAL = "CROSS_ADS_TOTAL";
     /// Downloads running at the same time; further ones wait for a place.
     static constexpr size_t kMaxParallelDownloads = 4;
+    /// Most entries a list may hold: later ones are ignored, and a stored
+    /// total above it counts as this many.
+    static constexpr int kMaxEntries = 16;
     /// Seconds of the frame's growth and fade at the reveal.
     static constexpr float kRevealSeconds = 0.35f;
 
@@ -93,7 +96,8 @@ public:
     static void Reflect(engine::ComponentType<CrossAdsManager>& type);
     std::string_view typeName() const override { return "CrossAdsManager"; }
 
-    /// The count stored in "CROSS_ADS_TOTAL" (read and written at once).
+    /// The count stored in "CROSS_ADS_TOTAL" (read and written at once),
+    /// within 0..kMaxEntries whatever the save holds.
     static int CrossAdsTotal();
     static void SetCrossAdsTotal(int total);
     /// The cache folder followed by "/cache{0}.mp4"; empty with no data folder.
@@ -122,6 +126,9 @@ public:
 
     /// Downloads running now (waiting ones not counted).
     int downloadsRunning() const;
+    /// Blocks until the downloads running now have ended; the next frame
+    /// stores them (tools, tests).
+    void WaitForRunningDownloads() const;
 
     /// The start step: video player, canvas, panel, hidden.
     void Start() override;
@@ -133,7 +140,15 @@ public:
 private:
     void Parse(const std::string& value);
     void Reveal();
+    /// The cached video of `entry` cannot be played: it is deleted, and
+    /// fetched again (once a run) when this run's list holds the entry;
+    /// otherwise the next list fetches it, as its file is missing.
+    void DropCachedVideo(const CrossAdsInfo& entry, const std::string& why);
+    /// Bytes the cache may still take for the video of list position
+    /// `index`: the cache budget less the other positions' videos.
+    int64_t CacheRoomFor(int index) const;
 
     std::vector<std::shared_ptr<CrossAdsDownload>> downloads_;
+    std::vector<int> refetchedIds_;
     std::mt19937 random_;
 };

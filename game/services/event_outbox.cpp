@@ -19,6 +19,7 @@ EventOutbox::~EventOutbox() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
+    clockSubscription_.Reset();
 }
 
 bool EventOutbox::Open(const std::filesystem::path& dataDir, Options options, std::string& error) {
@@ -42,6 +43,8 @@ bool EventOutbox::Start(const std::filesystem::path& file, Options options, std:
                            options_.collectorUrl);
         options_.collectorUrl.clear();
     }
+    if (!options_.clock) options_.clock = ServiceClock::Real();
+    if (options_.clock->driven()) clockSubscription_ = options_.clock->Subscribe(mutex_, wake_);
     worker_ = std::thread([this] { Run(); });
     ready_ = true;
     return true;
@@ -58,11 +61,17 @@ bool EventOutbox::List(const std::filesystem::path& dataDir, std::ostream& out,
     if (!queue.Open(file, error)) return false;
     const auto records = queue.Front(std::numeric_limits<int>::max());
     out << records.size() << " events waiting in " << file.string() << "\n";
+    // The file may come from anywhere: a time outside what a date can show
+    // is printed as the number it is.
+    constexpr int64_t kLastMs = 253402300799999;  // 9999-12-31 23:59:59.999 UTC
     for (const auto& r : records) {
-        const auto time =
-            std::chrono::system_clock::time_point(std::chrono::milliseconds(r.createdMs));
-        out << fmt::format("{} {} {:%Y-%m-%d %H:%M:%S} {}\n", r.uid, r.kind,
-                           std::chrono::floor<std::chrono::seconds>(time), r.payload);
+        std::string when = fmt::format("(bad time {})", r.createdMs);
+        if (r.createdMs >= 0 && r.createdMs <= kLastMs) {
+            const auto time = std::chrono::sys_seconds(
+                std::chrono::floor<std::chrono::seconds>(std::chrono::milliseconds(r.createdMs)));
+            when = fmt::format("{:%Y-%m-%d %H:%M:%S}", time);
+        }
+        out << fmt::format("{} {} {} {}\n", r.uid, r.kind, when, r.payload);
     }
     return true;
 }
@@ -120,7 +129,8 @@ void EventOutbox::Run() {
             // Sleep until an event is handed; after a failed post also wake
             // when the retry delay has passed.
             if (collectorFailed)
-                wake_.wait_for(lock, options_.retryDelay);
+                options_.clock->WaitUntil(lock, wake_, options_.clock->After(options_.retryDelay),
+                                          [&] { return stop_ || !handed_.empty(); });
             else if (outboxDrained)
                 wake_.wait(lock, [&] { return stop_ || !handed_.empty(); });
         }

@@ -29,6 +29,7 @@
 
 #include "engine/prefs/durable_queue.h"
 #include "game/services/attribution.h"
+#include "game/services/service_clock.h"
 
 class EventOutbox final : public AnalyticsService, public AttributionService {
 public:
@@ -43,9 +44,11 @@ public:
     struct Options {
         /// The collector's address; empty keeps every event in the outbox.
         std::string collectorUrl;
-        /// Wait after a failed post before the next try.
+        /// Wait after a failed post before the next try, on `clock`.
         std::chrono::milliseconds retryDelay{5000};
         long timeoutMs = 3000;
+        /// What the retry waits on; null: real time.
+        std::shared_ptr<ServiceClock> clock;
     };
 
     EventOutbox();
@@ -65,8 +68,9 @@ public:
     void SetPushToken(std::string_view token) override;
 
     /// Writes the waiting events of `<dataDir>/events.sqlite3` to `out`, one
-    /// line each: "<id> <kind> <time UTC> <name>", after a count line. False
-    /// with `error` when the file cannot be read. A missing file lists none.
+    /// line each: "<id> <kind> <time UTC> <name>", after a count line; a time
+    /// outside the years 1970 to 9999 reads "(bad time <ms>)". False with
+    /// `error` when the file cannot be read. A missing file lists none.
     static bool List(const std::filesystem::path& dataDir, std::ostream& out, std::string& error);
 
     /// Blocks until every event handed so far is in the outbox (tools, tests).
@@ -94,5 +98,6 @@ private:
     bool stop_ = false;
     /// Read by the game thread without waiting on the outbox's lock.
     std::atomic<bool> ready_{false};
+    ServiceClock::Subscription clockSubscription_;
     std::thread worker_;
 };

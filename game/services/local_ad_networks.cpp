@@ -125,10 +125,11 @@ private:
     std::atomic<bool> destroyed_{false};
 };
 
-LocalAdSdk::LocalAdSdk(LocalAdNetworkBehaviour behaviour, VideoPresenter presenter)
+LocalAdSdk::LocalAdSdk(LocalAdNetworkBehaviour behaviour, VideoPresenter presenter,
+                       std::shared_ptr<ServiceClock> clock)
     : behaviour_(std::move(behaviour)),
       presenter_(std::move(presenter)),
-      worker_(std::make_shared<AdWorker>()) {}
+      worker_(std::make_shared<AdWorker>(std::move(clock))) {}
 
 // The worker goes first: no callback runs once the SDK is gone.
 LocalAdSdk::~LocalAdSdk() { worker_->Stop(); }
@@ -143,6 +144,11 @@ void LocalAdSdk::SetRequestConfiguration(AdRequestConfiguration configuration) {
 AdRequestConfiguration LocalAdSdk::requestConfiguration() const {
     std::lock_guard<std::mutex> lock(configMutex_);
     return configuration_;
+}
+
+std::thread::id LocalAdSdk::lastLoadThread() const {
+    std::lock_guard<std::mutex> lock(configMutex_);
+    return lastLoadThread_;
 }
 
 void LocalAdSdk::SetiOSAppPauseOnBackground(bool pause) {
@@ -175,6 +181,10 @@ std::string LocalAdSdk::NextVideo() { return PickVideo(behaviour_.videos, nextVi
 void LocalAdSdk::LoadRewardedAd(std::string_view adUnitId, const AdRequest&,
                                 LoadCallback onLoaded) {
     ++loadRequests_;
+    {
+        std::lock_guard<std::mutex> lock(configMutex_);
+        lastLoadThread_ = std::this_thread::get_id();
+    }
     journal_.Add(fmt::format("LoadRewardedAd {}", adUnitId));
     // Decided now, on the calling thread, so the random state stays on one thread.
     const bool fills = Fills(behaviour_.fillRate, random_);
@@ -214,10 +224,11 @@ void LocalAdSdk::RunMainThreadActions() { mainThread_.Drain(); }
 // --- Fallback network ---
 
 LocalBackupAdNetwork::LocalBackupAdNetwork(LocalAdNetworkBehaviour behaviour,
-                                           VideoPresenter presenter)
+                                           VideoPresenter presenter,
+                                           std::shared_ptr<ServiceClock> clock)
     : behaviour_(std::move(behaviour)),
       presenter_(std::move(presenter)),
-      worker_(std::make_shared<AdWorker>()) {}
+      worker_(std::make_shared<AdWorker>(std::move(clock))) {}
 
 LocalBackupAdNetwork::~LocalBackupAdNetwork() { worker_->Stop(); }
 

@@ -2,8 +2,9 @@
 // process. Each serves the game's house videos through the full-screen
 // video overlay, waits the latency its LocalAdNetworkBehaviour sets, fills
 // as often as its fill rate says, fails as it is told, and makes every
-// callback from a worker thread of its own. Calls come from the main
-// thread; the overlay is reached only from there.
+// callback from a worker thread of its own (an AdWorker on the services'
+// clock, so headless runs see each answer at the same frame). Calls come
+// from the main thread; the overlay is reached only from there.
 #pragma once
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/common/callback.h"
@@ -48,7 +50,9 @@ private:
 
 class LocalAdSdk final : public AdSdk {
 public:
-    LocalAdSdk(LocalAdNetworkBehaviour behaviour, VideoPresenter presenter);
+    /// Waits its latencies on `clock`.
+    LocalAdSdk(LocalAdNetworkBehaviour behaviour, VideoPresenter presenter,
+               std::shared_ptr<ServiceClock> clock);
     ~LocalAdSdk() override;
 
     void SetRequestConfiguration(AdRequestConfiguration configuration) override;
@@ -67,6 +71,8 @@ public:
     const CallJournal& journal() const { return journal_; }
     /// Load requests made so far.
     int loadRequests() const { return loadRequests_.load(); }
+    /// The thread that made the latest load request.
+    std::thread::id lastLoadThread() const;
     bool onWorkerThread() const { return worker_->onWorkerThread(); }
 
 private:
@@ -80,6 +86,7 @@ private:
     CallJournal journal_;
     mutable std::mutex configMutex_;
     AdRequestConfiguration configuration_;  // guarded by configMutex_
+    std::thread::id lastLoadThread_;        // guarded by configMutex_
     std::atomic<int> loadRequests_{0};
     std::mt19937 random_{std::random_device{}()};
     size_t nextVideo_ = 0;
@@ -87,7 +94,8 @@ private:
 
 class LocalBackupAdNetwork final : public BackupAdNetwork {
 public:
-    LocalBackupAdNetwork(LocalAdNetworkBehaviour behaviour, VideoPresenter presenter);
+    LocalBackupAdNetwork(LocalAdNetworkBehaviour behaviour, VideoPresenter presenter,
+                         std::shared_ptr<ServiceClock> clock);
     ~LocalBackupAdNetwork() override;
 
     bool IsInitialized() const override { return initialized_.load(); }

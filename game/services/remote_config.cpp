@@ -1,10 +1,17 @@
 #include "game/services/remote_config.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/net/http_client.h"
+#include "engine/resources/json_text.h"
 
 RemoteConfig::~RemoteConfig() {
+    cancel_ = true;
+    if (worker_.joinable()) worker_.join();
+}
+
+void RemoteConfig::WaitForFetch() {
     if (worker_.joinable()) worker_.join();
 }
 
@@ -30,8 +37,9 @@ void RemoteConfig::Fetch(const std::string& url, long timeoutMs) {
     engine::http::Request request;
     request.url = url;
     request.timeoutMs = timeoutMs;
-    request.connectTimeoutMs = timeoutMs;
-    request.maxBodyBytes = 256 * 1024;
+    request.connectTimeoutMs = std::min(timeoutMs, kConnectTimeoutMs);
+    request.maxBodyBytes = kMaxAnswerBytes;
+    request.cancel = &cancel_;
     const engine::http::Response response = engine::http::Send(request);
     FetchInfo result;
     result.fetchTime = Clock::now();
@@ -46,13 +54,7 @@ void RemoteConfig::Fetch(const std::string& url, long timeoutMs) {
         result.error =
             response.error.empty() ? "answer " + std::to_string(response.status) : response.error;
     } else {
-        const auto body = nlohmann::ordered_json::parse(response.body, nullptr, false);
-        if (!body.is_object()) {
-            result.error = "the answer is not a JSON object";
-        } else {
-            for (const auto& [key, value] : body.items())
-                values.emplace_back(key,
-                                    value.is_string() ? value.get<std::string>() : value.dump());
+        if (ParseAnswer(response.body, values, result.error)) {
             result.status = FetchStatus::Success;
             result.reason = FailureReason::None;
         }
@@ -60,6 +62,19 @@ void RemoteConfig::Fetch(const std::string& url, long timeoutMs) {
     std::lock_guard<std::mutex> lock(mutex_);
     info_ = result;
     if (result.status == FetchStatus::Success) fetched_ = std::move(values);
+}
+
+bool RemoteConfig::ParseAnswer(std::string_view body, Values& out, std::string& error) {
+    nlohmann::ordered_json json;
+    if (!engine::ParseJsonText(body, "the answer", json, error)) return false;
+    if (!json.is_object()) {
+        error = "the answer is not a JSON object";
+        return false;
+    }
+    out.clear();
+    for (const auto& [key, value] : json.items())
+        out.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
+    return true;
 }
 
 RemoteConfig::FetchInfo RemoteConfig::info() const {

@@ -14,6 +14,7 @@
 #include "game/services/event_outbox.h"
 #include "game/services/push_messaging.h"
 #include "game/services/remote_config.h"
+#include "game/services/service_clock.h"
 #include "game/services/service_settings.h"
 
 namespace {
@@ -97,6 +98,7 @@ DependencyStatus ServicesManager::CheckDependencies() {
     EventOutbox::Options options;
     if (const ServiceSettings* settings = Settings()) options.collectorUrl = settings->collectorUrl;
     options.retryDelay = std::chrono::milliseconds(env.collectorRetryMs);
+    options.clock = ServiceClockFor(engine());
     auto outbox = std::make_unique<EventOutbox>();
     std::string error;
     const bool opened = env.dataDir.empty() ? outbox->OpenInMemory(std::move(options), error)
@@ -237,7 +239,9 @@ void ServicesManager::InitializeMessaging() {
     options.url = url;
     options.topic = topic;
     options.pollTimeoutMs = env.pushPollTimeoutMs;
+    options.pollInterval = std::chrono::milliseconds(env.pushPollIntervalMs);
     options.retryDelay = std::chrono::milliseconds(env.collectorRetryMs);
+    options.clock = ServiceClockFor(engine());
     MainThreadQueue* queue = &ExecuteOnMainThread;
     engine::Ref<ServicesManager> self(this);
     PushMessaging::Callbacks callbacks;

@@ -34,6 +34,7 @@ class ComponentType;
 
 class EventOutbox;
 class RemoteConfig;
+class ServiceClock;
 class PushMessaging;
 struct PushMessage;
 struct ServiceSettings;
@@ -49,10 +50,17 @@ struct ServicesEnvironment {
     long fetchTimeoutMs = 10000;
     /// Longest wait for one long poll of the push server (ms).
     long pushPollTimeoutMs = 30000;
+    /// Least time between two polls of the push server (ms).
+    long pushPollIntervalMs = 2000;
     /// Largest cross-promotion video accepted (bytes).
     int64_t crossAdsMaxVideoBytes = 32 << 20;
+    /// Most bytes the cross-promotion videos may take together.
+    int64_t crossAdsMaxCacheBytes = 96 << 20;
     /// Longest download of one cross-promotion video (ms).
     long crossAdsDownloadTimeoutMs = 120000;
+    /// What the services' workers wait on; null until first used, then a
+    /// driven clock (see service_clock.h). Windowed play sets real time.
+    std::shared_ptr<ServiceClock> clock;
 
     static ServicesEnvironment& Current();
 };
@@ -103,6 +111,9 @@ public:
     /// CrossAdsManager::InitCrossAds; empty otherwise.
     std::string crossAdsValue;
     const RemoteConfig& remoteConfig() const { return *remoteConfig_; }
+    RemoteConfig& remoteConfig() { return *remoteConfig_; }
+    /// The push client (running once messaging started).
+    const PushMessaging& push() const { return *push_; }
 
     /// The outbox once the check passed; null before and when it failed.
     EventOutbox* outbox() const { return outbox_.get(); }

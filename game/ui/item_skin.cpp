@@ -105,7 +105,11 @@ void ItemSkin::OnInUse(bool useOnStore) {
     UpdateUI();
     StoreController* store = Store();
     if (!store) return;
-    StorePage* page = useOnStore ? store->currentStorePage.get() : store->PageOfType(type);
+    // The shown page only when it holds skins of this kind: a choice that
+    // lands after a tab switch still moves the mark on the skin's own page.
+    StorePage* shown = store->currentStorePage.get();
+    StorePage* page =
+        useOnStore && shown && shown->itemSkinType == type ? shown : store->PageOfType(type);
     if (page) page->UpdateItemInUse(this);
     store->UpdateListItemInUse();
 }

@@ -31,6 +31,8 @@ void PickerWheel::Awake() {
 }
 
 void PickerWheel::CalculateWeightsAndIndices() {
+    accumulatedWeight = 0.0;
+    nonZeroChancesIndices.clear();
     for (size_t i = 0; i < wheelPieces.size(); ++i) {
         WheelPiece& piece = wheelPieces[i];
         accumulatedWeight += piece.chance;
@@ -67,6 +69,9 @@ void PickerWheel::Spin() {
     Awake();
     isSpinning_ = true;
     if (onSpinStartEvent) onSpinStartEvent();
+    // Weighed anew: a piece whose chance went to 0 since (a skin piece with
+    // no skin left) is never drawn, and the others keep their proportions.
+    CalculateWeightsAndIndices();
     int index = GetRandomPieceIndex();
     if (wheelPieces[index].chance == 0.0f && !nonZeroChancesIndices.empty()) {
         std::uniform_int_distribution<size_t> pick(0, nonZeroChancesIndices.size() - 1);

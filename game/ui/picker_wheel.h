@@ -8,10 +8,10 @@
 // 45 degrees clockwise from the top and the rest on clockwise. pieceAngle
 // is 360 / pieces in integer division (7 pieces: 51, not 51.43).
 //
-// Weights, indices and the list of pieces with a chance are computed once,
-// when the wheel starts: a chance set to 0 later is not seen by the
-// weighted draw, only by the exact-zero check that moves such a pick to
-// one of the pieces listed at start.
+// Weights, indices and the list of pieces with a chance are computed when
+// the wheel starts and again at every spin, so a chance set to 0 meanwhile
+// (a skin piece with no skin left to give) keeps that piece from being
+// drawn and leaves the others in their proportions.
 #pragma once
 
 #include <functional>
@@ -81,7 +81,7 @@ public:
     void OnSpinEnd(std::function<void(WheelPiece&)> action) { onSpinEndEvent = std::move(action); }
     /// The first piece whose weight reaches a uniform draw in [0, accumulatedWeight); 0 if none.
     int GetRandomPieceIndex();
-    /// Adds up the chances into weights and lists the pieces with a chance.
+    /// Adds up the current chances into weights and lists the pieces with a chance.
     void CalculateWeightsAndIndices();
     /// The z rotation a spin onto piece `index` adds for a landing draw
     /// `landing` in [0, 1] (0 the left bound, 1 the right); for tests and tools.

@@ -1,5 +1,7 @@
 #include "game/ui/reward_spin.h"
 
+#include <vector>
+
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/render/sprite.h"
@@ -42,6 +44,17 @@ void RewardSpin::InitNewItemSkin() {
         std::vector<engine::Ref<ItemSkin>> available;
         if (store && store->storeController)
             available = store->storeController->GetAllItemAvailableForRandom();
+        // Another skin piece of the wheel may offer a skin already: offer a different one.
+        if (PickerWheel* wheel = Wheel())
+            std::erase_if(available, [this, wheel](const engine::Ref<ItemSkin>& skin) {
+                for (const WheelPiece& piece : wheel->wheelPieces) {
+                    const RewardSpin* other = piece.rewardSpin.get();
+                    if (other && other != this && other->rewardType == RewardType::Skin &&
+                        other->itemSkinReward.get() == skin.get())
+                        return true;
+                }
+                return false;
+            });
         if (!available.empty()) {
             std::uniform_int_distribution<size_t> pick(0, available.size() - 1);
             itemSkinReward = available[pick(random_)];
@@ -49,6 +62,7 @@ void RewardSpin::InitNewItemSkin() {
         } else {
             if (WheelPiece* piece = Wheel() ? Wheel()->PieceOf(this) : nullptr)
                 piece->chance = 0.0f;
+            itemSkinReward.Reset();  // nothing to give: never drawn, never paid
             spriteReward = rewardSkinDefault;
         }
     }

@@ -5,6 +5,7 @@
 #include "engine/tween/ease.h"
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/common/task_util.h"
@@ -36,6 +37,7 @@ void SpinPopup::Reflect(engine::ComponentType<SpinPopup>& type) {
         .Field("resultItemImage", &SpinPopup::resultItemImage)
         .Field("resultSkin", &SpinPopup::resultSkin)
         .Field("resultSkinImage", &SpinPopup::resultSkinImage)
+        .Field("textResultAmount", &SpinPopup::textResultAmount)
         .Field("pickerWheel", &SpinPopup::pickerWheel);
 }
 
@@ -49,6 +51,13 @@ void SpinPopup::Awake() {
 }
 
 void SpinPopup::OnOpen() {
+    if (pickerWheel)
+        for (const WheelPiece& piece : pickerWheel->wheelPieces) {
+            RewardSpin* reward = piece.rewardSpin.get();
+            if (reward && reward->rewardType == RewardSpin::RewardType::Skin &&
+                reward->itemSkinReward && reward->itemSkinReward->IsUnlock())
+                reward->InitNewItemSkin();
+        }
     ScaleNow(btnSpin, 0.0f);
     ScaleNow(btnClose, 0.0f);
     ResetPanelResult();
@@ -111,6 +120,7 @@ void SpinPopup::OnSpinComplete(WheelPiece& piece) {
     const bool skin = reward->rewardType == RewardSpin::RewardType::Skin;
     engine::UiImage* image = skin ? resultSkinImage.get() : resultItemImage.get();
     if (image) reward->SetImageReward(*image);
+    if (!skin && textResultAmount) textResultAmount->SetText(AmountText(*reward));
     currentResultContainer = skin ? resultSkin : resultItem;
     if (panelResult) panelResult->SetActive(true);
     if (panelResultBG)
@@ -138,6 +148,13 @@ void SpinPopup::OnSpinComplete(WheelPiece& piece) {
     engine::TweenLocalScale(*currentResultContainer, 1.0f, kResultSeconds)
         .SetEase(engine::Ease::OutExpo)
         .OnComplete(pay);
+}
+
+std::string SpinPopup::AmountText(const RewardSpin& reward) {
+    std::string text = "+" + std::to_string(reward.amount);
+    if (reward.rewardType == RewardSpin::RewardType::Hint)
+        text += reward.amount == 1 ? " HINT" : " HINTS";
+    return text;
 }
 
 void SpinPopup::OnClosePanelResult() {

@@ -5,6 +5,7 @@
 // themselves; a skin waits for the player to use it or close.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "engine/core/object.h"
@@ -12,6 +13,7 @@
 
 namespace engine {
 class GameObject;
+class Text;
 class UiImage;
 template <typename T>
 class ComponentType;
@@ -39,6 +41,9 @@ public:
     /// Result displays: coins and hints, and a skin (with its use and close buttons).
     engine::Ref<engine::GameObject> resultItem, resultSkin;
     engine::Ref<engine::UiImage> resultItemImage, resultSkinImage;
+    /// The amount won, under the coin or hint picture ("+500", "+3 HINTS"):
+    /// the picture alone shows 50 and 500 coins alike.
+    engine::Ref<engine::Text> textResultAmount;
     engine::Ref<PickerWheel> pickerWheel;
     /// From the video's reward to the end of the wheel's turn.
     bool isSpinning = false;
@@ -51,7 +56,8 @@ public:
     static void Reflect(engine::ComponentType<SpinPopup>& type);
     std::string_view typeName() const override { return "SpinPopup"; }
 
-    /// The buttons grow in after the popup has opened; the result panel is reset.
+    /// The buttons grow in after the popup has opened; the result panel is
+    /// reset; a skin piece whose offered skin was obtained elsewhere offers another.
     void OnOpen() override;
     void OnClose() override;
     /// A rewarded video, then the spin.
@@ -64,6 +70,8 @@ public:
     /// The wheel stopped on `piece`: the result panel grows, then the prize is paid.
     void OnSpinComplete(WheelPiece& piece);
     void ResetPanelResult();
+    /// The text of a coin or hint prize on the result panel.
+    static std::string AmountText(const RewardSpin& reward);
     void OnClosePanelResult();
 
     /// Binds the buttons ("Spin", "Close", "ClosePanelResult", "UseNewSkin").

@@ -7,6 +7,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/resources/type_registry.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "game/audio/sound_controller.h"
 #include "game/events/game_events.h"
@@ -41,7 +42,10 @@ void StoreController::Reflect(engine::ComponentType<StoreController>& type) {
 }
 
 int StoreController::UnlockRandomTimes() {
-    return engine::prefs::Current().GetInt(UnlockRandomTimesKey, 1);
+    const int stored = engine::prefs::Current().GetInt(UnlockRandomTimesKey, 1);
+    if (stored >= 1) return stored;  // past the table's end reads as its last row
+    engine::log::Error("store", "stored UnlockRandomTimes {} is below 1; read as 1", stored);
+    return 1;
 }
 void StoreController::SetUnlockRandomTimes(int value) {
     engine::prefs::Current().SetInt(UnlockRandomTimesKey, value);
@@ -178,7 +182,8 @@ std::vector<engine::Ref<ItemSkin>> StoreController::GetAllItemAvailableForRandom
 // --- Buttons ---
 
 void StoreController::OnClickTab(Tab* tab) {
-    if (!tab || tab->isActive) return;
+    // The hops of a random unlock run over the shown page: it stays shown.
+    if (!tab || tab->isActive || (popup && popup->isRandomItem)) return;
     PlayButtonSound();
     for (const engine::Ref<Tab>& other : listTab)
         if (other) other->OnInactive();
@@ -190,7 +195,11 @@ void StoreController::OnClickTab(Tab* tab) {
 void StoreController::UpdateBtnUnlockRandomStatus() {
     if (!btnUnlockRandom) return;
     Page* page = currentStorePage ? currentStorePage->currentPage.get() : nullptr;
-    btnUnlockRandom->SetInteractable(page && !page->IsUnlockAll());
+    const bool on = page && !page->IsUnlockAll();
+    btnUnlockRandom->SetInteractable(on);
+    // The tint alone leaves an orange button orange: an off button also fades.
+    if (auto* group = btnUnlockRandom->gameObject()->GetComponent<engine::CanvasGroup>())
+        group->SetAlpha(on ? 1.0f : kOffButtonAlpha);
 }
 
 void StoreController::OnClickUnlockRandom() {
@@ -204,39 +213,63 @@ void StoreController::OnClickUnlockRandom() {
         if (skin && skin->unlockType == ItemSkin::UnlockType::Coin && !skin->IsUnlock())
             candidates.push_back(skin);
     if (candidates.empty()) return;
-    Wallet::SpendCoins(price);
+    // The prize is drawn now and stored in the same transaction that takes
+    // the coins, so a quit during the hops loses neither; the hops only show it.
+    std::uniform_int_distribution<size_t> pick(0, candidates.size() - 1);
+    engine::Ref<ItemSkin> prize = candidates[pick(random_)];
+    StorePage* prizePage = PageOfType(prize->type);
+    engine::prefs::Current().WriteTogether([&] {
+        Wallet::SpendCoins(price);
+        prize->SetIsUnlock(true);
+        if (prizePage)
+            for (const engine::Ref<ItemSkin>& other : prizePage->listItemSkin)
+                if (other && other.get() != prize.get() && other->IsInUse())
+                    other->SetIsInUse(false);
+        prize->SetIsInUse(true);
+        AdvanceRandomTimes();
+    });
     countRandom = 0;
-    StartTask(RandomItem(std::move(candidates)));
+    StartTask(RandomItem(std::move(candidates), std::move(prize)));
 }
 
-engine::Task StoreController::RandomItem(std::vector<engine::Ref<ItemSkin>> listItem) {
+engine::Task StoreController::RandomItem(std::vector<engine::Ref<ItemSkin>> listItem,
+                                         engine::Ref<ItemSkin> prize) {
     if (popup) popup->isRandomItem = true;
     const int hops = kHopsPerCandidate * static_cast<int>(listItem.size());
-    engine::Ref<ItemSkin> prize;
     while (countRandom < hops) {
         co_await engine::WaitSeconds{kHopSeconds};
         ++countRandom;
         std::uniform_int_distribution<size_t> pick(0, listItem.size() - 1);
-        prize = listItem[pick(random_)];
-        if (frameRandom && prize) {
-            frameRandom->transform().SetPosition(prize->transform().position());
+        // The last hop lands on the prize drawn at the click.
+        const engine::Ref<ItemSkin> shown = countRandom < hops ? listItem[pick(random_)] : prize;
+        if (frameRandom && shown) {
+            frameRandom->transform().SetPosition(shown->transform().position());
             frameRandom->SetActive(true);
         }
     }
     if (frameRandom) frameRandom->SetActive(false);
     if (popup) popup->isRandomItem = false;
-    if (prize) {
-        prize->SetIsUnlock(true);
-        prize->UpdateUI();
-        prize->OnInUse(true);
-    }
-    NextRandomTimes();
+    // Reveal: the cells of the prize's page show what is stored (the prize
+    // owned and in use, unless the player chose another skin meanwhile), and
+    // the skin in use is applied.
+    if (prize)
+        if (StorePage* page = PageOfType(prize->type))
+            for (const engine::Ref<ItemSkin>& cell : page->listItemSkin)
+                if (cell) cell->UpdateUI();
+    UpdateListItemInUse();
+    ShowPrice();
+    UpdateBtnUnlockRandomStatus();
+}
+
+void StoreController::AdvanceRandomTimes() {
+    // Compared without adding to the stored step, which may be any number.
+    const int times = UnlockRandomTimes();
+    if (!unlockRandomValues.empty() && times < unlockRandomValues.back().times)
+        SetUnlockRandomTimes(times + 1);
 }
 
 void StoreController::NextRandomTimes() {
-    const int times = UnlockRandomTimes();
-    if (!unlockRandomValues.empty() && unlockRandomValues.back().times >= times + 1)
-        SetUnlockRandomTimes(times + 1);
+    AdvanceRandomTimes();
     ShowPrice();
     UpdateBtnUnlockRandomStatus();
 }

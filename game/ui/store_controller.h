@@ -5,11 +5,13 @@
 //
 // Random unlock: costs the price of the current step of the price table
 // (UnlockRandomTimes, stored, starts at 1); the step rises by one after each
-// completed unlock and stays at the table's last row. Among the locked coin
-// skins of the shown page a highlight frame hops every 0.15 s, 3 x n hops
-// for n candidates; the cell under the last hop is the prize, unlocked and
-// put in use. Too few coins, or no locked coin skin on the page: nothing is
-// taken and nothing starts.
+// unlock and stays at the table's last row. The prize, one of the locked
+// coin skins of the shown page, is drawn at the click and stored (owned, in
+// use) in one transaction with the payment and the next step; a highlight
+// frame then hops over the candidates every 0.15 s, 3 x n hops for n of
+// them, the last on the prize, and the cells show the result. Too few
+// coins, or no locked coin skin on the page: nothing is taken and nothing
+// starts. Tabs do not switch while the frame hops.
 #pragma once
 
 #include <random>
@@ -53,6 +55,8 @@ public:
     static constexpr float kHopSeconds = 0.15f;
     /// Hops per candidate.
     static constexpr int kHopsPerCandidate = 3;
+    /// Alpha of the random-unlock button while it is off (with its grey tint).
+    static constexpr float kOffButtonAlpha = 0.55f;
     /// Delay before a page found without a skin in use gets its first one.
     static constexpr float kDefaultInUseDelay = 0.001f;
 
@@ -87,7 +91,8 @@ public:
     static void Reflect(engine::ComponentType<StoreController>& type);
     std::string_view typeName() const override { return "StoreController"; }
 
-    /// Current step of the price table (stored under "UnlockRandomTimes", default 1).
+    /// Current step of the price table (stored under "UnlockRandomTimes", default 1;
+    /// a stored step below 1 reads as 1, one past the table as its last row).
     static int UnlockRandomTimes();
     static void SetUnlockRandomTimes(int value);
     /// The price of the current step (the last row's past the end, 0 without a table).
@@ -125,8 +130,11 @@ public:
     void Awake() override;
 
 private:
-    /// One hop, then the next; the last one gives the prize.
-    engine::Task RandomItem(std::vector<engine::Ref<ItemSkin>> listItem);
+    /// The hops over `listItem`, the last on `prize` (stored already), then the reveal.
+    engine::Task RandomItem(std::vector<engine::Ref<ItemSkin>> listItem,
+                            engine::Ref<ItemSkin> prize);
+    /// The next price step (up to the last row), stored only.
+    void AdvanceRandomTimes();
     void ShowPrice();
     bool CoinsFlying() const;
 

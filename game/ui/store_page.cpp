@@ -177,12 +177,20 @@ ItemSkin* StorePage::CurrentItemInUse() {
     for (const engine::Ref<ItemSkin>& skin : listItemSkin) {
         if (skin && skin->IsInUse()) {
             currentItemInUse = skin;
+            defaultPending_ = false;
             return skin.get();
         }
     }
+    // Cell 0 goes in use shortly. Until a mark reads back, asking again
+    // schedules nothing more: a store that keeps nothing would otherwise
+    // reschedule it every 1 ms for good, and the page keeps what it gave.
+    if (defaultPending_) return currentItemInUse.get();
+    defaultPending_ = true;
     engine::Ref<StorePage> self(this);
     TaskUtil::Delay(StoreController::kDefaultInUseDelay, [self] {
         if (!self || self->listItemSkin.empty() || !self->listItemSkin.front()) return;
+        for (const engine::Ref<ItemSkin>& skin : self->listItemSkin)
+            if (skin && skin->IsInUse()) return;  // one went in use meanwhile
         self->currentItemInUse = self->listItemSkin.front();
         self->listItemSkin.front()->OnInUse(false);
     });

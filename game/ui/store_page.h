@@ -105,7 +105,7 @@ public:
     /// The page scroll settled on a page: it becomes currentPage, the coin controls follow.
     void OnSelectPage();
     /// The first cell in use; when there is none, cell 0 is put in use
-    /// 0.001 s later and null is returned now.
+    /// 0.001 s later (once until a mark reads back) and null is returned now.
     ItemSkin* CurrentItemInUse();
     /// `itemInUse` is the page's skin in use; every other owned cell loses the mark.
     void UpdateItemInUse(ItemSkin* itemInUse);
@@ -120,4 +120,6 @@ public:
 
 private:
     bool setUp_ = false;
+    /// Cell 0 is going, or went, in use because no cell was; cleared once a mark reads back.
+    bool defaultPending_ = false;
 };

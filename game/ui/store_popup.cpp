@@ -11,6 +11,7 @@
 #include "engine/tween/transform_tweens.h"
 #include "engine/ui/button.h"
 #include "engine/ui/page_scroll.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_line.h"
 #include "engine/ui/ui_tweens.h"
@@ -47,7 +48,8 @@ void StorePopup::Reflect(engine::ComponentType<StorePopup>& type) {
         .Field("storeController", &StorePopup::storeController)
         .Field("line", &StorePopup::line)
         .Field("swing", &StorePopup::swing)
-        .Field("mc", &StorePopup::mc);
+        .Field("mc", &StorePopup::mc)
+        .Field("coinSlot", &StorePopup::coinSlot);
 }
 
 bool StorePopup::IsInitializedDefaultSkin() {
@@ -94,7 +96,10 @@ void StorePopup::OnOpen(bool openOnMainMenu) {
         storeController->UpdateBtnUnlockRandomStatus();
     }
     isOpenOnMainMenu = openOnMainMenu;
-    if (!openOnMainMenu) SetCoinGroupShown(true);
+    if (!openOnMainMenu) {
+        SetCoinGroupShown(true);
+        MoveCounterIntoPanel();
+    }
     engine::Ref<engine::GameObject> close = btnClose;
     BasePopup::OnOpen(
         [close] {
@@ -114,14 +119,51 @@ void StorePopup::OnClose() {
         if (deco) engine::TweenFade(*deco, 0.0f, kDecoCloseSeconds).SetEase(engine::Ease::InExpo);
     HideResult();
     const bool onMainMenu = isOpenOnMainMenu;
-    BasePopup::OnClose([onMainMenu] {
+    engine::Ref<StorePopup> self(this);
+    BasePopup::OnClose([self, onMainMenu] {
         if (!onMainMenu) SetCoinGroupShown(false);
+        if (self) self->PutCounterBack();
         UIController* ui = UIController::instance.get();
         GameController* gc = GameController::instance.get();
         if (!ui || !gc || !ui->gamePlay || !gc->currentLevel) return;
         if (ui->currentUI.get() == static_cast<BaseUI*>(ui->gamePlay.get()))
             gc->currentLevel->ReloadSwingItem();
     });
+}
+
+void StorePopup::MoveCounterIntoPanel() {
+    UIController* ui = UIController::instance.get();
+    engine::GameObject* counter = ui ? ui->coinGroup.get() : nullptr;
+    if (!counter || !coinSlot || counterHome_) return;
+    auto* rect = counter->GetComponent<engine::RectTransform>();
+    engine::Transform* parent = counter->transform().parent();
+    if (!rect || !parent) return;
+    counterHome_ = CounterHome{engine::Ref<engine::GameObject>(parent->gameObject()),
+                               counter->transform().GetSiblingIndex(),
+                               rect->anchorMin(),
+                               rect->anchorMax(),
+                               rect->pivot(),
+                               rect->anchoredPosition()};
+    counter->transform().SetParent(&coinSlot->transform(), false);
+    rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rect->SetPivot({0.5f, 0.5f});
+    rect->SetAnchoredPosition({0.0f, 0.0f});
+}
+
+void StorePopup::PutCounterBack() {
+    if (!counterHome_) return;
+    const CounterHome home = *counterHome_;
+    counterHome_.reset();
+    UIController* ui = UIController::instance.get();
+    engine::GameObject* counter = ui ? ui->coinGroup.get() : nullptr;
+    if (!counter || !home.parent) return;
+    counter->transform().SetParent(&home.parent->transform(), false);
+    counter->transform().SetSiblingIndex(home.siblingIndex);
+    if (auto* rect = counter->GetComponent<engine::RectTransform>()) {
+        rect->SetAnchors(home.anchorMin, home.anchorMax);
+        rect->SetPivot(home.pivot);
+        rect->SetAnchoredPosition(home.anchoredPosition);
+    }
 }
 
 void StorePopup::OnClickClose() {

@@ -2,8 +2,10 @@
 // preview shows the skins in use: a line in the line skin's colours and the
 // character skin's picture. Opened from the main menu it leaves the coin
 // counter alone; opened from the gameplay screen or level select it shows
-// the counter while open. Closing over the gameplay screen re-creates the
-// level's character when the character skin changed meanwhile.
+// the counter while open, moved into the panel's `coinSlot` (its own place
+// on those screens is the dimmed SKINS button's). Closing over the gameplay
+// screen re-creates the level's character when the character skin changed
+// meanwhile.
 //
 // The popup's object stays active while hidden (only its background and
 // panel show and hide); the store starts when it wakes with the scene and
@@ -11,9 +13,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "game/ui/base_popup.h"
 
@@ -58,9 +62,11 @@ public:
     engine::Ref<engine::UiImage> mc;
     /// The pen-tip effect of the line skin in use, kept stopped on the preview line.
     engine::Ref<engine::ParticleSystem> fxLine;
+    /// Where the coin counter stands while the in-game form is open.
+    engine::Ref<engine::GameObject> coinSlot;
 
     /// Template fields: background, container (BasePopup) and btnClose, listDecoBG,
-    /// storeController, line, swing, mc.
+    /// storeController, line, swing, mc, coinSlot.
     static void Reflect(engine::ComponentType<StorePopup>& type);
     std::string_view typeName() const override { return "StorePopup"; }
 
@@ -96,6 +102,17 @@ public:
     void Start() override;
 
 private:
+    /// Moves the coin counter into coinSlot, and back where it came from.
+    void MoveCounterIntoPanel();
+    void PutCounterBack();
+
+    /// Where the counter came from while it stands in coinSlot.
+    struct CounterHome {
+        engine::Ref<engine::GameObject> parent;
+        int siblingIndex = 0;
+        engine::Vec2 anchorMin, anchorMax, pivot, anchoredPosition;
+    };
+    std::optional<CounterHome> counterHome_;
     /// The object made for fxLine (its root, which may hold the effect on a child).
     engine::Ref<engine::GameObject> fxLineRoot_;
     bool started_ = false;

@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/resources/type_registry.h"
@@ -22,6 +23,7 @@
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/progress/local_storage.h"
+#include "game/progress/pending_win_reward.h"
 #include "game/progress/wallet.h"
 #include "game/services/bridge.h"
 #include "game/services/cross_ads_panel.h"
@@ -100,7 +102,7 @@ void Win::OnOpen() {
     GameController* gc = Controller();
     const int n = gc ? gc->currentLevelID : 0;
 
-    firstWinForm_ = n - 1 >= LocalStorage::CurrentLevelID() || (gc && gc->isPlayNewLevel);
+    firstWinForm_ = gc ? gc->WinPaysCoins() : n - 1 >= LocalStorage::CurrentLevelID();
     for (const auto& object : listObjNext) SetActive(object, firstWinForm_);
     SetActive(btnNextOnReplay, !firstWinForm_);
 
@@ -283,14 +285,19 @@ void Win::LeaveToNext() {
 void Win::PayAndLeave(int coins) {
     UIController* ui = Ui();
     if (!ui) {
+        PendingWinReward::Clear();
         LeaveToNext();
         return;
     }
     engine::Ref<Win> self(this);
-    ui->StartScaleCoin(coins, [self] {
-        if (!self || !Ui()) return;
-        Ui()->StartFadeScreen([self] {
-            if (self) self->LeaveToNext();
+    // The coins are credited at once; the win's waiting coins go with them.
+    engine::prefs::Current().WriteTogether([&] {
+        PendingWinReward::Clear();
+        ui->StartScaleCoin(coins, [self] {
+            if (!self || !Ui()) return;
+            Ui()->StartFadeScreen([self] {
+                if (self) self->LeaveToNext();
+            });
         });
     });
 }
@@ -318,6 +325,7 @@ void Win::OnClickExtraCoin() {
 
 void Win::OnClickNextLevelOnReplay() {
     if (!TakeWayOn()) return;
+    PendingWinReward::Clear();
     engine::Ref<Win> self(this);
     auto step = [self] {
         if (self) self->LeaveToNext();
@@ -337,7 +345,10 @@ void Win::OnClickBack() {
         if (!self) return;
         self->OnClose();
         if (GameController* gc = Controller()) gc->DestroyLevel();
-        Wallet::AddCoins(self->coinEarned);
+        engine::prefs::Current().WriteTogether([&] {
+            PendingWinReward::Clear();
+            Wallet::AddCoins(self->coinEarned);
+        });
         UIController* controller = Ui();
         // Without a level select the main menu keeps the game playable.
         if (controller)

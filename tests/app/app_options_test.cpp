@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -59,6 +63,43 @@ TEST(AppOptions, BadArgumentsStopWithAMessageNamingTheProblem) {
         EXPECT_NE(*code, 0);
         EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
     }
+}
+
+// File names are checked as files: one script under two spellings is one
+// file, an empty name is no name, and a recording only replaces a regular file.
+TEST(AppOptions, FileArgumentsAreCheckedAsFiles) {
+    const std::filesystem::path dir = engine::testing::ScratchPath("options");
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "run.json") << "{}";
+    std::filesystem::create_hard_link(dir / "run.json", dir / "same.json");
+    const std::string run = (dir / "run.json").string();
+    const BadArgs cases[] = {
+        {{"--record", (dir / "." / "run.json").string(), "--script", run}, "same file"},
+        {{"--record", (dir / "same.json").string(), "--script", run}, "same file"},
+        {{"--record", "/dev/full"}, "/dev/full is a character device, not a regular file"},
+        {{"--record", dir.string()}, "is a folder"},
+        {{"--script", ""}, "--script needs a file name"},
+        {{"--trace", ""}, "--trace needs a file name"},
+        {{"--record", ""}, "--record needs a file name"},
+        {{"--screenshot", ""}, "--screenshot needs a file name"},
+        {{"--level-sheet", ""}, "--level-sheet needs a folder"},
+    };
+    for (const BadArgs& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        AppOptions out;
+        std::string errors;
+        auto code = Parse(c.args, out, errors);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_NE(*code, 0);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
+    EXPECT_EQ(std::filesystem::status("/dev/full").type(), std::filesystem::file_type::character);
+    AppOptions fine;
+    std::string errors;
+    EXPECT_FALSE(
+        Parse({"--record", (dir / "new.json").string(), "--script", run}, fine, errors).has_value())
+        << errors;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(AppOptions, NewOptionsReachTheirFields) {

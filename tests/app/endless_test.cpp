@@ -1,10 +1,11 @@
 // The endless screen in the real main scene: every way in after the last
 // level reaches it (and no empty stage), a scripted run, the best score
-// across a restart, taps on its buttons, leaving and coming back.
+// across a restart, taps on its buttons, its camera, leaving and coming back.
 #include "game/endless/endless.h"
 
 #include "engine/platform/input.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/render/camera.h"
 #include "engine/ui/text.h"
 #include "game/endless/despawn.h"
 #include "game/endless/dino_game_controller.h"
@@ -184,6 +185,13 @@ TEST_F(EndlessTest, LeavingInTheMiddleOfARunOrAfterItsEndLeavesNothingBehind) {
     for (float runFor : {1.2f, 6.0f}) {  // running, then after the game over
         SCOPED_TRACE(runFor);
         ASSERT_TRUE(RunUntil([&] { return OnEndless(); }, 3.0f));
+        // The camera frames the runner closer than a level: 6 units above and
+        // below, its left edge just behind the runner.
+        engine::Camera* camera = engine::Camera::main();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_FLOAT_EQ(camera->orthographicSize(), 6.0f);
+        EXPECT_NEAR(camera->transform().position().x - 6.0f * camera->aspect(),
+                    runner()->player->transform().position().x - 0.7f, 1e-3f);
         RunUntil([] { return false; }, 0.5f);
         Tap();
         RunUntil([] { return false; }, runFor);
@@ -192,6 +200,10 @@ TEST_F(EndlessTest, LeavingInTheMiddleOfARunOrAfterItsEndLeavesNothingBehind) {
         ASSERT_TRUE(RunUntil([&] { return Shown(selectLevel()); }, 3.0f));
         EXPECT_FALSE(left);
         EXPECT_FALSE(Shown(endless()));
+        // Levels get their own view back: 9.6 units above and below the origin.
+        EXPECT_FLOAT_EQ(camera->orthographicSize(), 9.6f);
+        EXPECT_FLOAT_EQ(camera->transform().position().x, 0.0f);
+        EXPECT_FLOAT_EQ(camera->transform().position().y, 0.0f);
         LeaveLevelSelect();
         EXPECT_TRUE(UIController::instance->coinGroup->activeSelf());
         mainMenu()->OnClickPlay();

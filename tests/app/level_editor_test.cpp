@@ -180,15 +180,10 @@ TEST_F(LevelEditorTest, ALevelMadeFromNothingPassesTheVerifier) {
     ASSERT_TRUE(PlaceEntry(doc, Entry("Wall"), {5.1f, 7.5f}, error)) << error;
     ASSERT_TRUE(doc.SetScale({0.6f, 2}, error)) << error;
     ASSERT_TRUE(PlaceEntry(doc, Entry("Trap (Normal)"), {0, 0.8f}, error)) << error;
-    // Over the pillar, then down into the goal: the route of level 5, which
-    // has the same pillar and goal.
-    auto level5 = LevelDocument::Open(INKWAY_SOURCE_RESOURCES "/Levels/Level_5.json", error);
-    ASSERT_TRUE(level5) << error;
-    std::vector<engine::Vec2> hint;
-    for (const Json& object : level5->json()["children"])
-        if (object["name"] == "Hint")
-            for (const Json& p : object["components"][0]["positions"])
-                hint.push_back({p[0].get<float>(), p[1].get<float>()});
+    // Over the pillar, then straight down into the goal. The route is the
+    // test's own: a shipped level's hint changes with its layout.
+    const std::vector<engine::Vec2> hint = {
+        {-3.5f, 5}, {-1.2f, 5.6f}, {0.9f, 5.6f}, {3, 3}, {3, -2.8f}};
     ASSERT_TRUE(doc.SetHint(hint, error)) << error;
     EXPECT_EQ(doc.ObjectNames().size(), 7u);
 

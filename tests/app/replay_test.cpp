@@ -1,13 +1,19 @@
 // Recorded runs: a run recorded with --record and replayed from the
 // recording gives the same trace, line for line, from the save it started
 // from; a broken recording is refused before anything runs.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <fstream>
 
 #include "app/level_verifier.h"
 #include "app/run_recording.h"
 #include "engine/core/context.h"
+#include "engine/render/camera.h"
+#include "engine/ui/rect_transform.h"
 #include "game/progress/local_storage.h"
+#include "game/services/bridge.h"
+#include "game/ui/rewarded_video_overlay.h"
 #include "tests/app/app_fixture.h"
 
 namespace apptest {
@@ -81,6 +87,56 @@ TEST_F(ReplayTest, APlayedRunReplaysWithTheSameTrace) {
     EXPECT_TRUE(anyPress);
 }
 
+TEST_F(ReplayTest, ARunWithARewardedVideoReplaysWithTheSameTrace) {
+    // Where the Extra coin button and the video's close button are, and when
+    // the win screen opens, found by playing the same start once (on a data
+    // folder of its own, so the recorded run starts from a fresh save too).
+    const std::filesystem::path dataDir = options.dataDir;
+    options.dataDir = dir / "probe_data";
+    Start(R"({"events": [{"t": 1.0, "action": "draw_hint"}]})");
+    ASSERT_TRUE(RunUntil([&] { return Shown(win()); }, 20.0f));
+    auto screenPoint = [](engine::GameObject& object) {
+        const auto corners = engine::RectTransform::Of(object).GetWorldCorners();
+        const engine::Vec3 centre{(corners[0].x + corners[2].x) / 2,
+                                  (corners[0].y + corners[2].y) / 2, 0.0f};
+        return engine::Camera::main()->WorldToScreenPoint(centre).xy();
+    };
+    const double winShown = engine().time().unscaledTime;
+    RunUntil([] { return false; }, 3.0f);  // the screen's buttons have come in
+    const engine::Vec2 extra = screenPoint(*win()->btnExtraCoin);
+    win()->OnClickExtraCoin();
+    auto* video = dynamic_cast<RewardedVideoOverlay*>(Bridge::Instance()->rewardedVideo());
+    ASSERT_TRUE(video && video->isShowing());
+    const double videoSeconds = video->length();
+    ASSERT_TRUE(RunUntil([&] { return video->isRewardReady(); }, 10.0f));
+    RunUntil([] { return false; }, 1.0f);  // the close button has grown
+    const engine::Vec2 close = screenPoint(*video->btnClose);
+    app.reset();
+    options.dataDir = dataDir;
+
+    const double tapExtra = winShown + 3.0;
+    const double tapClose = tapExtra + videoSeconds + 2.0;
+    auto tap = [](double t, engine::Vec2 at) {
+        return fmt::format(R"({{"t": {:.3f}, "press": [{:.1f}, {:.1f}]}}, )"
+                           R"({{"t": {:.3f}, "release": [{:.1f}, {:.1f}]}}, )",
+                           t, at.x, at.y, t + 0.05, at.x, at.y);
+    };
+    RecordAndReplay(options,
+                    R"({"events": [{"t": 1.0, "action": "draw_hint"}, )" + tap(tapExtra, extra) +
+                        tap(tapClose, close) +
+                        fmt::format(R"({{"t": {:.3f}, "quit": true}}]}})", tapClose + 2.0));
+    const auto recorded = Lines(dir / "recorded.jsonl");
+    auto count = [&](const char* event) {
+        return std::count_if(recorded.begin(), recorded.end(), [&](const std::string& line) {
+            return line.find(event) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(count(R"("event":"ad_shown")"), 1);
+    EXPECT_EQ(count(R"("event":"ad_rewarded")"), 1);
+    EXPECT_EQ(count(R"("event":"ad_closed")"), 1);
+    EXPECT_GE(count(R"("event":"ad_loaded")"), 2) << "the next video loads after the close";
+}
+
 TEST_F(ReplayTest, AReplayStartsFromTheRecordedSaveAndLeavesThePlayersSaveAlone) {
     {
         engine::Context context;
@@ -126,6 +182,7 @@ TEST_F(ReplayTest, ABrokenRecordingIsRefusedNamingTheFileAndTheField) {
         {R"({"level": 2, "save": {"CoinsKey": [1]}})",
          "/start: save \"CoinsKey\": expected a number or a string"},
         {R"({"level": 2, "save": {"CoinsKey": 5000000000}})", "does not fit a stored integer"},
+        {R"({"level": 2, "save": {"BestKey": 1e300}})", "does not fit a stored float"},
         {R"({"level": 2, "scene": ""})", "/start: \"scene\" must be a resource path"},
     };
     for (const Case& c : cases) {

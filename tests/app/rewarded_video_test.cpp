@@ -1,8 +1,8 @@
 // The rewarded video end to end in the real main scene: a win's Extra coin
-// plays a house video from the local ad SDK (its real worker thread and
-// latency) and pays the multiplied coins once it has played to the end.
+// plays a house video from the local ad SDK (its worker thread, its latency
+// on the engine's clock) and pays the multiplied coins once it has played to
+// the end.
 #include <algorithm>
-#include <chrono>
 
 #include "game/services/bridge.h"
 #include "game/ui/rewarded_video_overlay.h"
@@ -14,9 +14,7 @@ namespace {
 TEST_F(AppTest, ExtraCoinPlaysAVideoAndPaysTheMultipliedCoinsAfterIt) {
     Start(R"({"events": [{"t": 1.0, "action": "draw_hint"}]})");
     ASSERT_TRUE(RunUntil([&] { return Shown(win()); }, 20.0f));
-    // The ad SDK loads on real time while the game runs.
-    ASSERT_TRUE(RunUntilReal([] { return Bridge::Instance()->IsRewardedAdReady(); },
-                             std::chrono::seconds(10)));
+    ASSERT_TRUE(RunUntil([] { return Bridge::Instance()->IsRewardedAdReady(); }, 10.0f));
 
     win()->OnClickExtraCoin();
     const int multiplier = win()->GetExtra(win()->point->transform().position().x);
@@ -25,11 +23,10 @@ TEST_F(AppTest, ExtraCoinPlaysAVideoAndPaysTheMultipliedCoinsAfterIt) {
     EXPECT_NEAR(video->length(), 5.0f, 0.1f) << "a house video";
     ASSERT_TRUE(RunUntil([&] { return video->isRewardReady(); }, 6.0f));
     const auto paid = [&] { return !Events("coins_changed").empty(); };
-    ASSERT_TRUE(RunUntilReal(paid, std::chrono::seconds(5)));
+    ASSERT_TRUE(RunUntil(paid, 1.0f));
     video->OnClickClose();
     // The close comes back from the network's worker thread.
-    ASSERT_TRUE(
-        RunUntilReal([&] { return !Events("ad_closed").empty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(RunUntil([&] { return !Events("ad_closed").empty(); }, 1.0f));
 
     EXPECT_EQ(Events("coins_changed")[0]["delta"], 50 * multiplier);
     std::vector<std::string> ads;

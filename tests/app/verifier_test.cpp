@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -134,7 +135,7 @@ protected:
     std::filesystem::path root;
 };
 
-// Five levels of the same shape, each breaking one rule but the first.
+// Levels of the same shape, each breaking one rule but the first and the last.
 TEST_F(VerifierTest, EachRuleCatchesTheLevelThatBreaksIt) {
     Write(1, Level(1, kStart, kUnderThePillar, Pillar()));
     // The same route as level 1.
@@ -150,17 +151,22 @@ TEST_F(VerifierTest, EachRuleCatchesTheLevelThatBreaksIt) {
     arcs.push_back(Arc("ArcA", 1.2f, 0.0f));
     arcs.push_back(Arc("ArcB", 1.2f, 2.5f));
     Write(5, Level(5, kStart, kUnderThePillar, arcs));
+    // A crate that falls by itself makes the level timed, though nothing in it has a clock.
+    std::vector<Json> crate = Pillar();
+    crate.push_back(Json::parse(R"({"name": "Crate", "transform": {"position": [4.5, 8]},
+        "components": [{"type": "Rigidbody2D"}, {"type": "BoxCollider2D", "size": [0.6, 0.6]}]})"));
+    Write(6, Level(6, kStart, kUnderThePillar, crate));
 
     VerifySettings settings;
     settings.from = 1;
-    settings.to = 5;
+    settings.to = 6;
     settings.ranges = {{1, 5, 0.35f, 0.1f, 0.0f}};
     LevelVerifier verifier(engine(), app->watch(), app->strokes());
     const auto reports = verifier.Run(settings);
     std::ostringstream table;
     PrintVerifyReport(verifier.lastRun(), settings, table);
     SCOPED_TRACE(table.str());
-    ASSERT_EQ(reports.size(), 5u);
+    ASSERT_EQ(reports.size(), 6u);
 
     const LevelReport& fair = Report(reports, 1);
     EXPECT_TRUE(fair.passed) << fair.result;
@@ -197,6 +203,13 @@ TEST_F(VerifierTest, EachRuleCatchesTheLevelThatBreaksIt) {
     EXPECT_LT(timed.sweep.winShare(), 0.3f);
     EXPECT_FALSE(timed.passed);
     EXPECT_NE(timed.result.find("release windows"), std::string::npos) << timed.result;
+    EXPECT_EQ(timed.facts.clockParts, std::vector<std::string>{"TrapElectric"});
+
+    const LevelReport& falling = Report(reports, 6);
+    EXPECT_TRUE(falling.timed);
+    EXPECT_TRUE(falling.facts.clockParts.empty());
+    EXPECT_EQ(falling.movingParts, std::vector<std::string>{"Crate"});
+    EXPECT_TRUE(falling.passed) << falling.result;
 
     // Over the five: one placement for all, no goal up high, and the routes
     // of 2, 4 and 5 copy level 1's.
@@ -208,7 +221,7 @@ TEST_F(VerifierTest, EachRuleCatchesTheLevelThatBreaksIt) {
     EXPECT_EQ(range.lazy, 1);
     EXPECT_EQ(range.broken.size(), 3u);
     EXPECT_FALSE(verifier.lastRun().Passed());
-    EXPECT_NE(table.str().find("lazy strokes win 1/5 (20%)"), std::string::npos);
+    EXPECT_NE(table.str().find("lazy strokes win 1/6 (17%)"), std::string::npos);
 }
 
 // A level waiting for its remake is shown with what it breaks but does not
@@ -312,6 +325,19 @@ TEST(WorkerPoolTest, AnswersComeBackInOrderAndADeadWorkerCostsOnlyItsTask) {
     for (const std::string& f : none.failures) EXPECT_FALSE(f.empty());
 }
 
+// A task marked "alone" has a worker to itself: none before it, none after.
+TEST(WorkerPoolTest, ATaskThatRunsAloneHasAWorkerOfItsOwn) {
+    std::vector<Json> tasks;
+    for (int i = 0; i < 9; ++i) tasks.push_back({{"n", i}, {"alone", i % 3 == 1}});
+    playtest::PoolWork work;
+    work.run = [](const Json&) { return Json{{"pid", static_cast<int>(getpid())}}; };
+    const playtest::PoolResult result = playtest::RunInWorkers(tasks, 2, work);
+    std::map<int, int> tasksOfWorker;
+    for (const Json& a : result.answers) ++tasksOfWorker[a.value("pid", 0)];
+    EXPECT_EQ(tasksOfWorker.count(0), 0u) << "every task answered";
+    for (int i = 1; i < 9; i += 3) EXPECT_EQ(tasksOfWorker[result.answers[i]["pid"]], 1) << i;
+}
+
 TEST(WorkerPoolTest, AStopRequestEndsTheRunWhileAWorkerIsStuck) {
     const std::vector<Json> tasks = {{{"n", 0}}, {{"n", 1}}};
     playtest::PoolWork work;
@@ -327,11 +353,12 @@ TEST(WorkerPoolTest, AStopRequestEndsTheRunWhileAWorkerIsStuck) {
     EXPECT_TRUE(result.answers[1].is_null());
 }
 
-// A level of 200 characters makes frames that take seconds: a SIGTERM in
-// the middle of one still ends --verify-levels with the table, code 130.
+// A level of 65 characters piled on one spot (about as many bodies as a
+// level may hold) makes slow frames and a run of many seconds: a SIGTERM in
+// the middle of it still ends --verify-levels with the table, code 130.
 TEST_F(VerifierTest, ASignalEndsTheRunDuringASlowFrame) {
     std::vector<Json> crowd = Pillar();
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 65; ++i)
         crowd.push_back(
             {{"template", "Levels/Props/Character"}, {"name", "C" + std::to_string(i)}});
     Write(1, Level(1, kStart, kUnderThePillar, crowd));

@@ -5,7 +5,10 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -26,11 +29,13 @@ public:
         port_ = wantedPort == 0 ? server.bind_to_any_port("127.0.0.1")
                                 : (server.bind_to_port("127.0.0.1", wantedPort) ? wantedPort : -1);
         if (port_ <= 0) return false;
-        thread_ = std::thread([this] { server.listen_after_bind(); });
-        // The socket is bound already, so connections wait in its backlog;
-        // this only shortens the first answer.
-        for (int i = 0; i < 200 && !server.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        thread_ = std::thread([this] {
+            server.listen_after_bind();
+            ended_ = true;
+        });
+        // Connections made meanwhile would wait in the bound socket's backlog,
+        // but a stop before the loop runs would be missed by it.
+        while (!server.is_running() && !ended_) std::this_thread::yield();
         return true;
     }
     void Stop() {
@@ -44,7 +49,65 @@ public:
 
 private:
     int port_ = -1;
+    std::atomic<bool> ended_{false};
     std::thread thread_;
+};
+
+/// A count that server handlers raise and tests wait for. The waits have no
+/// deadline: they stand for "the worker has got this far", not for a speed.
+class Tally {
+public:
+    /// Adds one; returns the new count.
+    int Add() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++count_;
+        changed_.notify_all();
+        return count_;
+    }
+    int count() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return count_;
+    }
+    /// Blocks until the count is at least `n`.
+    void WaitFor(int n) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return count_ >= n; });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+};
+
+/// A gate a handler waits at until the test opens it (or `safetySeconds`
+/// pass, so a failing test cannot keep the server's thread for ever).
+class Gate {
+public:
+    /// Waits at the gate; true when it was opened, false after the safety wait.
+    bool Pass(double safetySeconds = 60.0) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++waiting_;
+        arrived_.notify_all();
+        return opened_cv_.wait_for(lock, std::chrono::duration<double>(safetySeconds),
+                                   [&] { return opened_; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        opened_ = true;
+        opened_cv_.notify_all();
+    }
+    /// Blocks until `n` handlers have reached the gate.
+    void WaitForArrivals(int n) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        arrived_.wait(lock, [&] { return waiting_ >= n; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_, opened_cv_;
+    int waiting_ = 0;
+    bool opened_ = false;
 };
 
 /// Runs `condition` until it holds or `seconds` of real time pass.

@@ -1,5 +1,5 @@
 // audio_synth: renders every clip the game plays (music loops as Ogg
-// Vorbis, effects as WAV) under <out>/Audio, checks each signal (peak,
+// Vorbis, effects and level stings as WAV) under <out>/Audio, checks each signal (peak,
 // loudness, DC, clicks at the edges, continuity at loop seams) and writes
 // <out>/Audio/manifest.txt, one "<file> <seconds>" line per clip.
 // Exits non-zero, naming the clip and the measure, when a check fails.
@@ -17,6 +17,7 @@
 
 #include "tools/audio_synth/audio_file.h"
 #include "tools/audio_synth/effects.h"
+#include "tools/audio_synth/level_clips.h"
 #include "tools/audio_synth/songs.h"
 
 namespace {
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
             {track.path, true, true, [make = track.make] { return synth::RenderLoop(make()); }});
     for (const auto& effect : synth::Effects())
         jobs.push_back({effect.path, false, effect.loop, effect.make});
+    for (const auto& sting : synth::LevelClips())
+        jobs.push_back({sting.path, false, sting.loop, sting.make});
     if (!only.empty())
         std::erase_if(jobs, [&](const Job& j) { return j.path.find(only) == std::string::npos; });
 

@@ -73,6 +73,26 @@ TEST_F(EngineTest, SetParentRefusesCycles) {
 #endif
 }
 
+// Leaving a parent keeps the order of the children that stay, wherever the
+// one that leaves sat (the search for it runs from the end).
+TEST_F(EngineTest, AChildThatLeavesKeepsItsSiblingsInOrder) {
+    for (int leaving = 0; leaving < 4; ++leaving) {
+        SCOPED_TRACE(leaving);
+        GameObject* p = Make("P");
+        std::vector<GameObject*> kids;
+        for (const char* name : {"A", "B", "C", "D"}) kids.push_back(Make(name, &p->transform()));
+        kids[static_cast<size_t>(leaving)]->transform().SetParent(nullptr);
+        std::string order;
+        for (Transform* t : p->transform().children()) order += t->gameObject()->name();
+        std::string expected = "ABCD";
+        expected.erase(static_cast<size_t>(leaving), 1);
+        EXPECT_EQ(order, expected);
+        scene().DestroyImmediate(p);
+        for (GameObject* kid : kids)
+            if (kid->IsAlive()) scene().DestroyImmediate(kid);
+    }
+}
+
 TEST_F(EngineTest, VersionChangesWhenAncestorMoves) {
     GameObject* p = Make("P");
     GameObject* c = Make("C", &p->transform());

@@ -1,5 +1,6 @@
 // What happens when the file is not what the store expects: killed writers,
-// damaged or foreign files, locks held by another process, unusable folders.
+// damaged or foreign files, locks held by another process, tables that refuse
+// writes, unusable folders.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -170,7 +171,7 @@ struct LockCase {
 
 class LockedFileTest : public ::testing::TestWithParam<LockCase> {};
 
-TEST_P(LockedFileTest, FallsBackToMemoryAndLeavesTheFileAlone) {
+TEST_P(LockedFileTest, KeepsChangesInMemoryAndNeverOverwritesTheSaveItCouldNotRead) {
     TempDir dir;
     PreferenceStore::Open(dir.path())->SetInt("NumberOfCoinKey", 250);
     RawDatabase other(dir.prefsFile());
@@ -182,16 +183,26 @@ TEST_P(LockedFileTest, FallsBackToMemoryAndLeavesTheFileAlone) {
     auto store = PreferenceStore::Open(dir.path());
 
     EXPECT_FALSE(store->isPersistent());
+    EXPECT_TRUE(store->waitingForDisk());
     EXPECT_TRUE(capture.ContainsFragment(Level::Error, dir.prefsFile().string() + " is locked"));
-    EXPECT_TRUE(capture.ContainsFragment(Level::Error, "in-memory"));
+    EXPECT_TRUE(capture.ContainsFragment(Level::Error, "in memory"));
     EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 0);
     store->SetInt("NumberOfCoinKey", 1);
+    store->SetInt("CurrentLevelKey", 4);
     EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 1);
+    EXPECT_FALSE(store->RetryDisk()) << "the lock is still held";
     EXPECT_TRUE(KeptAside(dir.path()).empty());
+    EXPECT_EQ(ReadBytes(dir.prefsFile()), before);
 
     other.Exec("ROLLBACK");
-    EXPECT_EQ(ReadBytes(dir.prefsFile()), before);
-    EXPECT_EQ(PreferenceStore::Open(dir.path())->GetInt("NumberOfCoinKey", 0), 250);
+    ASSERT_TRUE(store->RetryDisk());
+    EXPECT_TRUE(store->isPersistent());
+    // The file's coins were never read by this run: they stay; the new key is saved.
+    EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 250);
+    EXPECT_EQ(other.Rows("SELECT value FROM prefs WHERE key = 'NumberOfCoinKey'"),
+              (std::vector<std::vector<std::string>>{{"250"}}));
+    EXPECT_EQ(other.Rows("SELECT value FROM prefs WHERE key = 'CurrentLevelKey'"),
+              (std::vector<std::vector<std::string>>{{"4"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LockedFileTest,
@@ -199,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LockedFileTest,
                                            LockCase{"wal", "WAL"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LockedWriteTest, WriteBlockedAfterOpenIsLoggedAndDropped) {
+TEST(LockedWriteTest, WriteBlockedAfterOpenIsKeptInMemoryAndWrittenOnceTheLockGoes) {
     TempDir dir;
     auto store = PreferenceStore::Open(dir.path());
     store->SetInt("NumberOfCoinKey", 10);
@@ -210,11 +221,93 @@ TEST(LockedWriteTest, WriteBlockedAfterOpenIsLoggedAndDropped) {
     store->SetInt("NumberOfCoinKey", 20);
     EXPECT_TRUE(capture.ContainsFragment(
         Level::Error, "cannot write key 'NumberOfCoinKey' in " + dir.prefsFile().string()));
-    EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 10);
+    EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 20);
+    EXPECT_EQ(store->unsavedCount(), 1u);
 
     other.Exec("ROLLBACK");
-    store->SetInt("NumberOfCoinKey", 30);
-    EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 30);
+    store->SetInt("NumberOfHintKey", 3);
+    EXPECT_EQ(store->unsavedCount(), 0u);
+    auto reopened = PreferenceStore::Open(dir.path());
+    EXPECT_EQ(reopened->GetInt("NumberOfCoinKey", 0), 20);
+    EXPECT_EQ(reopened->GetInt("NumberOfHintKey", 0), 3);
+}
+
+// A prefs table that rejects every new or changed row, as a full disk or a
+// persistent I/O error does for every write.
+void RefuseWrites(RawDatabase& db) {
+    db.Exec(
+        "CREATE TRIGGER refuse_insert BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'refused'); "
+        "END; CREATE TRIGGER refuse_update BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, "
+        "'refused'); END; CREATE TRIGGER refuse_delete BEFORE DELETE ON prefs BEGIN SELECT "
+        "RAISE(ABORT, 'refused'); END;");
+}
+
+void AcceptWrites(RawDatabase& db) {
+    db.Exec("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update; DROP TRIGGER refuse_delete;");
+}
+
+TEST(RefusedWriteTest, LogsOnceKeepsEveryValueReadableAndRetriesAtTheNextWrite) {
+    TempDir dir;
+    auto store = PreferenceStore::Open(dir.path());
+    store->SetString("Name", "before");
+    RawDatabase other(dir.prefsFile());
+    RefuseWrites(other);
+
+    Capture capture;
+    for (int i = 0; i < 50; ++i) store->SetInt("ShopItem_0_isInUse", i % 2);
+    store->SetFloat("dino_hiscore", 12.5f);
+    store->DeleteKey("Name");
+    EXPECT_EQ(capture.Count(Level::Error), 1u);
+    EXPECT_TRUE(capture.ContainsFragment(Level::Error, "cannot write key 'ShopItem_0_isInUse'"));
+    EXPECT_EQ(store->GetInt("ShopItem_0_isInUse", -1), 1);
+    EXPECT_EQ(store->GetFloat("dino_hiscore", 0), 12.5f);
+    EXPECT_FALSE(store->HasKey("Name"));
+    EXPECT_EQ(store->Entries(), (std::vector<PreferenceStore::Entry>{{"ShopItem_0_isInUse", 1},
+                                                                     {"dino_hiscore", 12.5f}}));
+    EXPECT_EQ(PreferenceStore::Open(dir.path())->GetString("Name", ""), "before");
+
+    AcceptWrites(other);
+    store->Save();  // a save tries the file too
+    EXPECT_EQ(store->unsavedCount(), 0u);
+    EXPECT_TRUE(capture.ContainsFragment(Level::Info, "takes writes again"));
+    auto reopened = PreferenceStore::Open(dir.path());
+    EXPECT_EQ(reopened->GetInt("ShopItem_0_isInUse", -1), 1);
+    EXPECT_EQ(reopened->GetFloat("dino_hiscore", 0), 12.5f);
+    EXPECT_FALSE(reopened->HasKey("Name"));
+}
+
+TEST(WriteTogetherTest, TheFileGetsEveryWriteOfATransactionOrNone) {
+    TempDir dir;
+    auto store = PreferenceStore::Open(dir.path());
+    store->SetInt("NumberOfCoinKey", 500);
+    store->SetInt("ShopItem_3_isUnlock", 0);
+    // A table that accepts the coin write but refuses the skin's.
+    RawDatabase other(dir.prefsFile());
+    other.Exec(
+        "CREATE TRIGGER refuse_skin BEFORE UPDATE ON prefs WHEN new.key LIKE 'ShopItem%' BEGIN "
+        "SELECT RAISE(ABORT, 'refused'); END;");
+    auto purchase = [&store] {
+        store->WriteTogether([&store] {
+            store->SetInt("NumberOfCoinKey", store->GetInt("NumberOfCoinKey", 0) - 100);
+            store->SetInt("ShopItem_3_isUnlock", 1);
+        });
+    };
+    {
+        Capture quiet;
+        purchase();
+    }
+    // Neither write reached the file; the run goes on with both.
+    auto file = PreferenceStore::Open(dir.path());
+    EXPECT_EQ(file->GetInt("NumberOfCoinKey", 0), 500);
+    EXPECT_EQ(file->GetInt("ShopItem_3_isUnlock", -1), 0);
+    EXPECT_EQ(store->GetInt("NumberOfCoinKey", 0), 400);
+    EXPECT_EQ(store->GetInt("ShopItem_3_isUnlock", -1), 1);
+
+    other.Exec("DROP TRIGGER refuse_skin");
+    purchase();
+    EXPECT_EQ(file->GetInt("NumberOfCoinKey", 0), 300);
+    EXPECT_EQ(file->GetInt("ShopItem_3_isUnlock", -1), 1);
+    EXPECT_EQ(store->unsavedCount(), 0u);
 }
 
 struct UnusableCase {
@@ -236,7 +329,8 @@ TEST_P(UnusableFolderTest, FallsBackToMemory) {
 
     EXPECT_FALSE(store->isPersistent());
     EXPECT_TRUE(capture.ContainsFragment(Level::Error, GetParam().logged(dir)));
-    EXPECT_TRUE(capture.ContainsFragment(Level::Error, "in-memory"));
+    EXPECT_TRUE(capture.ContainsFragment(Level::Error, "in memory") ||
+                capture.ContainsFragment(Level::Error, "in-memory"));
     store->SetString("k", "v");
     EXPECT_EQ(store->GetString("k", ""), "v");
 }

@@ -125,6 +125,10 @@ TEST_F(ImageFileTest, ErrorsNameTheFile) {
     EXPECT_NE(error.find("x.png"), std::string::npos) << error;
     EXPECT_FALSE(engine::SavePng(Image{}, scratch_ / "empty.png", error));
     EXPECT_NE(error.find("empty.png"), std::string::npos) << error;
+    // A full device takes no picture: the write fails instead of passing silently.
+    EXPECT_FALSE(engine::SavePng(Image::Filled(2, 2, {}), "/dev/full", error));
+    EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+    EXPECT_EQ(std::filesystem::status("/dev/full").type(), std::filesystem::file_type::character);
 
     // A PNG header claiming a huge picture is refused before decoding.
     std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\0\0\x0a", 24);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/engine/resources/resource_test_types.h"
@@ -232,9 +234,62 @@ TEST_F(TemplateLimitsTest, HugeChildListIsRefused) {
     text += "]}";
     std::string error;
     EXPECT_EQ(Resources::ParseTemplate(text, "Wide", error), nullptr);
-    EXPECT_NE(error.find("Wide: /children: the template makes more than 100000 objects"),
+    EXPECT_NE(error.find("Wide: /children: the template makes more than " +
+                         std::to_string(engine::kMaxTemplateObjects) + " objects"),
               std::string::npos)
         << error;
+}
+
+// A body the physics engine would simulate, as colliders and joints are.
+struct SimBody : engine::Component {
+    std::string_view typeName() const override { return "SimBody"; }
+};
+
+// A level made of copies of a small rig: each copy reads fast, but together
+// they would hold the physics engine for minutes a frame. The load refuses
+// it, naming the file, where the limit was passed, and the limit.
+TEST_F(TemplateLimitsTest, CopiesOfANestedTemplateCountTowardTheLevelsLimits) {
+    engine::TypeRegistry::Instance().Register<SimBody>("SimBody").MarkSimulated();
+    const std::filesystem::path root = engine::testing::ScratchPath("limits");
+    std::filesystem::create_directories(root / "Props");
+    std::filesystem::create_directories(root / "Levels");
+    engine::ResourcePaths::PrependRoot(root);
+    std::ofstream(root / "Props" / "Rig.json")
+        << R"({"components": [{"type": "SimBody"}, {"type": "SimBody"}, {"type": "Mover"}],
+              "children": [{"components": [{"type": "SimBody"}]}, {}]})";
+    struct Case {
+        const char* what;
+        size_t copies;
+        std::string error;  // empty: loads
+    };
+    // Each rig: 3 objects, 4 components, 3 of them simulated.
+    const size_t fitting = engine::kMaxTemplateSimulated / 3;
+    const Case cases[] = {
+        {"just under", fitting, ""},
+        {"one rig too many", fitting + 1,
+         "Levels/Level_Rigs" + std::to_string(fitting + 1) + ".json: /children/" +
+             std::to_string(fitting) + "/template: the template holds more than " +
+             std::to_string(engine::kMaxTemplateSimulated) +
+             " physics bodies, colliders and joints"},
+        {"two thousand rigs", 2000, "physics bodies, colliders and joints"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "Level_Rigs" + std::to_string(c.copies);
+        std::string text = R"({"children": [)";
+        for (size_t i = 0; i < c.copies; ++i)
+            text += (i ? "," : "") + std::string(R"({"template": "Props/Rig"})");
+        std::ofstream(root / "Levels" / (name + ".json")) << text << "]}";
+        std::string error;
+        auto level = Resources::Load("Levels/" + name, error);
+        if (c.error.empty()) {
+            EXPECT_NE(level, nullptr) << error;
+        } else {
+            EXPECT_EQ(level, nullptr);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -205,6 +205,24 @@ TEST_F(VideoPlayerTest, ABrokenFileIsALoggedErrorAndAnEmptyFrame) {
     EXPECT_EQ(player->nativeWidth(), 0);
 }
 
+TEST_F(VideoPlayerTest, ALoopThatCannotSeekBackStopsWithOneErrorAndSaysSo) {
+    engine::VideoPlayer* player = MakePlayer(/*looping=*/true);
+    int failures = 0;
+    player->playbackFailed.Connect([&](engine::VideoPlayer&) { ++failures; });
+    ASSERT_TRUE(player->OpenFile(INKWAY_UNSEEKABLE_CLIP));
+    player->Play();
+    // 1.2 s of pictures, then 3 s more in which a loop would start over.
+    for (int i = 0; i < 250; ++i) FrameWithDecoder(*player);
+    EXPECT_GT(player->framesShown(), 0) << "the first pass plays";
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(failures, 1);
+    EXPECT_NE(player->failure().find("cannot seek to the start"), std::string::npos)
+        << player->failure();
+    EXPECT_EQ(log.Count(engine::log::Level::Error), 1u);
+    ASSERT_TRUE(player->OpenFile(kClip)) << "the next file plays as usual";
+    EXPECT_TRUE(player->failure().empty());
+}
+
 TEST_F(VideoPlayerTest, DestroyingThePlayerMidVideoEndsItsThread) {
     engine::VideoPlayer* player = MakePlayer(/*looping=*/true);
     ASSERT_TRUE(player->OpenFile(kClip));

@@ -1,9 +1,12 @@
 // The runner of the game's template, driven frame by frame: the first tap,
 // the speed and score, the jump, game over with the best score, replay.
 #include <cmath>
+#include <limits>
 #include <map>
 
+#include "engine/render/scrolling_sprite_renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/text.h"
 #include "game/endless/animated_sprite.h"
 #include "game/endless/despawn.h"
 #include "game/events/game_events.h"
@@ -104,6 +107,28 @@ TEST_F(RunnerTest, GameOverStoresAHigherBestLeavesAHigherOneAndReplayRunsAtOnce)
     EXPECT_FLOAT_EQ(store->GetFloat(DinoGameController::HiscoreKey, 0), 500.0f);
 }
 
+// A best score the game could never have stored reads as 0: the screen
+// shows "0000" and the next game over stores its own score.
+TEST_F(RunnerTest, ADamagedStoredBestReadsAsZeroAndTheNextRunReplacesIt) {
+    for (float stored : {1e30f, std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), -5.0f, 2e9f}) {
+        SCOPED_TRACE(stored);
+        store->SetFloat(DinoGameController::HiscoreKey, stored);
+        engine::Text* best = Make("Best")->AddComponent<engine::Text>();
+        DinoGameController& g = StartRunner();
+        g.hiScoreText = engine::Ref<engine::Text>(best);
+        g.UpdateHiscore();
+        EXPECT_EQ(best->text(), "0000");
+        Tap();
+        for (int i = 0; i < 600 && g.GameSpeed() > 0.0f; ++i) engine.Frame();
+        ASSERT_EQ(g.GameSpeed(), 0.0f) << "the first crate ends the run";
+        EXPECT_FLOAT_EQ(store->GetFloat(DinoGameController::HiscoreKey, 0), g.score);
+        EXPECT_EQ(best->text(), DinoGameController::FormatScore(g.score));
+        scene().DestroyImmediate(runnerObject);
+        engine.Frame();
+    }
+}
+
 TEST_F(RunnerTest, ASecondRunnerDestroysItselfAndTheFirstStaysTheInstance) {
     DinoGameController& first = StartRunner();
     engine::Ref<engine::GameObject> second(
@@ -171,6 +196,33 @@ TEST_F(RunnerTest, ObstaclesComeEvenlySpacedAtTheDrawnPeriod) {
     ASSERT_GE(spawnTimes.size(), 2u);
     for (size_t i = 1; i < spawnTimes.size(); ++i)
         EXPECT_NEAR(spawnTimes[i] - spawnTimes[i - 1], g.spawnerObstacle->period(), kFrame * 1.01);
+}
+
+// The ground's picture, one texture across the 12-unit strip, moves at the
+// game speed: at 5 units per second 5/12 of a texture per second, 1/144 of
+// one per frame, the same 5 units per second the crates move.
+TEST_F(RunnerTest, TheGroundScrollsAtTheGameSpeed) {
+    DinoGameController& g = StartRunner();
+    g.player->gameObject()->SetActive(false);  // nothing ends the run
+    g.gameSpeedIncrease = 0.0f;
+    auto* ground = runnerObject->transform().Find("Ground")->gameObject();
+    auto* strip = ground->GetComponent<engine::ScrollingSpriteRenderer>();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_FLOAT_EQ(ground->transform().localScale().x, 12.0f);
+    Run(1.0f);
+    EXPECT_EQ(strip->textureOffset(), 0.0f) << "still until the run starts";
+    g.StartRun();
+    engine.Frame();
+    Obstacle* crate = g.spawnerObstacle->gameObject()->GetComponentsInChildren<Obstacle>().at(0);
+    for (int i = 0; i < 90; ++i) {
+        const float before = strip->textureOffset();
+        const float crateBefore = crate->transform().position().x;
+        engine.Frame();
+        float advance = strip->textureOffset() - before;
+        if (advance < 0.0f) advance += 1.0f;  // the offset wraps at 1
+        EXPECT_NEAR(advance, 5.0f / 12.0f / 60.0f, 1e-5f) << "frame " << i;
+        EXPECT_NEAR(advance * 12.0f, crateBefore - crate->transform().position().x, 1e-4f);
+    }
 }
 
 TEST_F(RunnerTest, AtSpeed10TheFramesAdvanceEveryTenthOfASecond) {

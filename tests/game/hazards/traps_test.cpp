@@ -136,7 +136,7 @@ TEST_F(HazardsTest, FireAndDragonHandOverToALoopingFireOff) {
         RunFor(4.0f);
         EXPECT_EQ(Playing(anim), "fire-off");
         EXPECT_TRUE(anim->GetComponent<engine::SkeletonAnimation>()->state().GetCurrent(0)->loop());
-        RunFor(static_cast<float>(start + TrapFire::kPeriod + 0.05 - Now()));
+        RunFor(static_cast<float>(start + 7.2 + 0.05 - Now()));  // the next cycle, 7.2 s on
         EXPECT_EQ(Playing(anim), "fire-on");
         scene().DestroyImmediate(trap);
     }
@@ -157,7 +157,7 @@ TEST_F(HazardsTest, WaterBurstShowsItsObjectUntilTheBurstCompletes) {
         anim->GetComponent<engine::SkeletonAnimation>()->state().GetCurrent(0)->duration();
     RunFor(burst + 2 * kFrame);
     EXPECT_FALSE(anim->activeSelf());
-    RunFor(static_cast<float>(start + TrapWater88::kPeriod + 0.05 - Now()));
+    RunFor(static_cast<float>(start + 7.3 + 0.05 - Now()));  // the next burst, 7.3 s on
     EXPECT_TRUE(anim->activeSelf());
 }
 

@@ -123,8 +123,9 @@ TEST_F(ProgressTest, IntsAreStoredUnderTheirKey) {
     for (const IntProperty& p : kInts) {
         SCOPED_TRACE(p.key);
         // Coins are not clamped here (callers check before spending); the
-        // current level is repaired into the level range when read.
-        const int value = std::string_view(p.key) == "CurrentLevelKey" ? 30 : -30;
+        // current level and the price step are repaired into their ranges when read.
+        const std::string_view key(p.key);
+        const int value = key == "CurrentLevelKey" || key == "UnlockRandomTimes" ? 30 : -30;
         p.set(value);
         EXPECT_EQ(store->GetInt(p.key, 0), value);
         EXPECT_EQ(p.get(), value);

@@ -28,7 +28,7 @@ namespace {
 
 using adstest::Backup;
 using adstest::Behaviour;
-using adstest::RunUntilReal;
+using adstest::RunFramesUntil;
 using adstest::Sdk;
 
 using AdsManagerTest = adstest::AdsTest;
@@ -41,7 +41,7 @@ TEST_F(AdsManagerTest, AVideoWatchedToTheEndCompletesOnceOnTheMainThreadAfterThe
     EXPECT_TRUE(Overlay()->isShowing());
     EXPECT_FALSE(Bridge::Instance()->IsRewardedAdReady()) << "the video on display is spent";
     WatchToEndAndClose();
-    ASSERT_TRUE(RunUntilReal(engine, [this] { return Count("complete") > 0; }));
+    ASSERT_TRUE(RunFramesUntil(engine, [this] { return Count("complete") > 0; }));
     Settle();
     EXPECT_EQ(Count("complete"), 1);
     EXPECT_EQ(Count("rewarded"), 1);
@@ -49,8 +49,16 @@ TEST_F(AdsManagerTest, AVideoWatchedToTheEndCompletesOnceOnTheMainThreadAfterThe
               std::find(journal.begin(), journal.end(), "complete"));
     ASSERT_EQ(completeThreads.size(), 1u);
     EXPECT_EQ(completeThreads[0], std::this_thread::get_id());
-    EXPECT_TRUE(RunUntilReal(engine, [] { return AdsManager::instance->IsRewardedAdReady(); }))
+    EXPECT_TRUE(RunFramesUntil(engine, [] { return AdsManager::instance->IsRewardedAdReady(); }))
         << "the close loads the next video";
+}
+
+TEST_F(AdsManagerTest, TheFirstLoadIsAskedForOnTheMainThread) {
+    // The ad SDK reports its start-up from its own thread; the load that
+    // follows goes through the SDK's main-thread executor.
+    StartWithSdkVideo();
+    ASSERT_EQ(Sdk()->loadRequests(), 1);
+    EXPECT_EQ(Sdk()->lastLoadThread(), std::this_thread::get_id());
 }
 
 TEST_F(AdsManagerTest, AVideoClosedEarlyCallsNothingBackAndTheNextLoadStartsAtTheClose) {
@@ -61,7 +69,7 @@ TEST_F(AdsManagerTest, AVideoClosedEarlyCallsNothingBackAndTheNextLoadStartsAtTh
     ASSERT_TRUE(overlay && overlay->isShowing());
     engine.RunFrames(10);
     overlay->OnClickSkip();
-    ASSERT_TRUE(RunUntilReal(engine, [] { return Sdk()->loadRequests() == 2; }));
+    ASSERT_TRUE(RunFramesUntil(engine, [] { return Sdk()->loadRequests() == 2; }));
     EXPECT_EQ(Count("closed"), 1) << "the load follows the close";
     Settle();
     EXPECT_EQ(Count("complete"), 0);
@@ -72,8 +80,8 @@ TEST_F(AdsManagerTest, ThePlayerLeavingBeforeTheEndEarnsNothing) {
     ads.Configure(Behaviour(R"("closeAfterSeconds": 0.5)"));
     StartWithSdkVideo();
     Request();
-    ASSERT_TRUE(RunUntilReal(engine, [this] { return !Overlay()->isShowing(); }));
-    ASSERT_TRUE(RunUntilReal(engine, [] { return Sdk()->loadRequests() == 2; }));
+    ASSERT_TRUE(RunFramesUntil(engine, [this] { return !Overlay()->isShowing(); }));
+    ASSERT_TRUE(RunFramesUntil(engine, [] { return Sdk()->loadRequests() == 2; }));
     Settle();
     EXPECT_EQ(Count("complete"), 0);
 }
@@ -103,7 +111,7 @@ TEST_P(FallbackTest, WithoutAnAdSdkVideoTheFallbackServesWithoutAReadinessCheck)
         engine.RunFrames(5);
         overlay->OnClickSkip();
     }
-    ASSERT_TRUE(RunUntilReal(engine, [] { return Backup()->HasVideo("backup-unit"); }))
+    ASSERT_TRUE(RunFramesUntil(engine, [] { return Backup()->HasVideo("backup-unit"); }))
         << "the fallback unit is loaded again";
     Settle();
     EXPECT_EQ(Count("complete"), c.completes);
@@ -140,7 +148,8 @@ TEST_P(BothEmptyTest, TheRequestIsRefusedAndNothingPays) {
     });
     Settle();
     Request();
-    ASSERT_TRUE(RunUntilReal(engine, [this, &c] { return log.ContainsFragment(c.level, c.line); }));
+    ASSERT_TRUE(
+        RunFramesUntil(engine, [this, &c] { return log.ContainsFragment(c.level, c.line); }));
     Settle();
     EXPECT_TRUE(!Overlay() || !Overlay()->isShowing());
     EXPECT_EQ(Count("complete"), 0);
@@ -174,11 +183,11 @@ TEST_P(FailedLoadTest, NoOtherLoadIsMadeThatRun) {
     const FailedLoadCase& c = GetParam();
     ads.Configure(c.behaviour, Behaviour(), /*useBackupAdsNetwork=*/false);
     Start([this, &c] { return log.Contains(engine::log::Level::Info, c.line); });
-    Settle(0.2);
+    Settle(12);
     EXPECT_EQ(Sdk()->loadRequests(), 1);
     EXPECT_FALSE(Bridge::Instance()->IsRewardedAdReady());
     Request();
-    Settle(0.2);
+    Settle(12);
     EXPECT_EQ(Sdk()->loadRequests(), 1) << "a refused request loads nothing either";
     EXPECT_TRUE(log.Contains(engine::log::Level::Error, "Rewarded ad is not ready yet."));
 }
@@ -248,7 +257,7 @@ TEST_P(RevenueTest, IsMicroUnitsOverAMillionInSinglePrecision) {
     StartWithSdkVideo();
     Request();
     WatchToEndAndClose();
-    ASSERT_TRUE(RunUntilReal(engine, [&attribution] { return !attribution.records.empty(); }));
+    ASSERT_TRUE(RunFramesUntil(engine, [&attribution] { return !attribution.records.empty(); }));
     const AdRevenueRecord& record = attribution.records[0];
     const double expected = static_cast<double>(static_cast<float>(micros) / 1000000.0f);
     EXPECT_EQ(record.revenue, expected);
@@ -269,7 +278,7 @@ TEST_F(AdsManagerTest, AShowFailureReloadsAndPaysNothing) {
     ads.Configure(Behaviour(R"("showError": "Renderer lost")"), Behaviour(), false);
     StartWithSdkVideo();
     Request();
-    ASSERT_TRUE(RunUntilReal(engine, [] { return Sdk()->loadRequests() == 2; }));
+    ASSERT_TRUE(RunFramesUntil(engine, [] { return Sdk()->loadRequests() == 2; }));
     Settle();
     EXPECT_EQ(Count("complete"), 0);
     EXPECT_TRUE(!Overlay() || !Overlay()->isShowing());

@@ -52,14 +52,14 @@ protected:
         Bridge* bridge = Bridge::Instance();
         EXPECT_NE(bridge, nullptr);
         EXPECT_TRUE(
-            adstest::RunUntilReal(engine, [bridge] { return bridge->IsRewardedAdReady(); }));
+            adstest::RunFramesUntil(engine, [bridge] { return bridge->IsRewardedAdReady(); }));
         bridge->ShowRewardedAd([this] { ++rewards; });
         return dynamic_cast<RewardedVideoOverlay*>(bridge->rewardedVideo());
     }
     /// Frames until the reward of a closed video is on its way to the Bridge's queue.
     bool WaitForRewardInQueue() {
-        return adstest::RunUntilReal(
-            engine, [] { return Bridge::instance->ExecuteOnMainThread.size() > 0; }, 2.0);
+        return adstest::RunFramesUntil(
+            engine, [] { return Bridge::instance->ExecuteOnMainThread.size() > 0; }, 120);
     }
 
     /// Taps the display at the centre of `object`, press and release in one frame.
@@ -125,8 +125,7 @@ TEST_F(BridgeTest, RewardComesOnlyAfterTheWholeVideoAndInALaterFrame) {
     engine.RunFrames(Frames(RewardedVideoOverlay::kCloseGrowSeconds) + 1);
     Tap(*video->btnClose);
     EXPECT_FALSE(video->isShowing());
-    adstest::RunUntilReal(
-        engine, [] { return false; }, 0.1);
+    engine.RunFrames(6);
     EXPECT_EQ(rewards, 1) << "once";
 }
 
@@ -150,8 +149,7 @@ TEST_F(BridgeTest, ClosingBeforeTheEndGrantsNothing) {
             video->OnClickClose();
         }
         EXPECT_FALSE(video->isShowing());
-        adstest::RunUntilReal(
-            engine, [] { return false; }, 0.1);
+        engine.RunFrames(6);
         EXPECT_EQ(rewards, 0);
     }
 }
@@ -163,16 +161,15 @@ TEST_F(BridgeTest, ARequestWhileAVideoIsUpIsDropped) {
     Bridge::Instance()->ShowRewardedAd([&second] { ++second; });
     engine.RunFrames(Frames(video->length()) + 1);
     video->OnClickClose();
-    ASSERT_TRUE(adstest::RunUntilReal(engine, [this] { return rewards > 0; }));
-    adstest::RunUntilReal(
-        engine, [] { return false; }, 0.1);
+    ASSERT_TRUE(adstest::RunFramesUntil(engine, [this] { return rewards > 0; }));
+    engine.RunFrames(6);
     EXPECT_EQ(rewards, 1);
     EXPECT_EQ(second, 0);
 }
 
 TEST_F(BridgeTest, AMissingOverlayTemplateShowsNothingAndSaysWhy) {
     Bridge* bridge = Bridge::Instance();
-    ASSERT_TRUE(adstest::RunUntilReal(engine, [bridge] { return bridge->IsRewardedAdReady(); }));
+    ASSERT_TRUE(adstest::RunFramesUntil(engine, [bridge] { return bridge->IsRewardedAdReady(); }));
     auto roots = engine::ResourcePaths::Roots();
     engine::ResourcePaths::ClearRoots();
     engine::Resources::ClearCache();
@@ -180,8 +177,7 @@ TEST_F(BridgeTest, AMissingOverlayTemplateShowsNothingAndSaysWhy) {
     for (const auto& root : roots) engine::ResourcePaths::AddRoot(root);
     EXPECT_TRUE(log.ContainsFragment(
         engine::log::Level::Error, "Cannot show a rewarded video: template \"UI/RewardedVideo\""));
-    adstest::RunUntilReal(
-        engine, [] { return false; }, 0.2);
+    engine.RunFrames(12);
     EXPECT_EQ(rewards, 0);
 }
 

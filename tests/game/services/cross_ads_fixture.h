@@ -95,6 +95,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
+        held.Open();
         server.Stop();
         fs::remove_all(dataDir);
     }
@@ -114,12 +115,15 @@ protected:
         if (!manager->crossAdsPanel) engine.Frame();
         return *manager;
     }
-    /// Runs frames until `count` downloads have ended (bounded by real time).
+    /// Lets the running downloads end and runs the frame that takes them in,
+    /// until `count` downloads have ended (false after many rounds).
     bool WaitForDownloads(size_t count) {
-        return testhttp::WaitFor([&] {
+        for (int round = 0; finished.size() < count; ++round) {
+            if (round > 2000) return false;
+            if (CrossAdsManager::instance) CrossAdsManager::instance->WaitForRunningDownloads();
             engine.Frame();
-            return finished.size() >= count;
-        });
+        }
+        return true;
     }
     /// Stores `entry` at `index` with a cache file holding `bytes`.
     void Cache(const CrossAdsInfo& entry, int index, const std::string& bytes) {
@@ -139,8 +143,12 @@ protected:
     // Read by handlers a test adds; made before the server starts, and kept
     // until it has stopped, so a handler still running at the end reads live
     // values.
-    std::atomic<int> inFlight{0}, mostInFlight{0};
-    std::atomic<bool> stopping{false};
+    std::atomic<int> inFlight{0};
+    /// Where handlers that hold their answer wait; opened before the server stops.
+    testhttp::Gate held;
+    /// Raised by handlers a test adds.
+    std::atomic<bool> answered{false};
+    testhttp::Tally parts;
     CrossAds* menuSlot = nullptr;
     CrossAds* winSlot = nullptr;
     std::vector<Finished> finished;

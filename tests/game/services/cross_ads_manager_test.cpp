@@ -127,12 +127,10 @@ TEST_F(CrossAdsTest, StoredTextThatCannotBeReadCountsAsNoEntry) {
 }
 
 TEST_F(CrossAdsTest, ALongListIsFetchedAFewVideosAtATime) {
-    server.server.Get(R"(/slow/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
-        const int now = ++inFlight;
-        for (int seen = mostInFlight;
-             now > seen && !mostInFlight.compare_exchange_weak(seen, now);) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    testhttp::Gate& gate = held;
+    server.server.Get(R"(/held/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+        ++inFlight;
+        gate.Pass();
         --inFlight;
         res.set_content("video " + req.matches[1].str(), "video/mp4");
     });
@@ -140,14 +138,67 @@ TEST_F(CrossAdsTest, ALongListIsFetchedAFewVideosAtATime) {
     const int count = 12;
     for (int id = 1; id <= count; ++id)
         value += (id > 1 ? ";" : "") + std::to_string(id) + "-" +
-                 server.Url("/slow/" + std::to_string(id)) + "-G-Game";
-    Manager().InitCrossAds(value);
+                 server.Url("/held/" + std::to_string(id)) + "-G-Game";
+    CrossAdsManager& manager = Manager();
+    manager.InitCrossAds(value);
+    const int places = static_cast<int>(CrossAdsManager::kMaxParallelDownloads);
+    for (int frame = 0; frame < 10 && manager.downloadsRunning() < places; ++frame)
+        engine.Frame();  // the list is read and the first downloads start
+    ASSERT_EQ(manager.downloadsRunning(), places);
+    gate.WaitForArrivals(places);
+    engine.RunFrames(10);  // while all places are taken, no other download starts
+    EXPECT_EQ(manager.downloadsRunning(), places);
+    EXPECT_EQ(inFlight, places);
+    EXPECT_EQ(videoRequests, 0) << "the held videos are on their own path";
+    gate.Open();
     ASSERT_TRUE(WaitForDownloads(count));
-    EXPECT_LE(mostInFlight, static_cast<int>(CrossAdsManager::kMaxParallelDownloads));
-    EXPECT_GT(mostInFlight, 1);
     for (int id = 1; id <= count; ++id)
         EXPECT_EQ(ReadFile(dataDir / ("cache" + std::to_string(id) + ".mp4")),
                   "video " + std::to_string(id));
+}
+
+TEST_F(CrossAdsTest, AListPastTheCapIsCutAndTheCacheStaysWithinItsBudget) {
+    struct Case {
+        const char* what;
+        int entries;
+        int64_t cacheBytes;
+        int downloaded;  ///< Videos of 7 or 8 bytes ("video 1", "video 12").
+    };
+    const Case cases[] = {
+        {"3,000 entries", 3000, 96 << 20, CrossAdsManager::kMaxEntries},
+        {"a cache room for three videos", 5, 22, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        ServicesEnvironment::Current().crossAdsMaxCacheBytes = c.cacheBytes;
+        finished.clear();
+        videoRequests = 0;
+        std::string value;
+        for (int id = 1; id <= c.entries; ++id)
+            value += (id > 1 ? ";" : "") + std::to_string(id) + "-" + VideoUrl(std::to_string(id)) +
+                     "-G-Game";
+        CrossAdsManager& manager = Manager();
+        manager.listCrossAdsInfo.clear();
+        manager.InitCrossAds(value);
+        const size_t expected =
+            static_cast<size_t>(std::min(c.entries, CrossAdsManager::kMaxEntries));
+        ASSERT_TRUE(WaitForDownloads(expected));
+        EXPECT_EQ(finished.size(), expected);
+        EXPECT_EQ(CrossAdsManager::CrossAdsTotal(), static_cast<int>(expected));
+        int cached = 0;
+        uintmax_t bytes = 0;
+        for (const std::string& name : FilesIn(dataDir, "cache")) {
+            ++cached;
+            bytes += fs::file_size(dataDir / name);
+        }
+        EXPECT_EQ(cached, c.downloaded);
+        EXPECT_LE(bytes, static_cast<uintmax_t>(c.cacheBytes));
+        int full = 0;
+        for (const Finished& f : finished) full += f.error == "the video cache is full";
+        EXPECT_EQ(full, static_cast<int>(expected) - c.downloaded);
+    }
 }
 
 TEST_F(CrossAdsTest, AFailedDownloadStoresNothingLeavesNoFileAndKeepsTheEarlierEntry) {
@@ -159,9 +210,9 @@ TEST_F(CrossAdsTest, AFailedDownloadStoresNothingLeavesNoFileAndKeepsTheEarlierE
         res.status = 500;
         res.set_content("oops", "text/plain");
     });
+    testhttp::Gate& never = held;  // opened only once the cases are over
     server.server.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
-        for (int i = 0; i < 100 && !stopping; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        never.Pass();
         res.set_content("late", "video/mp4");
     });
     server.server.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
@@ -215,25 +266,34 @@ TEST_F(CrossAdsTest, AFailedDownloadStoresNothingLeavesNoFileAndKeepsTheEarlierE
         EXPECT_EQ(CrossAdsManager::LoadCrossAdsInfo(0), earlier);
         EXPECT_EQ(FilesIn(dataDir), (std::vector<std::string>{"cache9.mp4"}));
     }
-    stopping = true;
+    never.Open();
 }
 
-TEST_F(CrossAdsTest, QuittingDuringADownloadLeavesNoFile) {
+TEST_F(CrossAdsTest, QuittingDuringADownloadLeavesNoFileAndWaitsForNoServer) {
+    ServicesEnvironment::Current().crossAdsDownloadTimeoutMs = 600000;
+    testhttp::Gate& gate = held;
     server.server.Get("/trickle", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("video/mp4", [&](size_t, httplib::DataSink& sink) {
-            for (int i = 0; i < 20 && !stopping; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        res.set_chunked_content_provider("video/mp4", [&](size_t offset, httplib::DataSink& sink) {
+            if (offset > 0) {
+                gate.Pass();  // the rest never comes while the game runs
+                answered = true;
+                return false;
+            }
             sink.write("part", 4);
-            return !stopping.load();
+            parts.Add();
+            return true;
         });
     });
-    Manager().InitCrossAds("1-" + server.Url("/trickle") + "-G-Name");
-    ASSERT_TRUE(testhttp::WaitFor([&] {
-        engine.Frame();
-        return !FilesIn(dataDir, "cache1.mp4.").empty();
-    }));
+    Manager().InitCrossAds("1-" + server.Url("/trickle") + "-G-Name;2-" + server.Url("/trickle") +
+                           "-G-Other");
+    for (int frame = 0; frame < 10 && Manager().downloadsRunning() < 2; ++frame) engine.Frame();
+    ASSERT_EQ(Manager().downloadsRunning(), 2);
+    parts.WaitFor(2);
+    gate.WaitForArrivals(2);
+    EXPECT_EQ(FilesIn(dataDir, "cache").size(), 2u) << "both partial files";
     scene().DestroyAll();
-    stopping = true;
+    EXPECT_FALSE(answered) << "quitting waited for the server";
+    gate.Open();
     EXPECT_TRUE(FilesIn(dataDir).empty());
     EXPECT_FALSE(CrossAdsManager::LoadCrossAdsInfo(0));
 }

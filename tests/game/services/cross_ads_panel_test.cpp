@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "engine/net/reachability.h"
@@ -77,13 +78,13 @@ TEST_F(CrossAdsPanelTest, TheSinglePanelMovesFromScreenToScreenPickingAnewEachTi
     EXPECT_EQ(picked, (std::set<int>{1, 2}));
     EXPECT_TRUE(log.Contains(engine::log::Level::Info, "Show Cross Ads"));
     EXPECT_TRUE(log.Contains(engine::log::Level::Info, "Hide Cross Ads"));
-    // The picture comes from the decoding thread, in real time.
+    // The picture comes from the decoding thread: the frame after it is
+    // ready shows it.
     menuSlot->ShowCrossAds();
     RunFrames(kRevealFrames);
-    EXPECT_TRUE(testhttp::WaitFor([&] {
-        engine.Frame();
-        return manager.videoPlayer->framesShown() > 0;
-    }));
+    ASSERT_TRUE(manager.videoPlayer->WaitForFrame(60.0));
+    engine.Frame();
+    EXPECT_GT(manager.videoPlayer->framesShown(), 0);
 }
 
 TEST_F(CrossAdsPanelTest, WithTheGamePausedTheRevealWaitsForTimeToRun) {
@@ -119,6 +120,55 @@ TEST_F(CrossAdsPanelTest, ShowingScalesTheContainerAndDropsItsImage) {
     EXPECT_EQ(scale, (engine::Vec3{0.8f, 0.8f, 0.8f}));
     EXPECT_EQ(menuSlot->gameObject()->GetComponent<engine::UiImage>(), nullptr);
     EXPECT_EQ(manager.crossAdsPanel->transform().parent(), &menuSlot->transform());
+}
+
+TEST_F(CrossAdsPanelTest, TheContainerIsMovedAboveItsSiblings) {
+    // menuSlot is first of the canvas's two slots; showing moves it last.
+    engine::Transform* canvas = menuSlot->transform().parent();
+    ASSERT_EQ(canvas->childCount(), 2);
+    ASSERT_EQ(canvas->GetChild(0), &menuSlot->transform());
+    Manager();
+    menuSlot->ShowCrossAds();
+    EXPECT_EQ(canvas->GetChild(1), &menuSlot->transform());
+    EXPECT_EQ(canvas->GetChild(0), &winSlot->transform());
+}
+
+TEST_F(CrossAdsPanelTest, AStoredTotalPastTheListCapShowsOnlyTheFirstEntries) {
+    CacheTwo();
+    CrossAdsManager::SetCrossAdsTotal(std::numeric_limits<int>::max());
+    EXPECT_EQ(CrossAdsManager::CrossAdsTotal(), CrossAdsManager::kMaxEntries);
+    CrossAdsManager::SetCrossAdsTotal(-5);
+    EXPECT_EQ(CrossAdsManager::CrossAdsTotal(), 0);
+    CrossAdsManager::SetCrossAdsTotal(std::numeric_limits<int>::max());
+    Manager();
+    menuSlot->ShowCrossAds();  // reads at most kMaxEntries stored entries
+    RunFrames(kRevealFrames);
+    ASSERT_EQ(revealedIds.size(), 1u);
+    EXPECT_TRUE(revealedIds[0] == 1 || revealedIds[0] == 2);
+}
+
+TEST_F(CrossAdsPanelTest, ACachedVideoThatCannotLoopIsDeletedOnceAndFetchedAgain) {
+    const CrossAdsInfo entry{1, VideoUrl("one"), "https://games.example/one", "First"};
+    Cache(entry, 0, ReadFile(INKWAY_UNSEEKABLE_CLIP));
+    CrossAdsManager::SetCrossAdsTotal(1);
+    CrossAdsManager& manager = Manager();
+    manager.InitCrossAds("1-" + VideoUrl("one") + "-G-First");  // cached: nothing to fetch
+    RunFrames(2);
+    ASSERT_EQ(videoRequests, 0);
+    menuSlot->ShowCrossAds();
+    // Plays its pictures once, then cannot seek back to loop.
+    for (int i = 0; i < 600 && finished.empty() && manager.downloadsRunning() == 0; ++i) {
+        manager.videoPlayer->WaitForFrame(60.0);
+        engine.Frame();
+    }
+    ASSERT_TRUE(WaitForDownloads(1));
+    EXPECT_EQ(finished[0].error, "");
+    EXPECT_EQ(ReadFile(dataDir / "cache1.mp4"), "video one") << "downloaded again";
+    EXPECT_EQ(videoRequests, 1);
+    EXPECT_EQ(log.Count(engine::log::Level::Error), 1u) << "one line, not one a frame";
+    EXPECT_TRUE(log.ContainsFragment(engine::log::Level::Warning, "cannot be played"));
+    RunFrames(120);
+    EXPECT_EQ(log.Count(engine::log::Level::Error), 1u);
 }
 
 TEST_F(CrossAdsPanelTest, ATapOpensOnlyAWebAddressAndOfflineSaysToConnect) {

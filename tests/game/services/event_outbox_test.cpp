@@ -12,9 +12,12 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "game/services/service_clock.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/test_support.h"
 
@@ -40,8 +43,11 @@ public:
                                     e.at("name").get<std::string>());
             }
             res.status = failStatus != 0 ? failStatus : 200;
+            posted.Add();
         });
     }
+    /// Blocks until the collector has been posted `n` batches.
+    void WaitForPosts(int n) { posted.WaitFor(n); }
     std::vector<std::string> Names() {
         std::lock_guard<std::mutex> lock(mutex);
         return names;
@@ -56,6 +62,7 @@ public:
     int posts = 0;
     std::map<std::string, int> timesSeen;
     std::vector<std::string> names;
+    testhttp::Tally posted;
     // Last, so it stops (its handlers end) before the state they read goes.
     testhttp::LocalServer server;
 };
@@ -73,8 +80,16 @@ protected:
         options.collectorUrl = url;
         options.retryDelay = std::chrono::milliseconds(20);
         options.timeoutMs = 1000;
+        options.clock = clock;
         return options;
     }
+    /// Waits for the outbox to have removed every event it posted: the
+    /// removal follows the collector's answer at once.
+    static void WaitUntilEmpty(const EventOutbox& outbox) {
+        while (outbox.queue().Count() != 0) std::this_thread::yield();
+    }
+
+    std::shared_ptr<ServiceClock> clock = ServiceClock::Driven();
 
     fs::path dir;
     std::string error;
@@ -88,11 +103,11 @@ TEST_F(EventOutboxTest, EventsReachTheCollectorInOrderAndLeaveTheOutbox) {
     outbox.LogEvent("LevelLoaded_07");
     outbox.TrackEvent("k3v9qa");
     outbox.LogEvent("Hint_03");
-    ASSERT_TRUE(testhttp::WaitFor([&] { return collector.Names().size() == 3; }));
+    while (collector.Names().size() < 3) collector.WaitForPosts(collector.posted.count() + 1);
     EXPECT_EQ(collector.Names(),
               (std::vector<std::string>{"analytics:LevelLoaded_07", "attribution:k3v9qa",
                                         "analytics:Hint_03"}));
-    EXPECT_TRUE(testhttp::WaitFor([&] { return outbox.queue().Count() == 0; }));
+    WaitUntilEmpty(outbox);
 }
 
 TEST_F(EventOutboxTest, ACollectorDownThenFailingLosesNothingAndResendsTheSameIds) {
@@ -115,13 +130,14 @@ TEST_F(EventOutboxTest, ACollectorDownThenFailingLosesNothingAndResendsTheSameId
     EventOutbox outbox;
     ASSERT_TRUE(outbox.Open(dir, To(back.server.Url("/events")), error));
     for (int i = 5; i < 8; ++i) outbox.LogEvent("E" + std::to_string(i));
-    ASSERT_TRUE(testhttp::WaitFor([&] { return back.Posts() >= 2; }));
+    back.WaitForPosts(1);
+    while (back.Posts() < 2) clock->Advance(0.02);
     EXPECT_EQ(outbox.queue().Count(), 8) << "nothing is removed without a 2xx";
     {
         std::lock_guard<std::mutex> lock(back.mutex);
         back.failStatus = 0;
     }
-    ASSERT_TRUE(testhttp::WaitFor([&] { return outbox.queue().Count() == 0; }));
+    while (outbox.queue().Count() != 0) clock->Advance(0.02);
     std::vector<std::string> expected;
     for (int i = 0; i < 8; ++i) expected.push_back("analytics:E" + std::to_string(i));
     EXPECT_EQ(back.Names(), expected) << "each id once, in order";
@@ -142,7 +158,8 @@ TEST_F(EventOutboxTest, WithoutACollectorEventsWaitForTheNextRun) {
     ASSERT_TRUE(collector.server.Start());
     EventOutbox next;
     ASSERT_TRUE(next.Open(dir, To(collector.server.Url("/events")), error));
-    ASSERT_TRUE(testhttp::WaitFor([&] { return collector.Names().size() == 2; }));
+    collector.WaitForPosts(1);
+    ASSERT_EQ(collector.Names().size(), 2u) << "both in the first batch";
     EXPECT_EQ(collector.Names()[0], "analytics:LevelLoaded_01");
     const auto revenue = nlohmann::json::parse(collector.Names()[1].substr(11));
     EXPECT_EQ(revenue.at("currency"), "USD");
@@ -155,6 +172,23 @@ TEST_F(EventOutboxTest, OnlyWebCollectorAddressesArePostedTo) {
     outbox.LogEvent("LevelLoaded_02");
     outbox.Flush();
     EXPECT_EQ(outbox.queue().Count(), 1);
+}
+
+TEST_F(EventOutboxTest, ListingShowsATimeNoDateCanHoldAsItsNumber) {
+    {
+        engine::DurableQueue queue;
+        ASSERT_TRUE(queue.Open(dir / EventOutbox::kFileName, error)) << error;
+        ASSERT_TRUE(queue.AppendAll({{0, "a", "analytics", "Early", 1000},
+                                     {0, "b", "analytics", "Huge", INT64_MAX},
+                                     {0, "c", "analytics", "Before", INT64_MIN}}));
+    }
+    std::ostringstream out;
+    ASSERT_TRUE(EventOutbox::List(dir, out, error)) << error;
+    EXPECT_NE(out.str().find("a analytics 1970-01-01 00:00:01 Early"), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("b analytics (bad time 9223372036854775807) Huge"), std::string::npos);
+    EXPECT_NE(out.str().find("c analytics (bad time -9223372036854775808) Before"),
+              std::string::npos);
 }
 
 TEST_F(EventOutboxTest, AFolderThatCannotHoldTheOutboxIsNamedInTheError) {

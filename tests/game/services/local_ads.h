@@ -1,15 +1,14 @@
 // Test set-up for the rewarded videos (in the test's own engine context):
 // a scratch resource root, searched first, holding the ad settings of the test (local networks with
 // no latency unless asked, a 1.2 s test clip as their video), then the build's generated resources
-// and the source resources. Worker threads are real, so waiting is done on real time while frames
-// run.
+// and the source resources. The networks' worker threads run on the services' driven clock, so
+// their answers come at fixed frames: waits count frames, never real time.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,22 +95,20 @@ private:
     fs::path root_;
 };
 
-/// Runs frames, with a short real sleep between them so the networks'
-/// threads get on, until `done` holds; false after `seconds` of real time.
-/// Frames of `frameSeconds` game time (0: the game's clock stands still, so
-/// only the queues move; negative: the engine's usual frame).
+/// Runs frames until `done` holds; false after `maxFrames`. Frames of
+/// `frameSeconds` game time (0: the game's clock stands still, so only the
+/// queues and the networks' due answers move; negative: the engine's usual
+/// frame).
 template <typename Condition>
-bool RunUntilReal(engine::Engine& engine, Condition done, double seconds = 10.0,
-                  float frameSeconds = -1.0f) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
+bool RunFramesUntil(engine::Engine& engine, Condition done, int maxFrames = 3600,
+                    float frameSeconds = -1.0f) {
+    for (int frame = 0; !done(); ++frame) {
+        if (frame >= maxFrames) return false;
         if (frameSeconds < 0.0f) {
             engine.Frame();
         } else {
             engine.Frame(frameSeconds);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
 }
@@ -131,13 +128,13 @@ inline LocalBackupAdNetwork* Backup() {
 /// without moving the game's clock (the scene's timers stay where they are).
 inline bool WaitForBothVideos(engine::Engine& engine) {
     if (!AdsManager::Instance()) return false;
-    return RunUntilReal(
+    return RunFramesUntil(
         engine,
         [] {
             return AdsManager::instance->IsRewardedAdReady() && Backup() &&
                    Backup()->HasVideo("backup-unit");
         },
-        10.0, 0.0f);
+        60, 0.0f);
 }
 
 class RecordingAttribution : public AttributionService {
@@ -170,7 +167,7 @@ protected:
     AdsManager* Start(Condition ready) {
         AdsManager* manager = AdsManager::Instance();
         EXPECT_NE(manager, nullptr);
-        EXPECT_TRUE(RunUntilReal(engine, ready));
+        EXPECT_TRUE(RunFramesUntil(engine, ready));
         return manager;
     }
     AdsManager* StartWithSdkVideo() {
@@ -192,13 +189,11 @@ protected:
     void WatchToEndAndClose() {
         RewardedVideoOverlay* overlay = Overlay();
         ASSERT_TRUE(overlay && overlay->isShowing());
-        ASSERT_TRUE(RunUntilReal(engine, [overlay] { return overlay->isRewardReady(); }));
+        ASSERT_TRUE(RunFramesUntil(engine, [overlay] { return overlay->isRewardReady(); }));
         overlay->OnClickClose();
     }
-    void Settle(double seconds = 0.1) {
-        RunUntilReal(
-            engine, [] { return false; }, seconds);
-    }
+    /// Runs `frames` more frames, so late callbacks would have come.
+    void Settle(int frames = 6) { engine.RunFrames(frames); }
     int Count(const std::string& entry) const {
         return static_cast<int>(std::count(journal.begin(), journal.end(), entry));
     }

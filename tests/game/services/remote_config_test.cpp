@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -36,8 +37,7 @@ protected:
         ServicesEnvironment::Current().fetchTimeoutMs = 400;
         server.server.Get("/config", [this](const httplib::Request&, httplib::Response& res) {
             const Answer answer = CurrentAnswer();
-            if (answer.delayMs)
-                std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
+            if (answer.held) slowAnswers.Pass();
             res.status = answer.status;
             for (const auto& [name, value] : answer.headers) res.set_header(name, value);
             res.set_content(answer.body, "application/json");
@@ -46,6 +46,7 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
+        slowAnswers.Open();
         fs::remove_all(root);
     }
 
@@ -54,21 +55,23 @@ protected:
             << R"({"storePageUrl": "", "privacyPolicyUrl": "", "remoteConfigUrl": ")" << url
             << R"("})";
     }
-    /// Starts the services and runs frames (bounded) until `line` is logged.
-    bool RunUntilLogged(std::string_view fragment) {
-        ServicesManager::Instance();
+    /// Starts the services in `run`, lets the fetch end and runs the frames
+    /// that hand its outcome to the main thread and activate it.
+    static ServicesManager* FetchIn(engine::Engine& run) {
+        ServicesManager* services = ServicesManager::Instance();
         Bridge::Instance();
-        return testhttp::WaitFor([&] {
-            engine.Frame();
-            return log.ContainsFragment(Level::Info, fragment);
-        });
+        run.Frame();  // the dependency check passes and the fetch starts
+        services->remoteConfig().WaitForFetch();
+        run.Frame();  // the outcome is logged
+        run.Frame();  // the fetched values are activated
+        return services;
     }
 
     /// What the server answers; a slow answer of an earlier case may still
     /// be read on the server's thread while the next case sets its own.
     struct Answer {
         int status = 200;
-        int delayMs = 0;
+        bool held = false;  ///< Answered only once the test is over.
         std::string body;
         std::vector<std::pair<std::string, std::string>> headers;
     };
@@ -84,6 +87,8 @@ protected:
     fs::path root;
     std::mutex answerMutex;
     Answer answer;
+    testhttp::Gate slowAnswers;
+    std::atomic<bool> answered{false};
     engine::log::Capture log;
     // Last, so it stops (its handlers end) before the state they read goes.
     testhttp::LocalServer server;
@@ -92,7 +97,9 @@ protected:
 TEST_F(RemoteConfigTest, AGoodAnswerIsActivatedAndEveryKeyLoggedInTheServersOrder) {
     SetAnswer({.body = R"({"zeta": "last?", "ad_inhouse": "1-A-B-First;2-C-D-Second", "n": 3})"});
     UseAddress(server.Url("/config"));
-    ASSERT_TRUE(RunUntilLogged("Remote data loaded and ready (last fetch time "));
+    FetchIn(engine);
+    EXPECT_TRUE(
+        log.ContainsFragment(Level::Info, "Remote data loaded and ready (last fetch time "));
     EXPECT_TRUE(log.Contains(Level::Info, "Fetch completed successfully!"));
     EXPECT_TRUE(log.Contains(Level::Info, "key: zeta - last?"));
     EXPECT_TRUE(log.Contains(Level::Info, "key: ad_inhouse - 1-A-B-First;2-C-D-Second"));
@@ -106,7 +113,7 @@ TEST_F(RemoteConfigTest, FailedFetchesLogTheirOutcomeAndKeepTheDefaults) {
     struct Case {
         const char* what;
         int status;
-        int delayMs;
+        bool held;
         std::string body;
         std::vector<std::pair<std::string, std::string>> headers;
         bool refused;
@@ -115,53 +122,72 @@ TEST_F(RemoteConfigTest, FailedFetchesLogTheirOutcomeAndKeepTheDefaults) {
     const Case cases[] = {
         {"429 with Retry-After",
          429,
-         0,
+         false,
          "",
          {{"Retry-After", "120"}},
          false,
          "Fetch throttled until "},
-        {"500", 500, 0, "{}", {}, false, "Fetch failed for unknown reason"},
-        {"404", 404, 0, "", {}, false, "Fetch failed for unknown reason"},
-        {"slow answer", 200, 1500, "{}", {}, false, "Fetch failed for unknown reason"},
-        {"not an object", 200, 0, "[1,2]", {}, false, "Fetch failed for unknown reason"},
+        {"429 with a Retry-After past any date",
+         429,
+         false,
+         "",
+         {{"Retry-After", "99999999999999"}},
+         false,
+         "Fetch throttled until "},
+        {"500", 500, false, "{}", {}, false, "Fetch failed for unknown reason"},
+        {"404", 404, false, "", {}, false, "Fetch failed for unknown reason"},
+        {"no answer within the timeout",
+         200,
+         true,
+         "{}",
+         {},
+         false,
+         "Fetch failed for unknown reason"},
+        {"not an object", 200, false, "[1,2]", {}, false, "Fetch failed for unknown reason"},
+        {"nested 100,000 deep, under the size cap",
+         200,
+         false,
+         R"({"deep": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         {},
+         false,
+         "Fetch failed for unknown reason"},
         {"cut short",
          200,
-         0,
+         false,
          R"({"ad_inhouse": "1-A)",
          {},
          false,
          "Fetch failed for unknown reason"},
         {"huge body",
          200,
-         0,
+         false,
          std::string(2 << 20, ' '),
          {},
          false,
          "Fetch failed for unknown reason"},
         {"redirect elsewhere",
          302,
-         0,
+         false,
          "",
          {{"Location", "file:///etc/passwd"}},
          false,
          "Fetch failed for unknown reason"},
-        {"refused", 200, 0, "", {}, true, "Fetch failed for unknown reason"},
+        {"refused", 200, false, "", {}, true, "Fetch failed for unknown reason"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetAnswer({c.status, c.delayMs, c.body, c.headers});
+        SetAnswer({c.status, c.held, c.body, c.headers});
         std::string url = server.Url("/config");
-        if (c.refused) server.Stop();
+        if (c.refused) {
+            slowAnswers.Open();  // the held answer ends before its server stops
+            server.Stop();
+        }
         UseAddress(url);
         {
             engine::Engine run;  // one run per case: the fetch happens once per run
             log.Clear();
-            ServicesManager::Instance();
-            Bridge::Instance();
-            EXPECT_TRUE(testhttp::WaitFor([&] {
-                run.Frame();
-                return log.ContainsFragment(Level::Info, c.line);
-            }));
+            FetchIn(run);
+            EXPECT_TRUE(log.ContainsFragment(Level::Info, c.line));
             EXPECT_TRUE(log.Contains(Level::Info, "Fetch encountered an error."));
             EXPECT_FALSE(log.ContainsFragment(Level::Info, "key: "));
             EXPECT_EQ(ServicesManager::instance->remoteConfig().GetString("ad_inhouse"), "");
@@ -171,15 +197,46 @@ TEST_F(RemoteConfigTest, FailedFetchesLogTheirOutcomeAndKeepTheDefaults) {
     }
 }
 
-TEST_F(RemoteConfigTest, TheDefaultHoldsWhileTheFetchIsPending) {
-    SetAnswer({.delayMs = 300, .body = R"({"ad_inhouse": "1-A-B-First"})"});
-    UseAddress(server.Url("/config"));
+TEST_F(RemoteConfigTest, TheDefaultIsRegisteredBeforeTheFetchAndListedWhenTheServerLeavesItOut) {
+    testhttp::Gate& gate = slowAnswers;
+    server.server.Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+        gate.Pass();
+        res.set_content(R"({"other": "x"})", "application/json");
+    });
+    UseAddress(server.Url("/held"));
     ServicesManager* services = ServicesManager::Instance();
     Bridge::Instance();
     engine.Frame();
+    gate.WaitForArrivals(1);
     EXPECT_EQ(services->remoteConfig().info().status, RemoteConfig::FetchStatus::Pending);
-    EXPECT_EQ(services->remoteConfig().GetString("ad_inhouse"), "");
-    ASSERT_TRUE(RunUntilLogged("key: ad_inhouse - 1-A-B-First"));
+    EXPECT_EQ(services->remoteConfig().Keys(), (std::vector<std::string>{"ad_inhouse"}))
+        << "the default is known while the fetch is pending";
+    gate.Open();
+    services->remoteConfig().WaitForFetch();
+    engine.Frame();
+    engine.Frame();
+    EXPECT_EQ(services->remoteConfig().Keys(), (std::vector<std::string>{"other", "ad_inhouse"}));
+    EXPECT_TRUE(log.Contains(Level::Info, "key: ad_inhouse - "));
+    EXPECT_EQ(services->crossAdsValue, "") << "an empty default is not handed on";
+}
+
+TEST_F(RemoteConfigTest, QuittingDoesNotWaitForAServerThatNeverAnswers) {
+    // The fetch may take ten minutes; the server holds it until the game is gone.
+    ServicesEnvironment::Current().fetchTimeoutMs = 600000;
+    testhttp::Gate& gate = slowAnswers;
+    server.server.Get("/hung", [&](const httplib::Request&, httplib::Response& res) {
+        gate.Pass();
+        answered = true;
+        res.set_content("{}", "application/json");
+    });
+    UseAddress(server.Url("/hung"));
+    ServicesManager::Instance();
+    Bridge::Instance();
+    engine.Frame();
+    gate.WaitForArrivals(1);
+    scene().DestroyAll();  // quitting: the fetch's thread is stopped and joined
+    EXPECT_FALSE(answered) << "quitting waited for the server";
+    gate.Open();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,18 @@ TEST_F(ServicesManagerTest, LevelAndHintEventsFollowTheTable) {
     }
 }
 
+TEST_F(ServicesManagerTest, OnlyTheFiveMilestoneLevelsSendAnAttributionEvent) {
+    ServicesManager* services = StartServices();
+    for (int level = 1; level <= 150; ++level) Bridge::instance->SendEventLoadLevel(level);
+    engine.Frame();
+    const std::vector<std::string> sent = Sent(services, EventOutbox::kAttribution);
+    std::vector<std::string> expected;
+    for (int level : {10, 15, 20, 30, 50})
+        expected.emplace_back(AttributionService::MilestoneToken(level));
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(std::set<std::string>(sent.begin(), sent.end()).size(), 5u) << "five tokens";
+}
+
 TEST_F(ServicesManagerTest, MilestoneTokensAreSixDistinctLowerCaseCharacters) {
     std::vector<std::string_view> seen;
     for (const auto& m : AttributionService::kLevelMilestones) {
@@ -118,6 +132,49 @@ TEST_F(ServicesManagerTest, WithNoAddressesTheFetchAndSubscriptionEndWithTheirFa
           "Fetch failed for unknown reason", "SubscribeAsync encounted an error."})
         EXPECT_TRUE(log.Contains(Level::Info, line)) << line;
     EXPECT_EQ(log.Count(Level::Error), 0u);
+}
+
+TEST_F(ServicesManagerTest, ADamagedOutboxIsKeptAsideAndANewOneStarted) {
+    const fs::path dir = engine::testing::ScratchPath("damaged_outbox");
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not a database", std::string(4096, 'x')},
+        {"a database header over garbage",
+         std::string("SQLite format 3\0", 16) + std::string(8192, '\x5a')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "events.sqlite3", std::ios::binary) << c.bytes;
+        ServicesEnvironment::Current().dataDir = dir;
+        log.Clear();
+        {
+            engine::Engine run;
+            ServicesManager* services = ServicesManager::Instance();
+            Bridge::Instance();
+            run.Frame();
+            ASSERT_TRUE(services->IsServicesInitialized()) << "analytics and the rest stay on";
+            Bridge::instance->SendEventLoadLevel(3);
+            run.Frame();
+            EXPECT_EQ(Sent(services, EventOutbox::kAnalytics),
+                      (std::vector<std::string>{"AppActivated", "LevelLoaded_03"}));
+            run.scene().DestroyAll();
+        }
+        std::vector<std::string> aside;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().starts_with("events.sqlite3.corrupt-"))
+                aside.push_back(e.path().filename().string());
+        ASSERT_EQ(aside.size(), 1u);
+        std::ifstream kept(dir / aside[0], std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.bytes)
+            << "kept as found";
+        EXPECT_TRUE(log.ContainsFragment(Level::Error, "started a new queue"));
+    }
+    fs::remove_all(dir);
 }
 
 TEST_F(ServicesManagerTest, AnUnwritableDataFolderLeavesAnalyticsQueuedInTheBridge) {

@@ -10,7 +10,7 @@
 namespace {
 
 using adstest::Behaviour;
-using adstest::RunUntilReal;
+using adstest::RunFramesUntil;
 
 class ButtonRewardedTest : public adstest::AdsTest {
 protected:
@@ -49,7 +49,7 @@ TEST_F(ButtonRewardedTest, WithoutAVideoItWaitsAndSwitchesWithinAFrameOfTheLoad)
     engine.Frame();
     EXPECT_TRUE(ShowsUnavailable());
     EXPECT_EQ(rewarded->waitingChecks(), 1);
-    ASSERT_TRUE(RunUntilReal(engine, [] { return AdsManager::instance->IsRewardedAdReady(); }));
+    ASSERT_TRUE(RunFramesUntil(engine, [] { return AdsManager::instance->IsRewardedAdReady(); }));
     engine.Frame();
     EXPECT_TRUE(ShowsAvailable());
     EXPECT_EQ(rewarded->waitingChecks(), 0);
@@ -67,7 +67,7 @@ TEST_F(ButtonRewardedTest, AClickThatStartsTheVideoChecksAgainUntilTheNextLoad) 
     EXPECT_TRUE(ShowsUnavailable()) << "the video on display is spent";
     EXPECT_TRUE(button->interactable()) << "clickable in both looks";
     WatchToEndAndClose();
-    ASSERT_TRUE(RunUntilReal(engine, [this] { return ShowsAvailable(); }));
+    ASSERT_TRUE(RunFramesUntil(engine, [this] { return ShowsAvailable(); }));
     EXPECT_EQ(rewarded->waitingChecks(), 0);
 }
 

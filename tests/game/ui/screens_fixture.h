@@ -50,6 +50,13 @@ protected:
         RegisterGameTypes();
         LevelPlayTest::SetUp();
         ads.AddRoots();
+        AddScreens();
+        engine.Frame();
+        ASSERT_TRUE(adstest::WaitForBothVideos(engine));
+    }
+
+    /// Adds the screens of this fixture to the scene (again after a Rebuild).
+    void AddScreens() {
         win = AddScreen<Win>("UI/Win");
         menu = AddScreen<MainMenu>("UI/MainMenu");
         ASSERT_TRUE(win && menu);
@@ -62,8 +69,6 @@ protected:
         ui->endless = engine::Ref<BaseUI>(endless);
         ratePopup = Make("RatePopup")->AddComponent<CountingPopup>();
         ui->ratePopup = engine::Ref<BasePopup>(ratePopup);
-        engine.Frame();
-        ASSERT_TRUE(adstest::WaitForBothVideos(engine));
     }
 
     template <typename Screen>
@@ -101,8 +106,8 @@ protected:
         ASSERT_NE(video, nullptr);
         ASSERT_TRUE(RunUntil([video] { return video->isRewardReady(); }, video->length() + 0.5f));
         video->OnClickClose();
-        ASSERT_TRUE(adstest::RunUntilReal(
-            engine, [] { return Bridge::instance->ExecuteOnMainThread.size() > 0; }, 5.0));
+        ASSERT_TRUE(adstest::RunFramesUntil(
+            engine, [] { return Bridge::instance->ExecuteOnMainThread.size() > 0; }, 300));
     }
 
     Win* win = nullptr;

@@ -128,6 +128,29 @@ TEST_F(SelectLevelTest, ARecycledRowPulsesOnlyOnTheCurrentLevel) {
     }
 }
 
+// The pulse is scale 1.1 over 1 s after 0.1 s, back and forth. Time passes
+// after each scroll here, so a cell that kept an old pulse when it was
+// recycled would be seen growing.
+TEST_F(SelectLevelTest, ARecycledPulsingCellStopsGrowingWhileTimePasses) {
+    Open(2, false);
+    engine.RunFrames(Frames(0.6f));  // level 2's cell is half way to 1.1
+    CellUI* pulsing = ShownCells().at(2);
+    EXPECT_NEAR(pulsing->transform().localScale().x, 1.05f, 0.01f);
+    // Far enough down that level 2's row is reused for other levels.
+    for (float y : {1500.0f, 3000.0f, 6000.0f}) {
+        select->scroller->SetScrollPosition(y);
+        engine.RunFrames(Frames(0.6f));
+        for (const auto& [id, cell] : ShownCells())
+            EXPECT_FLOAT_EQ(cell->transform().localScale().x, 1.0f) << id << " at " << y;
+    }
+    // Back at the top: level 2's cell pulses again, from 1.
+    select->scroller->SetScrollPosition(0.0f);
+    CellUI* again = ShownCells().at(2);
+    EXPECT_FLOAT_EQ(again->transform().localScale().x, 1.0f);
+    engine.RunFrames(Frames(0.6f));
+    EXPECT_NEAR(again->transform().localScale().x, 1.05f, 0.01f);
+}
+
 TEST_F(SelectLevelTest, ARowOfFourHidesTheCellsPastTheLastLevel) {
     select->numberOfCellsPerRow = 4;
     select->LoadData();

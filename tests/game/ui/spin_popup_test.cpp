@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "game/ui/picker_wheel.h"
 #include "game/ui/reward_spin.h"
@@ -103,6 +105,27 @@ TEST_F(WheelTest, TheWeightedDrawFollowsTheChances) {
     }
 }
 
+// A piece whose chance drops to 0 after the wheel has started (a skin piece
+// with no skin left) is never drawn; the others keep their proportions.
+TEST_F(WheelTest, APieceThatLostItsChanceIsNeverDrawnAndTheOthersKeepTheirShares) {
+    PickerWheel* wheel = MakeWheel({100, 100, 80, 50, 50, 40, 20, 30});
+    wheel->wheelPieces[3].chance = 0.0f;
+    wheel->wheelPieces[7].chance = 0.0f;
+    const double rest = 100 + 100 + 80 + 50 + 40 + 20;
+    std::map<int, int> drawn;
+    const int spins = 6000;
+    for (int i = 0; i < spins; ++i) {
+        wheel->OnSpinEnd([&](WheelPiece& piece) { ++drawn[piece.index]; });
+        wheel->Spin();  // no disc: the spin ends at once
+    }
+    EXPECT_EQ(drawn[3], 0);
+    EXPECT_EQ(drawn[7], 0);
+    const std::map<int, double> shares = {{0, 100 / rest}, {1, 100 / rest}, {2, 80 / rest},
+                                          {4, 50 / rest},  {5, 40 / rest},  {6, 20 / rest}};
+    for (const auto& [piece, share] : shares)
+        EXPECT_NEAR(drawn[piece] / static_cast<double>(spins), share, 0.02) << "piece " << piece;
+}
+
 TEST_F(WheelTest, AWheelOfZeroChancesSaysSoAndAlwaysStopsOnPieceZero) {
     engine::log::Capture log;
     PickerWheel* wheel = MakeWheel({0, 0, 0});
@@ -115,7 +138,7 @@ TEST_F(SpinTest, TheWheelLandsInsideTheChosenPieceAndPaysOnce) {
     RunSeconds(1.2f);  // the wheel has woken and weighed its pieces
     // Only piece 2 (100 coins) can be drawn.
     for (size_t k = 0; k < Wheel().wheelPieces.size(); ++k)
-        Wheel().wheelPieces[k].weight = k < 2 ? -1.0 : Wheel().accumulatedWeight;
+        if (k != 2) Wheel().wheelPieces[k].chance = 0.0f;
     LocalStorage::SetNumberOfCoin(0);
     int chosen = -1;
     spin->OnClickSpin();
@@ -136,6 +159,7 @@ TEST_F(SpinTest, TheWheelLandsInsideTheChosenPieceAndPaysOnce) {
     chosen = Wheel().PieceOf(spin->currentRewardSpin.get())->index;
     EXPECT_EQ(chosen, 2);
     EXPECT_TRUE(spin->resultItem->activeSelf());
+    EXPECT_EQ(spin->textResultAmount->text(), "+100");
     // The disc stopped within the padded window of piece 2: 45 x 2 + 45 degrees, +- 16.875.
     const float angle = Wrapped(Wheel().wheelCircle->transform().localRotation());
     EXPECT_GE(angle, 135.0f - 16.875f - 0.01f);
@@ -190,6 +214,53 @@ TEST_F(SpinTest, ASkinPieceGivesItsSkinAndOffersTheNextOne) {
     RunSeconds(0.5f);
     EXPECT_TRUE(offered->IsInUse());
     EXPECT_FALSE(spin->panelResult->activeSelf());
+}
+
+TEST_F(SpinTest, TheTwoSkinPiecesOfferDifferentSkinsWhileThereAreTwoToGive) {
+    RewardSpin& first = Reward(3);
+    RewardSpin& second = Reward(7);
+    ASSERT_EQ(second.rewardType, RewardSpin::RewardType::Skin);
+    spin->OnOpen();
+    RunSeconds(0.1f);
+    // Six video skins at first; each draw leaves the pieces on different ones.
+    for (int round = 0; round < 20; ++round) {
+        first.InitNewItemSkin();
+        second.InitNewItemSkin();
+        ASSERT_TRUE(first.itemSkinReward && second.itemSkinReward);
+        EXPECT_NE(first.itemSkinReward.get(), second.itemSkinReward.get());
+    }
+    // One skin left: one piece offers it and the other has nothing to give.
+    std::vector<engine::Ref<ItemSkin>> left = store->GetAllItemAvailableForRandom();
+    for (size_t i = 1; i < left.size(); ++i) left[i]->SetIsUnlock(true);
+    first.InitNewItemSkin();
+    second.InitNewItemSkin();
+    const bool firstOffers = first.itemSkinReward.get() == left[0].get();
+    const bool secondOffers = second.itemSkinReward.get() == left[0].get();
+    EXPECT_NE(firstOffers, secondOffers);
+    RewardSpin& empty = firstOffers ? second : first;
+    EXPECT_FALSE(empty.itemSkinReward);
+    EXPECT_FLOAT_EQ(Wheel().PieceOf(&empty)->chance, 0.0f);
+}
+
+// With every video skin owned, a spin never stops on a skin piece: a video
+// watched for a spin always pays something.
+TEST_F(SpinTest, WithEveryVideoSkinOwnedNoSpinStopsOnASkinPiece) {
+    spin->OnOpen();
+    RunSeconds(0.1f);
+    for (const auto& skin : store->GetAllItemAvailableForRandom()) skin->SetIsUnlock(true);
+    spin->OnClose();
+    RunSeconds(0.5f);
+    spin->OnOpen();  // the skin pieces find their skins owned
+    RunSeconds(1.2f);
+    Wheel().wheelCircle.Reset();  // no disc to turn: each spin ends at once
+    int skinPrizes = 0;
+    for (int i = 0; i < 400; ++i) {
+        Wheel().OnSpinEnd([&](WheelPiece& piece) {
+            skinPrizes += piece.rewardSpin->rewardType == RewardSpin::RewardType::Skin;
+        });
+        Wheel().Spin();
+    }
+    EXPECT_EQ(skinPrizes, 0);
 }
 
 TEST_F(SpinTest, ASkinPieceWithNoSkinLeftShowsTheDefaultPicture) {

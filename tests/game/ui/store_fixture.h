@@ -44,6 +44,8 @@ protected:
     void RunSeconds(float seconds) {
         for (int i = 0; i < Frames(seconds); ++i) engine.Frame();
     }
+    /// The preference store behind the game (what a restart would read).
+    engine::PreferenceStore& Saved() const { return *LevelPlayTest::store; }
     bool Shown(const engine::Ref<engine::GameObject>& object) const {
         return object && object->activeSelf();
     }

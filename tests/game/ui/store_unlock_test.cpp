@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "engine/render/particle_system.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_line.h"
 #include "game/level_play/level.h"
@@ -114,6 +117,121 @@ TEST_F(RandomUnlockTest, NeverLandsOnAnOwnedSkin) {
     EXPECT_NE(Cell(Characters(), 2).IsUnlock(), Cell(Characters(), 4).IsUnlock());
 }
 
+TEST_F(RandomUnlockTest, ThePrizeIsStoredWithThePaymentAndTheHopsOnlyShowIt) {
+    LocalStorage::SetNumberOfCoin(130);
+    ItemSkin& before = Cell(Characters(), 0);
+    store->OnClickUnlockRandom();
+    ASSERT_TRUE(popup->isRandomItem);
+    // Before a single hop: 100 coins gone, one coin skin owned and in use in
+    // its place, the next step stored. A quit now keeps all of it.
+    EXPECT_EQ(Saved().GetInt("NumberOfCoinKey", -1), 30);
+    EXPECT_EQ(Saved().GetInt("UnlockRandomTimes", -1), 2);
+    ItemSkin* prize = nullptr;
+    for (int i = 1; i < 6; ++i)
+        if (Cell(Characters(), i).IsUnlock()) {
+            EXPECT_EQ(prize, nullptr) << "two prizes";
+            prize = &Cell(Characters(), i);
+        }
+    ASSERT_NE(prize, nullptr);
+    EXPECT_TRUE(prize->IsInUse());
+    EXPECT_FALSE(before.IsInUse());
+    // The cells keep their look until the last hop, which lands on the prize.
+    EXPECT_TRUE(Shown(prize->iconLock));
+    EXPECT_TRUE(Shown(before.iconTick));
+    while (popup->isRandomItem) engine.Frame();
+    EXPECT_TRUE(Near(store->frameRandom->transform().position(), prize->transform().position()));
+    EXPECT_TRUE(Shown(prize->iconTick));
+    EXPECT_FALSE(Shown(prize->iconLock) || Shown(before.iconTick));
+    EXPECT_EQ(controller->currentSwingObject.get(), prize->itemSkinTemplate.get());
+    EXPECT_EQ(store->unlockRandomPriceText->text(), "150");
+}
+
+// Switching tabs while the frame hops: the prize goes in use on its own
+// page, and each page keeps exactly one skin in use, in cells and keys.
+TEST_F(RandomUnlockTest, SwitchingTabsDuringTheHopsLeavesOneSkinInUsePerPage) {
+    LocalStorage::SetNumberOfCoin(100);
+    store->OnClickUnlockRandom();
+    RunSeconds(0.5f);
+    store->OnClickTab(store->listTab[1].get());
+    RunSeconds(3.0f);  // the hops end with the lines tab chosen
+    store->OnClickTab(store->listTab[0].get());
+    for (StorePage* page : {&Characters(), &Lines()}) {
+        int stored = 0, ticks = 0;
+        for (const auto& cell : page->listItemSkin) {
+            stored += Saved().GetInt(cell->key + "_isInUse", 0) == 1;
+            ticks += Shown(cell->iconTick);
+        }
+        EXPECT_EQ(stored, 1) << ItemSkinTypeName(page->itemSkinType);
+        EXPECT_EQ(ticks, 1) << ItemSkinTypeName(page->itemSkinType);
+    }
+    EXPECT_TRUE(Cell(Lines(), 0).IsInUse());
+    EXPECT_FALSE(Cell(Characters(), 0).IsInUse());
+}
+
+// Whatever step the save holds, the price is a row of the table and the
+// step after an unlock is one too.
+TEST_F(RandomUnlockTest, AStoredStepOutsideTheTableReadsAsItsNearestRow) {
+    const struct {
+        int stored;
+        const char* price;
+        int after;
+    } cases[] = {{std::numeric_limits<int>::max(), "1200", std::numeric_limits<int>::max()},
+                 {7, "1200", 7},
+                 {0, "100", 2},
+                 {-5, "100", 2},
+                 {std::numeric_limits<int>::min(), "100", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        for (int i = 1; i < 6; ++i) Cell(Characters(), i).SetIsUnlock(false);
+        StoreController::SetUnlockRandomTimes(c.stored);
+        store->UpdateUI();
+        EXPECT_EQ(store->unlockRandomPriceText->text(), c.price);
+        LocalStorage::SetNumberOfCoin(1200);
+        ASSERT_NE(Unlock(), nullptr);
+        EXPECT_EQ(LocalStorage::NumberOfCoin(), 1200 - std::stoi(c.price));
+        EXPECT_EQ(Saved().GetInt("UnlockRandomTimes", 0), c.after);
+    }
+}
+
+// The button follows the page on show: a tab switch and a swipe each
+// refresh it, whichever way it has to turn.
+TEST_F(RandomUnlockTest, TheButtonFollowsTheShownPageOnATabSwitchAndASwipe) {
+    for (int i = 1; i < 6; ++i) Cell(Characters(), i).SetIsUnlock(true);
+    store->UpdateBtnUnlockRandomStatus();
+    ASSERT_FALSE(ButtonOn()) << "nothing left to draw on the character coin page";
+    store->OnClickTab(store->listTab[1].get());
+    EXPECT_TRUE(ButtonOn()) << "the line coin page has locked skins";
+    store->OnClickTab(store->listTab[0].get());
+    EXPECT_FALSE(ButtonOn());
+    engine::PageScroll& pages = *Characters().pageScroll;
+    pages.GoToPage(1);  // the video page still has locked skins
+    RunSeconds(1.0f);
+    EXPECT_TRUE(ButtonOn());
+    pages.GoToPage(0);
+    RunSeconds(1.0f);
+    EXPECT_FALSE(ButtonOn());
+}
+
+// The coin-video button says "+100": a watched video pays those coins once,
+// as the flight starts, and taps meanwhile offer no second video.
+TEST_F(RandomUnlockTest, TheCoinVideoPaysTheAmountOnItsButtonOnce) {
+    engine::Transform* label = store->coinRewardVideoObj->transform().Find("Face/Amount");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->gameObject()->GetComponent<engine::Text>()->text(), "+100");
+    LocalStorage::SetNumberOfCoin(30);
+    store->OnClickCoinRewardVideo(store->coinRewardAmount);
+    ASSERT_NE(Video(), nullptr);
+    WatchVideo();
+    engine.Frame();
+    EXPECT_EQ(LocalStorage::NumberOfCoin(), 130);
+    EXPECT_TRUE(ui->isFlyingCoin);
+    store->OnClickCoinRewardVideo(store->coinRewardAmount);
+    EXPECT_EQ(Video(), nullptr);
+    ASSERT_TRUE(RunUntil([this] { return !ui->isFlyingCoin; }, 3.0f));
+    RunSeconds(1.0f);
+    EXPECT_EQ(LocalStorage::NumberOfCoin(), 130);
+}
+
 TEST_F(RandomUnlockTest, RefusedClicksTakeNothing) {
     struct Case {
         const char* what;
@@ -189,6 +307,32 @@ TEST_F(StoreTest, TheMainMenuAndTheInGameFormsDifferOnlyInTheCoinCounter) {
         RunSeconds(0.3f);
         EXPECT_EQ(ui->coinGroup->activeSelf(), c.counterAfter) << c.onMainMenu;
         EXPECT_FALSE(popup->isActive);
+    }
+}
+
+// Over the gameplay screen or level select the counter's own place is the
+// dimmed SKINS button: while the store is open it stands in the panel.
+TEST_F(StoreTest, TheInGameFormMovesTheCounterIntoThePanelAndBack) {
+    engine::GameObject* home = Make("Hud", &canvasObject->transform());
+    ui->coinGroup->transform().SetParent(&home->transform(), false);
+    engine::GameObject* other = Make("Other", &home->transform());
+    engine::RectTransform& rect = engine::RectTransform::Of(*ui->coinGroup);
+    rect.SetAnchors({1, 1}, {1, 1});
+    rect.SetPivot({1, 1});
+    rect.SetAnchoredPosition({-36, -40});
+    for (bool onMainMenu : {false, true}) {
+        SCOPED_TRACE(onMainMenu);
+        popup->OnOpen(onMainMenu);
+        EXPECT_EQ(ui->coinGroup->transform().parent(),
+                  onMainMenu ? &home->transform() : &popup->coinSlot->transform());
+        RunSeconds(0.9f);
+        popup->OnClickClose();
+        RunSeconds(0.3f);
+        EXPECT_EQ(ui->coinGroup->transform().parent(), &home->transform());
+        EXPECT_EQ(ui->coinGroup->transform().GetSiblingIndex(), 0);
+        EXPECT_EQ(other->transform().GetSiblingIndex(), 1);
+        EXPECT_EQ(rect.anchoredPosition(), (engine::Vec2{-36, -40}));
+        EXPECT_EQ(rect.pivot(), (engine::Vec2{1, 1}));
     }
 }
 

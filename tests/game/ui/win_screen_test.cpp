@@ -10,6 +10,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "game/progress/pending_win_reward.h"
 #include "tests/game/ui/screens_fixture.h"
 
 namespace screenstest {
@@ -222,6 +223,7 @@ TEST_F(WinScreenTest, EachWayOnPaysItsCoinsAndLeadsOn) {
         win->OnClickNextLevel();
         engine.RunFrames(Frames(2.0f));
         EXPECT_EQ(LocalStorage::NumberOfCoin(), c.coins);
+        EXPECT_EQ(PendingWinReward::Coins(), 0) << "nothing left for the next start";
         EXPECT_EQ(LevelName(), c.level);
         EXPECT_FALSE(win->container->activeSelf());
         if (c.way == Way::Back) {
@@ -229,6 +231,30 @@ TEST_F(WinScreenTest, EachWayOnPaysItsCoinsAndLeadsOn) {
         } else {
             EXPECT_EQ(ui->currentUI.get(), gamePlay);
         }
+    }
+}
+
+// The win advances the progress at once; its coins wait with it, so a quit
+// on the win screen pays them at the next start, once.
+TEST_F(WinScreenTest, QuittingBeforeNextPaysTheWinsCoinsAtTheNextStart) {
+    struct Case {
+        const char* name;
+        int stored;
+        int paid;
+    };
+    for (const Case& c : {Case{"newest level", 3, 50}, Case{"replay", 6, 0}}) {
+        SCOPED_TRACE(c.name);
+        Rebuild({.storedLevel = c.stored});
+        AddScreens();
+        LocalStorage::SetNumberOfCoin(20);
+        WinLevel(3, c.stored);
+        EXPECT_EQ(PendingWinReward::Coins(), c.paid);
+        EXPECT_EQ(LocalStorage::NumberOfCoin(), 20);
+        Rebuild({.storedLevel = LocalStorage::CurrentLevelID(), .openGamePlay = false});
+        EXPECT_EQ(LocalStorage::NumberOfCoin(), 20 + c.paid);
+        EXPECT_EQ(PendingWinReward::Coins(), 0);
+        Rebuild({.storedLevel = LocalStorage::CurrentLevelID(), .openGamePlay = false});
+        EXPECT_EQ(LocalStorage::NumberOfCoin(), 20 + c.paid) << "paid once";
     }
 }
 
