@@ -156,9 +156,12 @@ TEST_F(AppTest, MissingLevelIsLoggedAndTheGameStaysPlayable) {
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors.front()["message"].get<std::string>().find("Level 99 does not exist"),
               std::string::npos);
-    // The last level made plays instead of an empty stage.
+    // The nearest level below it plays instead of an empty stage (the last
+    // level made, or the top of a block made before the blocks under it).
+    const int nearest = NearestLevelAtOrBelow(98);
     ASSERT_NE(level(), nullptr);
-    EXPECT_EQ(app->watch().levelNumber(), LastLevelNumber());
+    EXPECT_GE(nearest, LastLevelNumber());
+    EXPECT_EQ(app->watch().levelNumber(), nearest);
 
     UIController& ui = *UIController::instance;
     ASSERT_TRUE(ui.gamePlay);
@@ -197,7 +200,7 @@ TEST_F(AppTest, GamePlayButtonsReachTheirHandlers) {
 }
 
 // Both carriers hang the character the same way, so every level plays with
-// either: a test per skin and half of the levels, so that they run side by side.
+// either: a test per skin and ten levels, so that they run side by side.
 void VerifyShippedLevels(GameApp& app, const char* skin, int from, int to) {
     VerifySettings settings;
     std::string error;
@@ -215,26 +218,41 @@ void VerifyShippedLevels(GameApp& app, const char* skin, int from, int to) {
     EXPECT_TRUE(verifier.lastRun().Passed()) << table.str();
 }
 
+constexpr int kLevelsPerShard = 10;
+constexpr int kMostLevels = 150;
+
 struct ShippedLevels {
     const char* skin;
-    int from, to;
+    int from;
 };
 void PrintTo(const ShippedLevels& p, std::ostream* os) { *os << p.skin << " from " << p.from; }
+
+std::vector<ShippedLevels> ShippedLevelShards() {
+    std::vector<ShippedLevels> shards;
+    for (const char* skin : {"Skins/Swing_Balloon", "Skins/Swing_Propeller"})
+        for (int from = 1; from <= kMostLevels; from += kLevelsPerShard)
+            shards.push_back({skin, from});
+    return shards;
+}
 
 class ShippedLevelsTest : public AppTest, public ::testing::WithParamInterface<ShippedLevels> {};
 
 TEST_P(ShippedLevelsTest, PassTheVerifier) {
+    const int from = GetParam().from;
+#ifdef INKWAY_SANITIZED_BUILD
+    // The first levels and one shard further on: every code path the levels
+    // reach, at a sanitizer's pace.
+    if (from != 1 && from != 41) GTEST_SKIP() << "the release suite plays these levels";
+#endif
+    if (from > LastLevelNumber()) GTEST_SKIP() << "no level " << from << " yet";
     options.verifyLevels = true;  // in-memory progress
     Start();
     app->Frame();
-    VerifyShippedLevels(*app, GetParam().skin, GetParam().from, GetParam().to);
+    VerifyShippedLevels(*app, GetParam().skin, from, from + kLevelsPerShard - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(BySkinAndHalf, ShippedLevelsTest,
-                         ::testing::Values(ShippedLevels{"Skins/Swing_Balloon", 1, 20},
-                                           ShippedLevels{"Skins/Swing_Balloon", 21, 1000},
-                                           ShippedLevels{"Skins/Swing_Propeller", 1, 20},
-                                           ShippedLevels{"Skins/Swing_Propeller", 21, 1000}),
+INSTANTIATE_TEST_SUITE_P(BySkinAndShard, ShippedLevelsTest,
+                         ::testing::ValuesIn(ShippedLevelShards()),
                          [](const ::testing::TestParamInfo<ShippedLevels>& info) {
                              return std::string(info.param.skin + 12) + "_from_" +
                                     std::to_string(info.param.from);

@@ -166,7 +166,7 @@ TEST_F(ReplayTest, EveryLevelsHintRunReplaysWithTheSameTrace) {
         AppOptions o = options;
         o.level = n;
         RecordAndReplay(o, R"({"events": [{"t": 0.5, "action": "draw_hint"},
-                                          {"t": 12.0, "quit": true}]})");
+                                          {"t": 30.0, "quit": true}]})");
         if (HasFailure()) break;
     }
 }

@@ -10,6 +10,7 @@
 #include "game/level_play/swing_item.h"
 #include "game/progress/wallet.h"
 #include "tests/game/level_play/level_play_fixture.h"
+#include "tests/support/hidden_levels.h"
 
 namespace levelplaytest {
 namespace {
@@ -85,13 +86,16 @@ TEST_F(LevelPlayTest, StoredLevelsOutsideTheRangeAreRepairedWhenRead) {
 }
 
 TEST_F(LevelPlayTest, AMissingLevelPlaysTheNearestLowerOneInsteadOfAnEmptyStage) {
+    const std::filesystem::path scratch = engine::testing::ScratchPath("hidden_levels");
+    engine::testing::HideLevels({91, 92, 93, 94, 95}, scratch);
     engine::log::Capture capture;
-    Load(95);  // levels 90 and 96 exist (fixture), 91..95 do not
+    Load(95);  // levels 90 and 96 exist (fixture), 91..95 are hidden
     ASSERT_NE(level(), nullptr);
     EXPECT_EQ(level()->gameObject()->name(), "Level_90");
     EXPECT_EQ(controller->currentLevelID, 90);
     EXPECT_TRUE(capture.ContainsFragment(Error, "Level 95 does not exist; playing level 90"));
     EXPECT_FALSE(capture.ContainsFragment(Error, "Cannot load level template"));
+    std::filesystem::remove_all(scratch);
 }
 
 TEST_F(LevelPlayTest, WinStoresProgressAtOnceAndLeadsToTheNextLevel) {
