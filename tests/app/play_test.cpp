@@ -18,6 +18,7 @@
 #include "game/ui/game_play.h"
 #include "game/ui/ui_controller.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/hidden_levels.h"
 
 namespace apptest {
 namespace {
@@ -150,6 +151,7 @@ TEST_F(AppTest, AnyScreenOrPopupIsTracedByNameOncePerChange) {
 TEST_F(AppTest, MissingLevelIsLoggedAndTheGameStaysPlayable) {
     Start();
     app->Frame();
+    engine::testing::HideLevels({99}, dir / "hidden");
     Load(99);
     app->Frame();
     const auto errors = Events("log_error");
@@ -279,6 +281,7 @@ TEST_F(AppTest, VerifierReportsAMissingLevel) {
     options.verifyLevels = true;
     Start();
     app->Frame();
+    engine::testing::HideLevels({99}, dir / "hidden");
     VerifySettings settings;
     settings.from = settings.to = 99;
     const auto reports = LevelVerifier(engine(), app->watch(), app->strokes()).Run(settings);
