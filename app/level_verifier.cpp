@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "app/game_watch.h"
 #include "app/playtest/finger.h"
 #include "app/playtest/level_facts.h"
@@ -81,13 +83,16 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings, boo
     report.facts =
         ReadLevelFacts(number, level, watch_.hintRoute(), Pen::OfScene()->InkBudget(), display);
     if (factsOnly) return report;
+    const ViewRect free =
+        BetweenScreenBands(camera ? camera->transform().position().y : 0.0f, level.cameraOffset.y,
+                           level.cameraZoom, settings.bands.top, settings.bands.bottom);
+    LookAtStart(level, display, free, report);
 
     // Left alone, nothing may decide the level; meanwhile see what moves by
     // itself and what of it leaves the display.
     {
         MotionWatch motion(level);
-        DisplayWatch shown(level, display);
-        shown.Sample();
+        DisplayWatch shown(level, display);  // sampled at the start already
         int frame = 0;
         Gesture alone;
         alone.limit = settings.idleSeconds;
@@ -100,7 +105,8 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings, boo
             return report;
         }
         report.movingParts = motion.moved();
-        report.offDisplay = shown.offenders();
+        for (const auto& [name, out] : shown.offenders())
+            report.offDisplay[name] = std::max(report.offDisplay[name], out);
     }
     report.timed = !report.facts.clockParts.empty() || !report.movingParts.empty();
     if (report.facts.route.size() < 2) {
@@ -121,6 +127,23 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings, boo
         RunReleaseSweep(player_, number, report.facts.route, settings.rules, settings.timeLimit);
     report.shortcut = RunShortcuts(player_, report.facts, settings, report.timed);
     return report;
+}
+
+void LevelVerifier::LookAtStart(Level& level, const playtest::ViewRect& display,
+                                const playtest::ViewRect& free, LevelReport& report) {
+    using namespace playtest;
+    DisplayWatch shown(level, display);
+    shown.Sample();
+    for (const auto& [name, out] : shown.offenders())
+        report.offDisplay[name] = std::max(report.offDisplay[name], out);
+    // What the player must see whole: the character with its swing item, and the goal.
+    std::vector<const engine::GameObject*> seen;
+    if (level.rootObject) seen.push_back(level.rootObject.get());
+    if (level.focusWin) seen.push_back(level.focusWin.get());
+    DisplayWatch clear(level, free, std::move(seen));
+    clear.Sample();
+    for (const auto& [name, in] : clear.offenders())
+        report.underBands[name] = std::max(report.underBands[name], in);
 }
 
 std::vector<LevelReport> LevelVerifier::Run(const VerifySettings& settings) {
