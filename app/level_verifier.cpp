@@ -73,20 +73,43 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings, boo
         return report;
     }
     GameController& game = *GameController::instance;
-    Level& level = *game.currentLevel;
+    Level& firstStart = *game.currentLevel;
     // The 9:16 display the levels are made for.
     const engine::Camera* camera = engine::Camera::main();
     const ViewRect display =
         camera ? DisplayView(camera->transform().position().xy(), camera->orthographicSize(),
                              9.0f / 16.0f, 9.0f / 16.0f)
                : ViewRect{{-5.4f, -9.6f}, {5.4f, 9.6f}};
-    report.facts =
-        ReadLevelFacts(number, level, watch_.hintRoute(), Pen::OfScene()->InkBudget(), display);
+    report.facts = ReadLevelFacts(number, firstStart, watch_.hintRoute(),
+                                  Pen::OfScene()->InkBudget(), display);
     if (factsOnly) return report;
-    const ViewRect free =
-        BetweenScreenBands(camera ? camera->transform().position().y : 0.0f, level.cameraOffset.y,
-                           level.cameraZoom, settings.bands.top, settings.bands.bottom);
-    LookAtStart(level, display, free, report);
+    const ViewRect free = BetweenScreenBands(camera ? camera->transform().position().y : 0.0f,
+                                             firstStart.cameraOffset.y, firstStart.cameraZoom,
+                                             settings.bands.top, settings.bands.bottom);
+    LookAtStart(firstStart, display, free, report);
+    // The other skins hang the character the same way but carry items of
+    // their own shapes: each is looked at on a fresh start of the level, and
+    // the level is loaded afresh with the skin in use for the playtests.
+    const std::shared_ptr<const engine::Template> inUse = game.currentSwingObject;
+    bool swapped = false;
+    for (const std::string& path : settings.skins) {
+        std::string error;
+        std::shared_ptr<const engine::Template> skin = engine::Resources::Load(path, error);
+        if (!skin) {
+            report.fault = "skin " + path + ": " + error;
+            break;
+        }
+        if (inUse && skin->root().name == inUse->root().name) continue;
+        game.currentSwingObject = skin;
+        swapped = true;
+        if (!player_.Load(number)) break;
+        LookAtStart(*game.currentLevel, display, free, report);
+    }
+    game.currentSwingObject = inUse;
+    if (swapped && !player_.Load(number) && report.fault.empty())
+        report.fault = "missing: Levels/Level_" + std::to_string(number);
+    if (!report.fault.empty()) return report;
+    Level& level = *game.currentLevel;
 
     // Left alone, nothing may decide the level; meanwhile see what moves by
     // itself and what of it leaves the display.

@@ -9,7 +9,8 @@
 //     (app/playtest/shortcut_fan.h);
 //   - at its start every visible part lies on the 9:16 display, and the
 //     character, its swing item and the goal clear the gameplay screen's
-//     title and button bands;
+//     title and button bands, with the skin in use and with each other
+//     skin of "skins" (a fresh start each, no playtests);
 //   - its start, goal and route differ from the other levels'
 //     (app/playtest/variety.h).
 // The rules and their figures come from "Settings/verify" (app/verify_settings.h).

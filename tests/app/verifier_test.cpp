@@ -19,6 +19,8 @@
 #include "app/playtest/variety.h"
 #include "app/playtest/worker_pool.h"
 #include "engine/resources/resource_paths.h"
+#include "engine/resources/resources.h"
+#include "game/level_play/swing_item.h"
 #include "tests/app/app_fixture.h"
 
 namespace apptest {
@@ -264,6 +266,29 @@ TEST_F(VerifierTest, TheCharacterAndTheGoalStartClearOfTheScreensBands) {
                   std::string::npos)
             << report.result;
     }
+}
+
+// The skins listed are looked at too, not only the one in use: the balloon
+// rides higher than the propeller, so a level made with the propeller can
+// still put the balloon under the title.
+TEST_F(VerifierTest, TheOtherSkinsAreLookedAtAtTheStart) {
+    std::string error;
+    GameController::instance->currentSwingObject =
+        engine::Resources::Load("Skins/Swing_Propeller", error);
+    ASSERT_TRUE(GameController::instance->currentSwingObject) << error;
+    const Vec2 start{-3.5f, 5.4f};
+    Write(1, Level(1, start, {start, {-1.5f, -3.4f}, {3, -3.4f}}, Pillar()));
+    LevelVerifier verifier(engine(), app->watch(), app->strokes());
+    VerifySettings settings;
+    settings.skins = {"Skins/Swing_Propeller"};
+    EXPECT_TRUE(verifier.Check(1, settings, false).underBands.empty());
+    settings.skins = {"Skins/Swing_Balloon", "Skins/Swing_Propeller"};
+    const LevelReport report = verifier.Check(1, settings, false);
+    ASSERT_EQ(report.underBands.size(), 1u);
+    EXPECT_EQ(report.underBands.begin()->first, "Root/Swing_Balloon");
+    EXPECT_EQ(GameController::instance->currentLevel->currentSwingItem->gameObject()->name(),
+              "Swing_Propeller")
+        << "the playtests ran with the skin in use";
 }
 
 // A level waiting for its remake is shown with what it breaks but does not
