@@ -152,7 +152,7 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         return 106;
     }
     if (out.scene.empty()) {
-        std::cerr << "--scene needs a resource path such as Scenes/Demo\n";
+        std::cerr << "--scene needs a resource path such as Scenes/Main\n";
         return 106;
     }
     // A name given as "" would otherwise mean "no file" without a word.

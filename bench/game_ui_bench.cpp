@@ -1,4 +1,4 @@
-// One frame of the demo screen (Scenes/Demo: the world demo under the UI
+// One frame of the screen demo (samples/screen_demo, Scenes/Demo: the world demo under the UI
 // canvas of the main menu, its logo skeleton, coin counter and buttons) at
 // 540 x 960, once the logo has settled into its idle loop.
 //
@@ -34,9 +34,9 @@
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/event_system.h"
 #include "game/game_types.h"
-#include "game/ui/demo_components.h"
 #include "game/ui/ui_controller.h"
 #include "game/ui/ui_game_types.h"
+#include "samples/screen_demo/demo_components.h"
 
 namespace {
 
@@ -51,6 +51,12 @@ struct DemoScreen {
 
     explicit DemoScreen(std::unique_ptr<engine::Renderer> renderer) {
         bench::UseGameResources();
+        static const bool demoTypes = [] {
+            engine::ResourcePaths::PrependRoot(INKWAY_SCREEN_DEMO_RESOURCES);
+            RegisterDemoTypes();
+            return true;
+        }();
+        (void)demoTypes;
         engine::prefs::Install(store.get());
         engine::Screen::SetSize(kWidth, kHeight);
         engine::TweenManager::Of(engine);

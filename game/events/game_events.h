@@ -16,9 +16,9 @@
 //   strokeStarted, strokeExtended, strokeEnded
 //                    Pen, when a drawing gesture starts, gains a point, ends
 //   pathReleased     Pen, when a drawn path is handed to the level
-//   outcomeDecided   GameController, when the attempt is won or lost
+//   outcomeDecided   LevelAttempt, when the attempt is won or lost
 //   winStaged        Level, when its win pose is staged
-//   levelPassed      GameController, when a won level has played its win out
+//   levelPassed      LevelAttempt, when a won level has played its win out
 //   allLevelsPassed  GameController, after the last level is won or skipped
 //   hintOffered      GameController and Level, when the player may or may no
 //                    longer ask for the hint

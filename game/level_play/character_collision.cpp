@@ -26,7 +26,7 @@ Level* OpenLevel() {
 }
 
 void Lose() {
-    if (GameController* game = Controller()) game->DOLose();
+    if (GameController* game = Controller()) game->attempt().DOLose();
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ void CharacterCollision::OnTriggerEnter2D(engine::Collider2D& other) {
     if (!level) return;
     if (object->CompareTag(level_tags::kBoxWin)) {
         level->StopCharacter();
-        if (GameController* game = Controller()) game->CheckWin();
+        if (GameController* game = Controller()) game->attempt().CheckWin();
     } else if (object->CompareTag(level_tags::kBoxLose)) {
         if (level->character) level->character->UnLinked();
         Lose();

@@ -114,7 +114,8 @@ void CharacterController::Collision(bool boxContainWin, LoseType loseType) {
     if (!isDrop) Drop();
     if (!boxContainWin) {
         std::string animation = SetAnimLose(loseType);
-        if (GameController* game = Controller()) game->DOLose(loseType, std::move(animation));
+        if (GameController* game = Controller())
+            game->attempt().DOLose(loseType, std::move(animation));
         return;
     }
     // Around a win zone the falling character may still win; the lose comes later.
@@ -124,7 +125,7 @@ void CharacterController::Collision(bool boxContainWin, LoseType loseType) {
         std::string animation = self->SetAnimLose(loseType);
         TaskUtil::Delay(kContainWinLoseDelay, [self, loseType, animation = std::move(animation)] {
             GameController* game = Controller();
-            if (self && game) game->DOLose(loseType, animation);
+            if (self && game) game->attempt().DOLose(loseType, animation);
         });
     });
 }

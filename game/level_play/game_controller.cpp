@@ -10,7 +10,6 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
-#include "engine/prefs/preference_store.h"
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "game/audio/sound_controller.h"
@@ -210,23 +209,19 @@ void GameController::AnnounceLevel() {
             game_events::LevelLoaded{*level, currentLevelID, level->isLevelBonus});
 }
 
-namespace {
-
-/// Marks the bonus level at `position` as passed for this run, so Next goes
-/// on to the numbered level instead of offering the same bonus again.
-void MarkBonusPassed(std::vector<LevelBonusData>& list, const LevelBonusData& bonus) {
-    for (LevelBonusData& d : list)
-        if (d.position == bonus.position && d.resourcesPath == bonus.resourcesPath) d.isPass = true;
+void GameController::MarkBonusPassed() {
+    for (LevelBonusData& d : listLevelBonusData)
+        if (d.position == currentLevelBonusData.position &&
+            d.resourcesPath == currentLevelBonusData.resourcesPath)
+            d.isPass = true;
 }
-
-}  // namespace
 
 void GameController::SkipLevel() {
     Level* level = currentLevel.get();
     if (level) level->HideHint();
     if (level && level->isLevelBonus) {
         // Skipping a bonus level leads to the numbered level it stands before.
-        MarkBonusPassed(listLevelBonusData, currentLevelBonusData);
+        MarkBonusPassed();
     } else {
         NextLevelData();
     }
@@ -254,131 +249,6 @@ void GameController::ShowHint() {
     game_events::hintRequested.Emit(game_events::HintRequested{currentLevelID});
 }
 
-// --- Outcomes ---
-
-void GameController::CheckWin() {
-    Level* level = currentLevel.get();
-    if (!level || level->isWin || level->isLose) return;
-    if (!level->character || !level->character->isDrop) {
-        CheckItemCollect();
-        return;
-    }
-    // The character fell into the zone: it must come to rest in or beside it.
-    engine::Ref<Level> decided(level);
-    TaskUtil::Delay(kDroppedWinCheckDelay, [decided] {
-        GameController* gc = instance.get();
-        if (!gc || !decided || !gc->currentLevel.SameAs(decided)) return;
-        if (gc->StayAtBoxWin()) {
-            gc->CheckItemCollect();
-        } else {
-            gc->DOLose();
-        }
-    });
-}
-
-bool GameController::StayAtBoxWin() {
-    Level* level = currentLevel.get();
-    if (!level || !level->character || !level->character->headAnim) return false;
-    engine::Transform& head = level->character->headAnim->transform();
-    engine::Transform* rest = head.parent() ? head.parent() : &head;
-    const engine::Vec2 origin = rest->position().xy();
-    engine::Physics2D* physics = engine::SystemOf<engine::Physics2D>(engine(), "Physics2D");
-    if (!physics) return false;
-    engine::QueryFilter2D filter;
-    filter.hitTriggers = true;
-    filter.startInColliders = true;
-    for (engine::Vec2 direction : {engine::Vec2{1, 0}, engine::Vec2{-1, 0}}) {
-        for (const engine::RaycastHit2D& hit :
-             physics->RaycastAll(origin, direction, std::numeric_limits<float>::infinity(), filter))
-            if (hit.collider && hit.collider->gameObject()->CompareTag("BoxWin")) return true;
-    }
-    return false;
-}
-
-void GameController::CheckItemCollect() {
-    Level* level = currentLevel.get();
-    if (!level) return;
-    const bool missing = std::any_of(
-        level->listItemCollect.begin(), level->listItemCollect.end(),
-        [](const engine::Ref<ItemCollect>& item) { return item && !item->isCollected; });
-    if (!missing) {
-        DOWin(false);
-        return;
-    }
-    if (level->isWin || level->isLose) return;
-    Decide(*level, false, std::nullopt, {});
-    engine::Ref<Level> decided(level);
-    level->LoseCollectNotEnough([decided] {
-        TaskUtil::Delay(kLoseCollectFadeDelay, [decided] {
-            if (instance) instance->ReloadAfterLose(decided);
-        });
-    });
-}
-
-void GameController::DOWin(bool isSkip) {
-    Level* level = currentLevel.get();
-    if (!level || level->isWin || level->isLose) return;
-    Decide(*level, true, std::nullopt, {});
-    engine::Ref<Level> decided(level);
-    level->Win(
-        [decided] {
-            TaskUtil::Delay(kWinScreenDelay, [decided] {
-                if (instance) instance->AnnouncePassed(decided);
-            });
-        },
-        isSkip);
-    // The advance and the coins the win screen will pay are stored together:
-    // a quit before the screen pays them pays them at the next start.
-    engine::prefs::Current().WriteTogether([this, level] {
-        if (!level->isLevelBonus) {
-            NextLevelData();
-        } else {
-            MarkBonusPassed(listLevelBonusData, currentLevelBonusData);
-        }
-        PendingWinReward::Set(WinPaysCoins() ? level->coinEarned : 0);
-    });
-}
-
 bool GameController::WinPaysCoins() const {
     return currentLevelID - 1 >= LocalStorage::CurrentLevelID() || isPlayNewLevel;
-}
-
-void GameController::AnnouncePassed(const engine::Ref<Level>& decided) {
-    if (!decided || !currentLevel.SameAs(decided)) return;
-    game_events::levelPassed.Emit({*decided});
-}
-
-void GameController::Decide(Level& level, bool win, std::optional<LoseType> loseType,
-                            std::string animation) {
-    (win ? level.isWin : level.isLose) = true;
-    game_events::outcomeDecided.Emit(
-        game_events::OutcomeDecided{win ? game_events::Outcome::Win : game_events::Outcome::Lose,
-                                    currentLevelID, loseType, std::move(animation)});
-}
-
-void GameController::DOLose(std::optional<LoseType> loseType, std::string animation) {
-    Level* level = currentLevel.get();
-    if (!level || level->isWin || level->isLose) return;
-    Decide(*level, false, loseType, std::move(animation));
-    engine::Ref<Level> decided(level);
-    level->Lose([decided] {
-        TaskUtil::Delay(kLoseFadeDelay, [decided] {
-            if (instance) instance->ReloadAfterLose(decided);
-        });
-    });
-}
-
-void GameController::ReloadAfterLose(const engine::Ref<Level>& decided) {
-    // A level left meanwhile (or already replaced) is not reloaded.
-    if (!decided || !currentLevel.SameAs(decided)) return;
-    engine::Ref<GameController> self(this);
-    ScreenCover::Run([self, decided] {
-        if (!self || !decided || !self->currentLevel.SameAs(decided)) return;
-        if (decided->isLevelBonus) {
-            // A lost bonus level is tried again.
-            self->LoadLevelBonus(self->currentLevelBonusData);
-        } else {
-            self->ReloadLevel();
-        }
-    });
 }

@@ -1,10 +1,10 @@
 // GameController: the scene singleton that owns the level on stage.
 //
 // It loads the level template for a level number under `levelParent`,
-// destroys it, advances and stores progress, slots bonus levels between
-// numbered ones, and turns the events of an attempt (the character reached
-// a win zone, touched a hazard) into a win or a lose with fixed delays. The
-// drawn path belongs to the Pen beside it (game/level_play/pen.h).
+// destroys it, advances and stores progress and slots bonus levels between
+// numbered ones. The attempt and its outcome belong to its LevelAttempt
+// (game/level_play/level_attempt.h), the drawn path to the Pen beside it
+// (game/level_play/pen.h).
 //
 // It raises the game's level, hint, path and outcome signals
 // (game/events/game_events.h) at the moment it decides each.
@@ -28,7 +28,7 @@
 #include "engine/resources/record_type.h"
 #include "engine/resources/template.h"
 #include "game/common/context_instance.h"
-#include "game/events/lose_type.h"
+#include "game/level_play/level_attempt.h"
 
 namespace engine {
 template <typename T>
@@ -65,14 +65,6 @@ public:
     static inline ContextInstance<GameController> instance;
     /// Resource path prefix of numbered levels.
     static constexpr std::string_view LevelPath = "Levels/Level_";
-    /// Seconds a character that fell into a win zone must rest there.
-    static constexpr float kDroppedWinCheckDelay = 1.0f;
-    /// Seconds from the level's win callback to the win screen.
-    static constexpr float kWinScreenDelay = 1.0f;
-    /// Seconds from the level's lose callback to the fade of the reload.
-    static constexpr float kLoseFadeDelay = 0.5f;
-    /// Seconds from the level's lose-collect callback to the fade of the reload.
-    static constexpr float kLoseCollectFadeDelay = 1.0f;
     /// Levels up to kAutoHintLastLevel show their hint by themselves this long after loading.
     static constexpr float kAutoHintDelay = 0.5f;
     static constexpr int kAutoHintLastLevel = 2;
@@ -137,23 +129,14 @@ public:
     /// Loads the bonus level `data`; progress stays as it is.
     void LoadLevelBonus(const LevelBonusData& data);
 
-    // --- Outcomes ---
-    /// The character entered a win zone: decides at once while it travels,
-    /// 1 s later (by StayAtBoxWin) when it fell in.
-    void CheckWin();
-    /// True when the character's resting point lies in or straight beside a "BoxWin" collider.
-    bool StayAtBoxWin();
-    /// Wins, or loses when a listed item is not collected.
-    void CheckItemCollect();
-    /// Wins the attempt (ignored once decided); progress is stored at once,
-    /// with the coins the win screen will pay (PendingWinReward).
-    void DOWin(bool isSkip);
+    /// The attempt at the level on stage and its outcome.
+    LevelAttempt& attempt() { return attempt_; }
+    /// Marks the bonus level just played as passed for this run, so Next goes
+    /// on to the numbered level instead of offering the same bonus again.
+    void MarkBonusPassed();
     /// After a win: the win screen shows its reward (the level was the newest) rather than
     /// only Next of a replay.
     bool WinPaysCoins() const;
-    /// Loses the attempt (ignored once decided); the level reloads under a fade.
-    /// A trap passes the lose type and the head animation it chose.
-    void DOLose(std::optional<LoseType> loseType = std::nullopt, std::string animation = {});
 
     /// Registers the instance (which follows skinInUse), repairs stored
     /// progress, takes currentLevelID.
@@ -168,19 +151,12 @@ public:
 private:
     /// Instantiates `path` under levelParent as `name`; null after logging.
     engine::GameObject* InstantiateLevel(const std::string& path, const std::string& name);
-    /// After a lose of `decided`: under the fade, reload it (a bonus level is
-    /// tried again); nothing when another level is on stage by then.
-    void ReloadAfterLose(const engine::Ref<Level>& decided);
-    /// After the win of `decided` has played out: levelPassed, unless another
-    /// level is on stage by then.
-    void AnnouncePassed(const engine::Ref<Level>& decided);
     /// Loads numbered level `id`, raising levelStarting with `reload`.
     void LoadNumberedLevel(int id, bool reload);
     /// Raises levelLoaded for the level now on stage (nothing when it has no Level).
     void AnnounceLevel();
-    /// Marks the level on stage decided and raises outcomeDecided.
-    void Decide(Level& level, bool win, std::optional<LoseType> loseType, std::string animation);
 
     /// The level object on stage.
     engine::Ref<engine::GameObject> levelObject_;
+    LevelAttempt attempt_{*this};
 };

@@ -13,8 +13,8 @@
 #include "game/services/attribution.h"
 #include "game/services/bridge.h"
 #include "game/services/local_ad_networks.h"
-#include "game/services/rewarded_video_overlay.h"
 #include "game/services/service_clock.h"
+#include "game/services/video_ad_screen.h"
 
 using game_events::AdSource;
 
@@ -339,7 +339,7 @@ bool AdsManager::Present(VideoShow show, std::string& error) {
             overlayTemplate
                 ? engine::Resources::Instantiate(*overlayTemplate, scene(), &transform(), error)
                 : nullptr;
-        auto* overlay = object ? object->GetComponent<RewardedVideoOverlay>() : nullptr;
+        auto* overlay = object ? object->GetComponent<VideoAdScreen>() : nullptr;
         if (!overlay) {
             if (object) {
                 error = "its root has no RewardedVideoOverlay";
@@ -349,7 +349,7 @@ bool AdsManager::Present(VideoShow show, std::string& error) {
             engine::log::Error(kLog, "Cannot show a rewarded video: {}", error);
             return false;
         }
-        overlay_ = engine::Ref<RewardedVideoOverlay>(overlay);
+        overlay_ = engine::Ref<VideoAdScreen>(overlay);
     }
     return overlay_->Present(std::move(show), error);
 }

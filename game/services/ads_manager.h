@@ -30,7 +30,7 @@
 #include "game/services/main_thread_queue.h"
 #include "game/services/singleton_services.h"
 
-class RewardedVideoOverlay;
+class VideoAdScreen;
 
 namespace engine {
 template <typename T>
@@ -82,7 +82,7 @@ public:
     AdSdk* adSdk() const { return sdk_.get(); }
     BackupAdNetwork* backupAds() const { return backup_.get(); }
     /// The video overlay, once a video has been shown.
-    RewardedVideoOverlay* rewardedVideo() const { return overlay_.get(); }
+    VideoAdScreen* rewardedVideo() const { return overlay_.get(); }
 
     void Awake() override;
     void Start() override;
@@ -125,5 +125,5 @@ private:
     std::shared_ptr<RewardedAd> rewardedAd_;  // guarded by adMutex_
     std::unique_ptr<AdSdk> sdk_;
     std::unique_ptr<BackupAdNetwork> backup_;
-    engine::Ref<RewardedVideoOverlay> overlay_;
+    engine::Ref<VideoAdScreen> overlay_;
 };

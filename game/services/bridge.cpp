@@ -16,8 +16,8 @@
 #include "game/services/attribution.h"
 #include "game/services/cross_ads_manager.h"
 #include "game/services/game_analytics.h"
-#include "game/services/rewarded_video_overlay.h"
 #include "game/services/service_settings.h"
+#include "game/services/video_ad_screen.h"
 
 namespace {
 
@@ -107,12 +107,12 @@ bool Bridge::IsRewardedAdReady() const {
     return ads && ads->IsRewardedAdReady();
 }
 
-RewardedVideoOverlay* Bridge::rewardedVideo() const {
+VideoAdScreen* Bridge::rewardedVideo() const {
     return AdsManager::instance ? AdsManager::instance->rewardedVideo() : nullptr;
 }
 
 bool Bridge::IsShowingRewardedAd() const {
-    const RewardedVideoOverlay* overlay = rewardedVideo();
+    const VideoAdScreen* overlay = rewardedVideo();
     return overlay && overlay->isShowing();
 }
 

@@ -32,7 +32,7 @@ class ComponentType;
 
 class AnalyticsService;
 class AttributionService;
-class RewardedVideoOverlay;
+class VideoAdScreen;
 struct ServiceSettings;
 
 class Bridge final : public SingletonServices<Bridge> {
@@ -76,7 +76,7 @@ public:
     /// True while a rewarded video is on display.
     bool IsShowingRewardedAd() const;
     /// The full-screen video overlay, once a video has been shown.
-    RewardedVideoOverlay* rewardedVideo() const;
+    VideoAdScreen* rewardedVideo() const;
 
     /// Scales `container` by `scale`, removes its image (the panel brings
     /// its own) and shows the cross-promotion panel in it, revealed after

@@ -6,7 +6,6 @@
 #include "game/services/bridge.h"
 #include "game/services/cross_ads_manager.h"
 #include "game/services/cross_ads_panel.h"
-#include "game/services/rewarded_video_overlay.h"
 #include "game/services/services_manager.h"
 
 void RegisterServicesTypes() {
@@ -14,7 +13,6 @@ void RegisterServicesTypes() {
     auto& registry = engine::TypeRegistry::Instance();
     registry.Register<Bridge>("Bridge");
     registry.Register<AdsManager>("AdsManager");
-    registry.Register<RewardedVideoOverlay>("RewardedVideoOverlay");
     registry.Register<ServicesManager>("ServicesManager");
     registry.Register<CrossAdsManager>("CrossAdsManager");
     registry.Register<CrossAdsPanel>("CrossAdsPanel");

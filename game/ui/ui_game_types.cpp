@@ -7,7 +7,6 @@
 #include "game/ui/base_popup.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/button_rewarded.h"
-#include "game/ui/demo_components.h"
 #include "game/ui/fly_view_manager.h"
 #include "game/ui/game_play.h"
 #include "game/ui/gift_rate_popups.h"
@@ -17,6 +16,7 @@
 #include "game/ui/particle_mask.h"
 #include "game/ui/picker_wheel.h"
 #include "game/ui/reward_spin.h"
+#include "game/ui/rewarded_video_overlay.h"
 #include "game/ui/select_level.h"
 #include "game/ui/spin_popup.h"
 #include "game/ui/store_controller.h"
@@ -34,9 +34,6 @@ void RegisterUiGameTypes() {
     registry.Register<BasePopup>("BasePopup");
     registry.Register<BaseButton>("BaseButton");
     registry.Register<ParticleMask>("ParticleMask");
-    registry.Register<DemoScreen>("DemoScreen");
-    registry.Register<DemoPopup>("DemoPopup");
-    registry.Register<DemoController>("DemoController");
     registry.Register<GamePlay>("GamePlay");
     registry.Register<MainMenu>("MainMenu");
     registry.Register<Win>("Win");
@@ -51,6 +48,7 @@ void RegisterUiGameTypes() {
     registry.Register<RatePopup>("RatePopup");
     registry.Register<FlyViewManager>("FlyViewManager");
     registry.Register<ButtonRewarded>("ButtonRewarded");
+    registry.Register<RewardedVideoOverlay>("RewardedVideoOverlay");
     registry.Register<ObjFly>("ObjFly");
     registry.Register<ItemSkin>("ItemSkin");
     registry.Register<StoreController>("StoreController");

@@ -3,7 +3,7 @@
 
 /// Registers UIController, the screen and popup bases, the gameplay, main
 /// menu and win screens, the store popup and its cells, the fly-to-counter
-/// views, ButtonRewarded, BaseButton, ParticleMask and the demo components with the
+/// views, ButtonRewarded, the rewarded-video overlay, BaseButton and ParticleMask with the
 /// TypeRegistry (and the engine's UI types they use). Call once at start-up,
 /// before loading the main scene.
 void RegisterUiGameTypes();

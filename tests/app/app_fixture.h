@@ -18,6 +18,7 @@
 #include "app/game_watch.h"
 #include "app/stroke_player.h"
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 #include "game/level_play/game_controller.h"
 #include "game/level_play/level.h"
 #include "game/level_play/pen.h"
@@ -29,6 +30,13 @@
 #include "tests/support/test_support.h"
 
 namespace apptest {
+
+/// The level the game plays for number `n`: `n` itself or the nearest level
+/// below it that has a template (blocks of levels may be made out of order).
+inline int NearestLevelAtOrBelow(int n) {
+    while (n > 1 && !engine::Resources::Exists("Levels/Level_" + std::to_string(n))) --n;
+    return n;
+}
 
 class AppTest : public ::testing::Test {
 protected:

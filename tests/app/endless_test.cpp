@@ -98,7 +98,7 @@ TEST_F(EndlessTest, EveryWayInAfterTheLastLevelOpensTheRunnerAndNoEmptyStage) {
                 if (way == Way::Skip) {
                     game().SkipLevel();
                 } else {
-                    game().DOWin(false);
+                    game().attempt().DOWin(false);
                     ASSERT_TRUE(TakeNextOnWinScreen());
                 }
                 break;

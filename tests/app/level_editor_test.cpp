@@ -13,6 +13,7 @@
 #include "engine/resources/resource_paths.h"
 #include "engine/resources/resources.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/hidden_levels.h"
 
 namespace apptest {
 namespace {
@@ -300,6 +301,7 @@ TEST_F(StageEditorTest, ALevelChangedOnDiskIsReadAgainAndABrokenOneIsShownWithIt
 }
 
 TEST_F(StageEditorTest, ALevelWithoutAFileStartsNewAndSavesIntoTheFirstRoot) {
+    engine::testing::HideLevels({77}, dir / "hidden");
     editor->Open(77);
     ASSERT_TRUE(editor->document());
     EXPECT_TRUE(editor->unsaved());

@@ -158,9 +158,7 @@ TEST_F(AppTest, MissingLevelIsLoggedAndTheGameStaysPlayable) {
               std::string::npos);
     // The nearest level below it plays instead of an empty stage (the last
     // level made, or the top of a block made before the blocks under it).
-    int nearest = 98;
-    while (nearest > 1 && !engine::Resources::Exists("Levels/Level_" + std::to_string(nearest)))
-        --nearest;
+    const int nearest = NearestLevelAtOrBelow(98);
     ASSERT_NE(level(), nullptr);
     EXPECT_GE(nearest, LastLevelNumber());
     EXPECT_EQ(app->watch().levelNumber(), nearest);

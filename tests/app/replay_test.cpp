@@ -13,7 +13,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/progress/local_storage.h"
 #include "game/services/bridge.h"
-#include "game/services/rewarded_video_overlay.h"
+#include "game/ui/rewarded_video_overlay.h"
 #include "tests/app/app_fixture.h"
 
 namespace apptest {
@@ -105,7 +105,7 @@ TEST_F(ReplayTest, ARunWithARewardedVideoReplaysWithTheSameTrace) {
     RunUntil([] { return false; }, 3.0f);  // the screen's buttons have come in
     const engine::Vec2 extra = screenPoint(*win()->btnExtraCoin);
     win()->OnClickExtraCoin();
-    RewardedVideoOverlay* video = Bridge::Instance()->rewardedVideo();
+    auto* video = dynamic_cast<RewardedVideoOverlay*>(Bridge::Instance()->rewardedVideo());
     ASSERT_TRUE(video && video->isShowing());
     const double videoSeconds = video->length();
     ASSERT_TRUE(RunUntil([&] { return video->isRewardReady(); }, 10.0f));
@@ -166,7 +166,7 @@ TEST_F(ReplayTest, EveryLevelsHintRunReplaysWithTheSameTrace) {
         AppOptions o = options;
         o.level = n;
         RecordAndReplay(o, R"({"events": [{"t": 0.5, "action": "draw_hint"},
-                                          {"t": 12.0, "quit": true}]})");
+                                          {"t": 30.0, "quit": true}]})");
         if (HasFailure()) break;
     }
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "game/services/bridge.h"
-#include "game/services/rewarded_video_overlay.h"
+#include "game/ui/rewarded_video_overlay.h"
 #include "tests/app/app_fixture.h"
 
 namespace apptest {
@@ -18,7 +18,7 @@ TEST_F(AppTest, ExtraCoinPlaysAVideoAndPaysTheMultipliedCoinsAfterIt) {
 
     win()->OnClickExtraCoin();
     const int multiplier = win()->GetExtra(win()->point->transform().position().x);
-    RewardedVideoOverlay* video = Bridge::Instance()->rewardedVideo();
+    auto* video = dynamic_cast<RewardedVideoOverlay*>(Bridge::Instance()->rewardedVideo());
     ASSERT_TRUE(video && video->isShowing());
     EXPECT_NEAR(video->length(), 5.0f, 0.1f) << "a house video";
     ASSERT_TRUE(RunUntil([&] { return video->isRewardReady(); }, 6.0f));

@@ -69,7 +69,7 @@ TEST_F(SavedProgressTest, ACurrentLevelOfTheWrongTypeIsRepairedToTheNearestLevel
         Start();
         app->Frame();
         // A level past the last one made plays the nearest one below it.
-        const int expected = std::min(c.level, LastLevelNumber());
+        const int expected = NearestLevelAtOrBelow(c.level);
         EXPECT_EQ(game().currentLevelID, expected);
         bool logged = false;
         for (const auto& e : Events("log_error"))

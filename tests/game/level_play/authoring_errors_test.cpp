@@ -31,9 +31,9 @@ TEST_F(LevelPlayTest, BrokenLevelTemplatesAreReportedAndTheStageStaysPlayable) {
         Draw(Stroke({0, 3}, {1, 0}));
         EXPECT_FALSE(pen->isMousePressed);
         gamePlay->OnClickHint();
-        controller->CheckWin();
-        controller->DOLose();
-        EXPECT_FALSE(controller->StayAtBoxWin());
+        controller->attempt().CheckWin();
+        controller->attempt().DOLose();
+        EXPECT_FALSE(controller->attempt().StayAtBoxWin());
         engine.RunSeconds(0.5f);
     }
     // Skip still moves on from the empty stage.

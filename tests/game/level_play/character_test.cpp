@@ -58,16 +58,16 @@ TEST_F(CharacterTest, APathEndingInTheAirDropsTheCharacterWhichWinsRestingInTheG
     // Falls into the goal; the win comes 1 s after entering, once it rests beside the zone.
     RunUntil([&] { return level()->isWin || level()->isLose; }, 4.0f);
     EXPECT_TRUE(level()->isWin);
-    EXPECT_TRUE(controller->StayAtBoxWin());
+    EXPECT_TRUE(controller->attempt().StayAtBoxWin());
 }
 
 TEST_F(CharacterTest, ADroppedCharacterThatDoesNotRestBesideTheGoalLoses) {
     Load(3);
     rig()->Drop();
     // Away from any goal: the rays find nothing tagged "BoxWin".
-    EXPECT_FALSE(controller->StayAtBoxWin());
-    controller->CheckWin();  // as if it had fallen through a goal
-    engine.RunSeconds(GameController::kDroppedWinCheckDelay - kMargin);
+    EXPECT_FALSE(controller->attempt().StayAtBoxWin());
+    controller->attempt().CheckWin();  // as if it had fallen through a goal
+    engine.RunSeconds(LevelAttempt::kDroppedWinCheckDelay - kMargin);
     EXPECT_FALSE(level()->isLose);
     engine.RunSeconds(2.0f * kMargin);
     EXPECT_TRUE(level()->isLose);
@@ -270,7 +270,7 @@ TEST_F(TriggerTest, TriggersDecideOnlyAnUndecidedAttemptButWaterAlwaysSlows) {
     }
     // Once decided, a goal changes nothing, while water still slows the body.
     Load(3);
-    controller->DOLose();
+    controller->attempt().DOLose();
     Enter(*Trigger("BoxWin", false));
     EXPECT_FALSE(level()->isWin);
     const float gravity = Body()->gravityScale();

@@ -18,8 +18,8 @@ TEST_F(GamePlayScreenTest, ButtonsDoNothingOnceTheLevelIsDecided) {
         const char* name;
         void (*decide)(GameController&);
     };
-    const Case cases[] = {{"won", [](GameController& c) { c.DOWin(false); }},
-                          {"lost", [](GameController& c) { c.DOLose(); }}};
+    const Case cases[] = {{"won", [](GameController& c) { c.attempt().DOWin(false); }},
+                          {"lost", [](GameController& c) { c.attempt().DOLose(); }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Load(3);
@@ -89,7 +89,7 @@ TEST_F(GamePlayScreenTest, SlotsFollowTheItemsOfTheLevelOnStage) {
     Load(3);
     EXPECT_EQ(slots.childCount(), 0);
     Load(12);
-    controller->DOWin(false);  // the win removes them when it is staged
+    controller->attempt().DOWin(false);  // the win removes them when it is staged
     engine.RunSeconds(0.55f);
     EXPECT_EQ(slots.childCount(), 0);
 }

@@ -228,7 +228,7 @@ TEST_F(ItemCollectTest, TheGoalWithAnItemMissingLosesWithTheCollectEnding) {
             engine::Vec2::Distance(items[i]->transform().position().xy(),
                                    items[i]->targetCollectSuggest->transform().position().xy()));
     engine.RunSeconds(longest * 0.15f + 0.5f);
-    controller->CheckWin();
+    controller->attempt().CheckWin();
     EXPECT_TRUE(attempt->isLose);
     EXPECT_FALSE(attempt->isWin);
     engine.RunSeconds(0.55f);
@@ -241,7 +241,7 @@ TEST_F(ItemCollectTest, TheGoalWithAnItemMissingLosesWithTheCollectEnding) {
 TEST_F(ItemCollectTest, TheGoalWithEveryItemTakenWins) {
     auto items = LoadWithItems(2);
     for (ItemCollect* item : items) item->OnTriggerEnter2D(Toucher("Player"));
-    controller->CheckWin();
+    controller->attempt().CheckWin();
     EXPECT_TRUE(level()->isWin);
 }
 
@@ -252,7 +252,7 @@ TEST_F(ItemCollectTest, AnItemWithoutSlotPicturesOrParts) {
     item->OnTriggerEnter2D(Toucher("Player"));
     engine.RunSeconds(3.0f);
     EXPECT_TRUE(item->isCollected);
-    controller->CheckWin();
+    controller->attempt().CheckWin();
     EXPECT_TRUE(level()->isWin);
 }
 

@@ -10,6 +10,7 @@
 #include "game/level_play/swing_item.h"
 #include "game/progress/wallet.h"
 #include "tests/game/level_play/level_play_fixture.h"
+#include "tests/support/hidden_levels.h"
 
 namespace levelplaytest {
 namespace {
@@ -85,26 +86,29 @@ TEST_F(LevelPlayTest, StoredLevelsOutsideTheRangeAreRepairedWhenRead) {
 }
 
 TEST_F(LevelPlayTest, AMissingLevelPlaysTheNearestLowerOneInsteadOfAnEmptyStage) {
+    const std::filesystem::path scratch = engine::testing::ScratchPath("hidden_levels");
+    engine::testing::HideLevels({91, 92, 93, 94, 95}, scratch);
     engine::log::Capture capture;
-    Load(95);  // levels 90 and 96 exist (fixture), 91..95 do not
+    Load(95);  // levels 90 and 96 exist (fixture), 91..95 are hidden
     ASSERT_NE(level(), nullptr);
     EXPECT_EQ(level()->gameObject()->name(), "Level_90");
     EXPECT_EQ(controller->currentLevelID, 90);
     EXPECT_TRUE(capture.ContainsFragment(Error, "Level 95 does not exist; playing level 90"));
     EXPECT_FALSE(capture.ContainsFragment(Error, "Cannot load level template"));
+    std::filesystem::remove_all(scratch);
 }
 
 TEST_F(LevelPlayTest, WinStoresProgressAtOnceAndLeadsToTheNextLevel) {
     LocalStorage::SetCurrentLevelID(3);
     Load(3);
     EXPECT_TRUE(controller->isPlayNewLevel);
-    controller->CheckWin();  // the character still travels: decided at once
+    controller->attempt().CheckWin();  // the character still travels: decided at once
     EXPECT_TRUE(level()->isWin);
     EXPECT_EQ(LocalStorage::CurrentLevelID(), 4);
     EXPECT_EQ(controller->currentLevelID, 4);
     // Without a win screen the next level follows the win sequence under the fade.
     const float next = Level::kEndingStageDelay + Level::kEndingCallbackDelay +
-                       GameController::kWinScreenDelay + UIController::kFadeSeconds;
+                       LevelAttempt::kWinScreenDelay + UIController::kFadeSeconds;
     engine.RunSeconds(next - kMargin);
     EXPECT_EQ(level()->gameObject()->name(), "Level_3");
     engine.RunSeconds(2.0f * kMargin);
@@ -120,7 +124,7 @@ TEST_F(LevelPlayTest, WinTimelineHidesTheCharacterAndShowsTheWinPose) {
     EXPECT_FLOAT_EQ(Find("PoseBefore/Picture")->GetComponent<engine::SpriteRenderer>()->color().a,
                     1.0f);
     pen->line->SetPositionCount(3);
-    controller->CheckWin();
+    controller->attempt().CheckWin();
     EXPECT_FLOAT_EQ(poseWin->transform().localScale().x, 0.0f);
     engine.RunSeconds(Level::kEndingStageDelay - kMargin);
     EXPECT_EQ(pen->line->positionCount(), 3);
@@ -141,7 +145,7 @@ TEST_F(LevelPlayTest, ReplayLoadsAFreshCopyOfTheSameLevel) {
     Load(3);
     engine::Ref<Level> first(level());
     std::weak_ptr<const engine::Template> parsed = engine::Resources::Load("Levels/Level_3");
-    controller->DOLose();
+    controller->attempt().DOLose();
     controller->ReplayLevel();
     engine.Frame();
     EXPECT_FALSE(first);
@@ -159,14 +163,14 @@ TEST_F(LevelPlayTest, ReplayLoadsAFreshCopyOfTheSameLevel) {
 TEST_F(LevelPlayTest, LoseShowsThePoseAtOnceAndReloadsUnderTheFade) {
     Load(3);
     engine::Ref<Level> lost(level());
-    controller->DOLose();
+    controller->attempt().DOLose();
     EXPECT_TRUE(lost->isLose);
     EXPECT_FLOAT_EQ(Find("PoseLose")->transform().localScale().x, 1.0f);
-    controller->DOWin(false);  // ignored once decided
+    controller->attempt().DOWin(false);  // ignored once decided
     EXPECT_FALSE(lost->isWin);
     // The callback, then the fade, and the reload once the fade covers the display.
     const float reload =
-        Level::kLoseCallbackDelay + GameController::kLoseFadeDelay + UIController::kFadeSeconds;
+        Level::kLoseCallbackDelay + LevelAttempt::kLoseFadeDelay + UIController::kFadeSeconds;
     engine.RunSeconds(reload - kMargin);
     EXPECT_TRUE(lost);
     engine.RunSeconds(2.0f * kMargin);
@@ -180,14 +184,14 @@ TEST_F(LevelPlayTest, MissingItemLosesWithTheCollectPoseAndReloadsAfterTwoAndAHa
     Load(12);
     engine::Ref<Level> lost(level());
     EXPECT_EQ(gamePlay->parentItemCollectSuggest->transform().childCount(), 1);
-    controller->CheckWin();
+    controller->attempt().CheckWin();
     EXPECT_TRUE(lost->isLose);
     EXPECT_FALSE(lost->isWin);
     engine.RunSeconds(Level::kEndingStageDelay + kMargin);
     EXPECT_FLOAT_EQ(Find("PoseLoseCollect")->transform().localScale().x, 1.0f);
     EXPECT_EQ(gamePlay->parentItemCollectSuggest->transform().childCount(), 1);  // slots stay
     const float reload = Level::kEndingStageDelay + Level::kEndingCallbackDelay +
-                         GameController::kLoseCollectFadeDelay + UIController::kFadeSeconds;
+                         LevelAttempt::kLoseCollectFadeDelay + UIController::kFadeSeconds;
     engine.RunSeconds(reload - (Level::kEndingStageDelay + kMargin) - kMargin);
     EXPECT_TRUE(lost);
     engine.RunSeconds(2.0f * kMargin);
@@ -196,7 +200,7 @@ TEST_F(LevelPlayTest, MissingItemLosesWithTheCollectPoseAndReloadsAfterTwoAndAHa
 
 TEST_F(LevelPlayTest, DelayedStepsOfALevelThatWasReplacedDoNothing) {
     Load(3);
-    controller->DOLose();
+    controller->attempt().DOLose();
     Level* other = Load(5);  // the player left before the reload
     engine::Ref<Level> kept(other);
     engine.RunSeconds(3.0f);
@@ -204,7 +208,7 @@ TEST_F(LevelPlayTest, DelayedStepsOfALevelThatWasReplacedDoNothing) {
     EXPECT_FALSE(kept->isLose);
 
     // A win staged on a level destroyed at once touches nothing.
-    controller->DOWin(false);
+    controller->attempt().DOWin(false);
     controller->DestroyLevel();
     engine.RunSeconds(3.0f);
     EXPECT_FALSE(controller->currentLevel);
@@ -258,7 +262,7 @@ TEST_F(LevelPlayTest, BonusLevelIsOfferedAfterItsPositionAndPaysNothing) {
     EXPECT_EQ(gamePlay->textLevel->text(), "Level Bonus");
     EXPECT_EQ(controller->currentLevelID, 6);
     // Won, it counts as passed for this run, so Next goes on to level 6.
-    controller->CheckWin();
+    controller->attempt().CheckWin();
     EXPECT_EQ(controller->currentLevelID, 6);
     EXPECT_FALSE(controller->CheckLevelBonus());
 }
@@ -308,7 +312,7 @@ TEST_F(LevelPlayTest, WithoutScreensOrSoundTheControllerIsInert) {
     controller->ShowHint();
     Wallet::AddCoins(5);
     Wallet::AddHints(1);
-    controller->DOLose();
+    controller->attempt().DOLose();
     engine.RunSeconds(2.5f);  // the reload runs without a fade
     ASSERT_NE(level(), nullptr);
     EXPECT_FALSE(level()->isLose);

@@ -51,7 +51,7 @@ TEST_F(LevelSoundsTest, EachLevelPlayEventStartsItsSound) {
              RunUntil([this] { return rig()->isDetected; }, 3.0f);
          },
          "detect"},
-        {"losing", 3, [this] { controller->DOLose(); }, "lose_"},
+        {"losing", 3, [this] { controller->attempt().DOLose(); }, "lose_"},
         {"taking an item", 3,
          [this] {
              auto* item = Make("Item", &level()->transform())->AddComponent<ItemCollect>();

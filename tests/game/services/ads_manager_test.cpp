@@ -20,7 +20,7 @@
 #include "game/game_types.h"
 #include "game/services/attribution.h"
 #include "game/services/bridge.h"
-#include "game/services/rewarded_video_overlay.h"
+#include "game/ui/rewarded_video_overlay.h"
 #include "tests/game/services/local_ads.h"
 #include "tests/support/test_support.h"
 

@@ -23,7 +23,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/game_types.h"
 #include "game/services/attribution.h"
-#include "game/services/rewarded_video_overlay.h"
+#include "game/ui/rewarded_video_overlay.h"
 #include "tests/game/services/local_ads.h"
 #include "tests/support/test_support.h"
 
@@ -54,7 +54,7 @@ protected:
         EXPECT_TRUE(
             adstest::RunFramesUntil(engine, [bridge] { return bridge->IsRewardedAdReady(); }));
         bridge->ShowRewardedAd([this] { ++rewards; });
-        return bridge->rewardedVideo();
+        return dynamic_cast<RewardedVideoOverlay*>(bridge->rewardedVideo());
     }
     /// Frames until the reward of a closed video is on its way to the Bridge's queue.
     bool WaitForRewardInQueue() {

@@ -31,7 +31,7 @@
 #include "game/services/attribution.h"
 #include "game/services/bridge.h"
 #include "game/services/local_ad_networks.h"
-#include "game/services/rewarded_video_overlay.h"
+#include "game/ui/rewarded_video_overlay.h"
 #include "tests/support/test_support.h"
 
 namespace adstest {
@@ -182,7 +182,8 @@ protected:
         });
     }
     RewardedVideoOverlay* Overlay() const {
-        return AdsManager::instance ? AdsManager::instance->rewardedVideo() : nullptr;
+        return dynamic_cast<RewardedVideoOverlay*>(
+            AdsManager::instance ? AdsManager::instance->rewardedVideo() : nullptr);
     }
     /// Plays the video on display to its end, closes it, and lets the callbacks settle.
     void WatchToEndAndClose() {

@@ -15,8 +15,8 @@
 #include "engine/resources/resources.h"
 #include "game/game_types.h"
 #include "game/services/bridge.h"
-#include "game/services/rewarded_video_overlay.h"
 #include "game/ui/main_menu.h"
+#include "game/ui/rewarded_video_overlay.h"
 #include "game/ui/win.h"
 #include "tests/game/level_play/level_play_fixture.h"
 #include "tests/game/services/local_ads.h"
@@ -95,8 +95,8 @@ protected:
 
     /// The rewarded video on display, or null.
     RewardedVideoOverlay* Video() const {
-        RewardedVideoOverlay* video =
-            Bridge::instance ? Bridge::instance->rewardedVideo() : nullptr;
+        auto* video = dynamic_cast<RewardedVideoOverlay*>(
+            Bridge::instance ? Bridge::instance->rewardedVideo() : nullptr);
         return video && video->isShowing() ? video : nullptr;
     }
     /// Watches the video on display to the end and closes it; returns once

@@ -24,7 +24,7 @@ protected:
         LocalStorage::SetCurrentLevelID(stored);
         ASSERT_NE(Load(id), nullptr);
         gamePlay->OnOpen();
-        controller->DOWin(false);
+        controller->attempt().DOWin(false);
         ASSERT_TRUE(RunUntil([this] { return ui->currentUI.get() == win; }, 4.0f));
     }
 
@@ -110,7 +110,7 @@ TEST_F(WinScreenTest, TheLevelIsFramedThenTheEffectsAndTheEndingPictureShow) {
         }
         const bool withEndingPicture = c.picture == Picture::Own;
         gamePlay->OnOpen();
-        controller->DOWin(false);
+        controller->attempt().DOWin(false);
         ASSERT_TRUE(RunUntil([this] { return ui->currentUI.get() == win; }, 4.0f));
         const engine::Vec3 focus = level()->focusWin->transform().position();
         const engine::Vec3 target =

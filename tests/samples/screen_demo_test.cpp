@@ -1,4 +1,4 @@
-// The demo scene as the app builds it: every template reference resolves,
+// The screen demo's scene as the sample builds it: every template reference resolves,
 // the controller is wired, and the demo's buttons drive the popup, the coin
 // pulse and the screen change under the fade.
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@
 #include "engine/ui/event_system.h"
 #include "game/audio/sound_controller.h"
 #include "game/game_types.h"
-#include "game/ui/demo_components.h"
 #include "game/ui/ui_game_types.h"
+#include "samples/screen_demo/demo_components.h"
 #include "tests/game/ui/ui_fixture.h"
 
 namespace uitest {
@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kRepo = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+const fs::path kRepo = fs::path(__FILE__).parent_path().parent_path().parent_path();
 
 // Generated sprites and sounds live in the build tree next to the tests folder.
 fs::path GeneratedResources() {
@@ -48,9 +48,11 @@ protected:
         generated_ = fs::is_directory(GeneratedResources() / "Sprites") &&
                      fs::is_directory(GeneratedResources() / "Audio");
         if (generated_) engine::ResourcePaths::AddRoot(GeneratedResources());
+        engine::ResourcePaths::AddRoot(INKWAY_SCREEN_DEMO_RESOURCES);
         engine::ResourcePaths::AddRoot(kRepo / "resources");
         RegisterGameTypes();
         RegisterUiGameTypes();
+        RegisterDemoTypes();
         engine::TweenManager::Of(engine);
         engine::Input::Of(engine);
         engine::Physics2D::Of(engine);

@@ -1,4 +1,4 @@
-#include "game/ui/demo_components.h"
+#include "samples/screen_demo/demo_components.h"
 
 #include <map>
 
@@ -168,4 +168,11 @@ engine::Task DemoController::Tour() {
         co_await onBoard;
         SwapScreens();
     }
+}
+
+void RegisterDemoTypes() {
+    auto& registry = engine::TypeRegistry::Instance();
+    registry.Register<DemoScreen>("DemoScreen");
+    registry.Register<DemoPopup>("DemoPopup");
+    registry.Register<DemoController>("DemoController");
 }

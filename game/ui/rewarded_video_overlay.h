@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "game/services/local_ad_networks.h"
+#include "game/services/video_ad_screen.h"
 
 namespace engine {
 class GameObject;
@@ -26,7 +26,7 @@ template <typename T>
 class ComponentType;
 }  // namespace engine
 
-class RewardedVideoOverlay : public engine::Component {
+class RewardedVideoOverlay : public VideoAdScreen {
 public:
     /// Seconds of the close button's growth once the count has ended.
     static constexpr float kCloseGrowSeconds = 0.25f;
@@ -50,11 +50,11 @@ public:
 
     /// Starts `show`; false with `error` while a video is up or when its
     /// file cannot be opened.
-    bool Present(VideoShow show, std::string& error);
+    bool Present(VideoShow show, std::string& error) override;
     /// Seconds the video on display runs.
     float length() const { return length_; }
     /// True from Show until the panel closes.
-    bool isShowing() const { return showing_; }
+    bool isShowing() const override { return showing_; }
     /// True once the count has ended for the video on display.
     bool isRewardReady() const { return rewardReady_; }
 

@@ -99,3 +99,6 @@ private:
     /// The screen open now (the second while it is active, else the first).
     bool secondShowing_ = false;
 };
+
+/// Registers DemoScreen, DemoPopup and DemoController with the TypeRegistry.
+void RegisterDemoTypes();

@@ -1,4 +1,4 @@
-#include "game/services/rewarded_video_overlay.h"
+#include "game/ui/rewarded_video_overlay.h"
 
 #include <cmath>
 #include <string>
