@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "app/game_watch.h"
 #include "app/playtest/finger.h"
 #include "app/playtest/level_facts.h"
@@ -71,23 +73,49 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings, boo
         return report;
     }
     GameController& game = *GameController::instance;
-    Level& level = *game.currentLevel;
+    Level& firstStart = *game.currentLevel;
     // The 9:16 display the levels are made for.
     const engine::Camera* camera = engine::Camera::main();
     const ViewRect display =
         camera ? DisplayView(camera->transform().position().xy(), camera->orthographicSize(),
                              9.0f / 16.0f, 9.0f / 16.0f)
                : ViewRect{{-5.4f, -9.6f}, {5.4f, 9.6f}};
-    report.facts =
-        ReadLevelFacts(number, level, watch_.hintRoute(), Pen::OfScene()->InkBudget(), display);
+    report.facts = ReadLevelFacts(number, firstStart, watch_.hintRoute(),
+                                  Pen::OfScene()->InkBudget(), display);
     if (factsOnly) return report;
+    const ViewRect free = BetweenScreenBands(camera ? camera->transform().position().y : 0.0f,
+                                             firstStart.cameraOffset.y, firstStart.cameraZoom,
+                                             settings.bands.top, settings.bands.bottom);
+    LookAtStart(firstStart, display, free, report);
+    // The other skins hang the character the same way but carry items of
+    // their own shapes: each is looked at on a fresh start of the level, and
+    // the level is loaded afresh with the skin in use for the playtests.
+    const std::shared_ptr<const engine::Template> inUse = game.currentSwingObject;
+    bool swapped = false;
+    for (const std::string& path : settings.skins) {
+        std::string error;
+        std::shared_ptr<const engine::Template> skin = engine::Resources::Load(path, error);
+        if (!skin) {
+            report.fault = "skin " + path + ": " + error;
+            break;
+        }
+        if (inUse && skin->root().name == inUse->root().name) continue;
+        game.currentSwingObject = skin;
+        swapped = true;
+        if (!player_.Load(number)) break;
+        LookAtStart(*game.currentLevel, display, free, report);
+    }
+    game.currentSwingObject = inUse;
+    if (swapped && !player_.Load(number) && report.fault.empty())
+        report.fault = "missing: Levels/Level_" + std::to_string(number);
+    if (!report.fault.empty()) return report;
+    Level& level = *game.currentLevel;
 
     // Left alone, nothing may decide the level; meanwhile see what moves by
     // itself and what of it leaves the display.
     {
         MotionWatch motion(level);
-        DisplayWatch shown(level, display);
-        shown.Sample();
+        DisplayWatch shown(level, display);  // sampled at the start already
         int frame = 0;
         Gesture alone;
         alone.limit = settings.idleSeconds;
@@ -100,7 +128,8 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings, boo
             return report;
         }
         report.movingParts = motion.moved();
-        report.offDisplay = shown.offenders();
+        for (const auto& [name, out] : shown.offenders())
+            report.offDisplay[name] = std::max(report.offDisplay[name], out);
     }
     report.timed = !report.facts.clockParts.empty() || !report.movingParts.empty();
     if (report.facts.route.size() < 2) {
@@ -121,6 +150,23 @@ LevelReport LevelVerifier::Check(int number, const VerifySettings& settings, boo
         RunReleaseSweep(player_, number, report.facts.route, settings.rules, settings.timeLimit);
     report.shortcut = RunShortcuts(player_, report.facts, settings, report.timed);
     return report;
+}
+
+void LevelVerifier::LookAtStart(Level& level, const playtest::ViewRect& display,
+                                const playtest::ViewRect& free, LevelReport& report) {
+    using namespace playtest;
+    DisplayWatch shown(level, display);
+    shown.Sample();
+    for (const auto& [name, out] : shown.offenders())
+        report.offDisplay[name] = std::max(report.offDisplay[name], out);
+    // What the player must see whole: the character with its swing item, and the goal.
+    std::vector<const engine::GameObject*> seen;
+    if (level.rootObject) seen.push_back(level.rootObject.get());
+    if (level.focusWin) seen.push_back(level.focusWin.get());
+    DisplayWatch clear(level, free, std::move(seen));
+    clear.Sample();
+    for (const auto& [name, in] : clear.offenders())
+        report.underBands[name] = std::max(report.underBands[name], in);
 }
 
 std::vector<LevelReport> LevelVerifier::Run(const VerifySettings& settings) {

@@ -7,6 +7,10 @@
 //     (app/playtest/release_sweep.h);
 //   - no lazy stroke wins it, and every drop is decided
 //     (app/playtest/shortcut_fan.h);
+//   - at its start every visible part lies on the 9:16 display, and the
+//     character, its swing item and the goal clear the gameplay screen's
+//     title and button bands, with the skin in use and with each other
+//     skin of "skins" (a fresh start each, no playtests);
 //   - its start, goal and route differ from the other levels'
 //     (app/playtest/variety.h).
 // The rules and their figures come from "Settings/verify" (app/verify_settings.h).
@@ -25,6 +29,7 @@ namespace engine {
 class Engine;
 }
 class GameWatch;
+class Level;
 class StrokePlayer;
 
 /// Opens the gameplay screen (when the scene has one) and loads `level`
@@ -71,6 +76,10 @@ public:
     bool stopped() const { return run_.stopped; }
 
 private:
+    /// The display and screen-band rules on `level` as it starts, into `report`.
+    void LookAtStart(Level& level, const playtest::ViewRect& display,
+                     const playtest::ViewRect& free, LevelReport& report);
+
     GameWatch& watch_;
     StrokePlayer& strokes_;
     playtest::LevelPlayer player_;

@@ -105,6 +105,21 @@ public:
         }
         return true;
     }
+    bool Paths(const nlohmann::json& obj, const char* key, std::vector<std::string>& out) {
+        const auto it = obj.find(key);
+        if (it == obj.end()) return true;
+        if (!it->is_array())
+            return Fail(std::string("/") + key, "must be an array of resource paths");
+        out.clear();
+        for (size_t i = 0; i < it->size(); ++i) {
+            const nlohmann::json& v = (*it)[i];
+            if (!v.is_string() || v.get<std::string>().empty())
+                return Fail(fmt::format("/{}/{}", key, i),
+                            "expected a resource path, got " + engine::DescribeJson(v));
+            out.push_back(v.get<std::string>());
+        }
+        return true;
+    }
     bool Fail(const std::string& at, const std::string& what) {
         error_ = fmt::format("{}: {}: {}", file_, at, what);
         return false;
@@ -132,6 +147,19 @@ bool ReadRules(Reader& r, const nlohmann::json& doc, PlaytestRules& rules) {
            r.Seconds(*it, at, "lazyHolds", rules.lazyHolds) &&
            r.Integer(*it, at, "routeSamples", 2, 4096, rules.routeSamples) &&
            r.Number(*it, at, "copyDistance", 0.0f, 100.0f, rules.copyDistance);
+}
+
+bool ReadBands(Reader& r, const nlohmann::json& doc, ScreenBands& bands) {
+    const auto it = doc.find("screenBands");
+    if (it == doc.end()) return true;
+    const std::string at = "/screenBands";
+    if (!r.Object(*it, at) || !r.Number(*it, at, "top", -100.0f, 100.0f, bands.top) ||
+        !r.Number(*it, at, "bottom", -100.0f, 100.0f, bands.bottom))
+        return false;
+    if (bands.bottom >= bands.top)
+        return r.Fail(at, fmt::format("\"bottom\" ({}) must lie below \"top\" ({})", bands.bottom,
+                                      bands.top));
+    return true;
 }
 
 bool ReadRanges(Reader& r, const nlohmann::json& doc, std::vector<RangeRule>& ranges) {
@@ -172,6 +200,7 @@ bool LoadVerifySettings(VerifySettings& settings, std::string& error) {
     VerifySettings read = settings;
     if (!r.Levels(doc, "straightLineExempt", read.straightLineExempt) ||
         !r.Levels(doc, "pendingRemake", read.pendingRemake) || !ReadRules(r, doc, read.rules) ||
+        !ReadBands(r, doc, read.bands) || !r.Paths(doc, "skins", read.skins) ||
         !ReadRanges(r, doc, read.ranges))
         return false;
     // Only a file read whole changes anything.

@@ -58,6 +58,14 @@ struct RangeRule {
     float maxCopyShare = 1.0f;
 };
 
+/// Where the gameplay screen's title band begins (`top`, and up) and its
+/// button band (`bottom`, and down), as y in the 9:16 view of the scene's
+/// camera. At a level's start its character, swing item and goal lie between.
+struct ScreenBands {
+    float top = 7.75f;
+    float bottom = -7.6f;
+};
+
 struct VerifySettings {
     int from = 1;
     /// Last level checked; 0: the last level that exists.
@@ -79,6 +87,10 @@ struct VerifySettings {
     float dropSpacing = 0.5f;
     float dropReach = 5.0f;
     PlaytestRules rules;
+    ScreenBands bands;
+    /// Swing skins whose items the display and band rules also check at the
+    /// level's start, besides the skin in use (resource paths).
+    std::vector<std::string> skins = {"Skins/Swing_Balloon", "Skins/Swing_Propeller"};
     std::vector<RangeRule> ranges;
     /// Polled between frames; when it returns true the run ends early (a signal).
     std::function<bool()> stopRequested;

@@ -56,6 +56,16 @@ ViewRect DisplayView(engine::Vec2 centre, float authoredSize, float referenceAsp
             {centre.x + halfWidth, centre.y + halfHeight}};
 }
 
+ViewRect BetweenScreenBands(float cameraY, float levelOffsetY, float levelZoom, float top,
+                            float bottom) {
+    // The bands are part of the screen, so they keep their place on the
+    // display: around the camera's centre they scale with the level's zoom.
+    const float sceneY = cameraY - levelOffsetY;
+    constexpr float kAcross = 1e6f;
+    return {{-kAcross, cameraY + (bottom - sceneY) * levelZoom},
+            {kAcross, cameraY + (top - sceneY) * levelZoom}};
+}
+
 std::vector<engine::Vec2> ResampleByArcLength(const std::vector<engine::Vec2>& route, int count) {
     std::vector<engine::Vec2> out;
     if (route.empty() || count <= 0) return out;

@@ -39,6 +39,14 @@ engine::Vec2 ClippedStrokeEnd(engine::Vec2 from, float degrees, float length, co
 /// wider ones, around `centre`.
 ViewRect DisplayView(engine::Vec2 centre, float authoredSize, float referenceAspect, float aspect);
 
+/// The stage left free between the gameplay screen's top band (from `top`
+/// up) and bottom band (from `bottom` down), both given in the view of the
+/// scene's camera, for a level that moves that camera by `levelOffsetY` and
+/// shows `levelZoom` times as much; `cameraY` is where the camera now looks.
+/// Unbounded across.
+ViewRect BetweenScreenBands(float cameraY, float levelOffsetY, float levelZoom, float top,
+                            float bottom);
+
 /// `route` resampled to `count` points evenly spaced along its length.
 std::vector<engine::Vec2> ResampleByArcLength(const std::vector<engine::Vec2>& route, int count);
 

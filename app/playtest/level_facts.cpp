@@ -188,8 +188,13 @@ void DisplayWatch::Sample() {
                 {out, view_.min.x - p.x, p.x - view_.max.x, view_.min.y - p.y, p.y - view_.max.y});
         return out;
     };
+    auto watched = [&](const engine::GameObject& o) {
+        return only_.empty() ||
+               std::any_of(only_.begin(), only_.end(),
+                           [&](const engine::GameObject* w) { return Under(o, w); });
+    };
     auto note = [&](const engine::GameObject& o, float out) {
-        if (out <= kDisplayTolerance || ground(o)) return;
+        if (out <= kDisplayTolerance || ground(o) || !watched(o)) return;
         float& worst = offenders_[ObjectPath(o, root)];
         worst = std::max(worst, out);
     };

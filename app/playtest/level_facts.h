@@ -78,10 +78,12 @@ private:
     std::vector<Body> bodies_;
 };
 
-/// Visible parts of the level (sprites and skeleton slots) that reach out of `view`.
+/// Visible parts of the level (sprites and skeleton slots) that reach out
+/// of `view`; with `only` set, just the parts under those objects.
 class DisplayWatch {
 public:
-    DisplayWatch(Level& level, ViewRect view) : level_(level), view_(view) {}
+    DisplayWatch(Level& level, ViewRect view, std::vector<const engine::GameObject*> only = {})
+        : level_(level), view_(view), only_(std::move(only)) {}
     /// Looks at every visible part as it is drawn now.
     void Sample();
     /// Object name -> how far its picture reached out of the view (world units), sorted.
@@ -90,6 +92,7 @@ public:
 private:
     Level& level_;
     ViewRect view_;
+    std::vector<const engine::GameObject*> only_;
     std::map<std::string, float> offenders_;
 };
 

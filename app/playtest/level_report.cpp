@@ -43,6 +43,9 @@ void JudgeLevel(LevelReport& r, const VerifySettings& settings) {
                                            r.shortcut.winnerInk));
         for (const auto& [name, out] : r.offDisplay)
             playtest.push_back(fmt::format("off the 9:16 display: {} ({:.2f} out)", name, out));
+        for (const auto& [name, in] : r.underBands)
+            playtest.push_back(
+                fmt::format("under the screen's title or buttons: {} ({:.2f} in)", name, in));
         if (r.pending) {
             for (std::string& p : playtest) p = "(pending remake) " + p;
             if (r.sweep.wins == 0) playtest.push_back("(pending remake) the hint never wins late");

@@ -40,6 +40,9 @@ struct LevelReport {
     bool shortcutExempt = false;
     /// Object name -> how far its picture reaches out of the 9:16 display.
     std::map<std::string, float> offDisplay;
+    /// Object name -> how far the character, its swing item or the goal
+    /// reaches under the screen's title or button band at the start.
+    std::map<std::string, float> underBands;
 
     /// The nearest other level's route (0: none) and the earlier level this one copies.
     int nearestLevel = 0;
@@ -81,5 +84,5 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ShortcutResult, tried, winner, w
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelReport, level, passed, result, broken, fault,
                                                 pending, factsOnly, facts, movingParts, timed,
                                                 sweep, quickHint, shortcut, shortcutExempt,
-                                                offDisplay, nearestLevel, nearestDistance,
-                                                nearestMirrored, copyOf)
+                                                offDisplay, underBands, nearestLevel,
+                                                nearestDistance, nearestMirrored, copyOf)

@@ -109,6 +109,10 @@ TEST_F(VerifySettingsTest, BrokenFilesNameTheFileAndTheValue) {
          "/ranges/0/to: expected a whole number from 11"},
         {R"({"straightLineExempt": [], "ranges": [{"from": 1, "to": 5, "maxCopyShare": 2}]})",
          "/ranges/0/maxCopyShare: expected a number from 0 to 1, got 2"},
+        {R"({"straightLineExempt": [], "screenBands": {"top": -7.3, "bottom": 7.5}})",
+         "/screenBands: \"bottom\" (7.5) must lie below \"top\" (-7.3)"},
+        {R"({"straightLineExempt": [], "skins": ["Skins/Swing_Balloon", 3]})",
+         "/skins/1: expected a resource path, got 3"},
     };
     for (auto [text, message] : cases) {
         SCOPED_TRACE(text);
@@ -120,7 +124,8 @@ TEST_F(VerifySettingsTest, BrokenFilesNameTheFileAndTheValue) {
     }
     Write(R"({"straightLineExempt": [1, 4], "pendingRemake": [7],
               "playtest": {"fingerSpeed": 6, "fanDisplays": [[9, 18]]},
-              "ranges": [{"from": 3, "to": 9, "maxCopyShare": 0}]})");
+              "ranges": [{"from": 3, "to": 9, "maxCopyShare": 0}],
+              "screenBands": {"top": 7}})");
     VerifySettings settings;
     std::string error;
     ASSERT_TRUE(LoadVerifySettings(settings, error)) << error;
@@ -133,6 +138,8 @@ TEST_F(VerifySettingsTest, BrokenFilesNameTheFileAndTheValue) {
     EXPECT_EQ(settings.rules.fanDisplays[0].Name(), "9:18");
     ASSERT_EQ(settings.ranges.size(), 1u);
     EXPECT_EQ(settings.ranges[0].to, 9);
+    EXPECT_FLOAT_EQ(settings.bands.top, 7.0f);
+    EXPECT_FLOAT_EQ(settings.bands.bottom, -7.6f);
     EXPECT_FLOAT_EQ(settings.ranges[0].maxCopyShare, 0.0f);
     EXPECT_FLOAT_EQ(settings.ranges[0].maxPlacementShare, 1.0f);
 }

@@ -19,6 +19,8 @@
 #include "app/playtest/variety.h"
 #include "app/playtest/worker_pool.h"
 #include "engine/resources/resource_paths.h"
+#include "engine/resources/resources.h"
+#include "game/level_play/swing_item.h"
 #include "tests/app/app_fixture.h"
 
 namespace apptest {
@@ -108,7 +110,7 @@ std::vector<Json> Pillar() {
     return {Wall("Pillar", {0, 4.75f}, {0.6f, 15.5f}, false),
             Picture("PillarArt", {0, 3.25f}, {0.6f, 12.5f})};
 }
-const Vec2 kStart{-3.5f, 5};
+const Vec2 kStart{-3.5f, 4.5f};
 const std::vector<Vec2> kUnderThePillar = {kStart, {-1.5f, -3.4f}, {3, -3.4f}};
 
 class VerifierTest : public AppTest {
@@ -222,6 +224,71 @@ TEST_F(VerifierTest, EachRuleCatchesTheLevelThatBreaksIt) {
     EXPECT_EQ(range.broken.size(), 3u);
     EXPECT_FALSE(verifier.lastRun().Passed());
     EXPECT_NE(table.str().find("lazy strokes win 1/6 (17%)"), std::string::npos);
+}
+
+// At the start the character, its balloon and the goal must clear the
+// gameplay screen's title and button bands, which keep their place on the
+// display when a level frames the camera its own way.
+TEST_F(VerifierTest, TheCharacterAndTheGoalStartClearOfTheScreensBands) {
+    struct Case {
+        Vec2 start;
+        float goalY;
+        float cameraZoom;
+        const char* under;  // a part expected under a band, or nothing
+    };
+    const Case cases[] = {
+        {kStart, -6.0f, 1.0f, nullptr},
+        {{-3.5f, 7.0f}, -6.0f, 1.0f, "Root/"},  // the balloon under the title
+        {{-3.5f, 7.0f}, -6.0f, 1.5f, nullptr},  // a wider frame: the title sits higher
+        {kStart, -7.4f, 1.0f, "Goal"},          // the goal under the buttons
+    };
+    VerifySettings settings;
+    LevelVerifier verifier(engine(), app->watch(), app->strokes());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        const std::vector<Vec2> route = {c.start, {-1.5f, -3.4f}, {3, -3.4f}};
+        Json level = Level(1, c.start, route, Pillar());
+        level["children"][1]["transform"]["position"] = {3, c.goalY};
+        level["components"][0]["cameraZoom"] = c.cameraZoom;
+        Write(1, level);
+        LevelReport report = verifier.Check(1, settings, false);
+        JudgeLevel(report, settings);
+        if (!c.under) {
+            EXPECT_TRUE(report.underBands.empty()) << report.underBands.begin()->first;
+            continue;
+        }
+        ASSERT_FALSE(report.underBands.empty());
+        const std::string& part = report.underBands.begin()->first;
+        EXPECT_EQ(part.rfind(c.under, 0), 0u) << part;
+        EXPECT_FALSE(report.passed);
+        EXPECT_NE(report.result.find("under the screen's title or buttons: " + part),
+                  std::string::npos)
+            << report.result;
+    }
+}
+
+// The skins listed are looked at too, not only the one in use: the balloon
+// rides higher than the propeller, so a level made with the propeller can
+// still put the balloon under the title.
+TEST_F(VerifierTest, TheOtherSkinsAreLookedAtAtTheStart) {
+    std::string error;
+    GameController::instance->currentSwingObject =
+        engine::Resources::Load("Skins/Swing_Propeller", error);
+    ASSERT_TRUE(GameController::instance->currentSwingObject) << error;
+    const Vec2 start{-3.5f, 5.4f};
+    Write(1, Level(1, start, {start, {-1.5f, -3.4f}, {3, -3.4f}}, Pillar()));
+    LevelVerifier verifier(engine(), app->watch(), app->strokes());
+    VerifySettings settings;
+    settings.skins = {"Skins/Swing_Propeller"};
+    EXPECT_TRUE(verifier.Check(1, settings, false).underBands.empty());
+    settings.skins = {"Skins/Swing_Balloon", "Skins/Swing_Propeller"};
+    const LevelReport report = verifier.Check(1, settings, false);
+    ASSERT_EQ(report.underBands.size(), 1u);
+    EXPECT_EQ(report.underBands.begin()->first, "Root/Swing_Balloon");
+    EXPECT_EQ(GameController::instance->currentLevel->currentSwingItem->gameObject()->name(),
+              "Swing_Propeller")
+        << "the playtests ran with the skin in use";
 }
 
 // A level waiting for its remake is shown with what it breaks but does not
