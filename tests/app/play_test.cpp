@@ -246,10 +246,10 @@ TEST_P(ShippedLevelsTest, PassTheVerifier) {
     // reach, at a sanitizer's pace.
     if (from != 1 && from != 41) GTEST_SKIP() << "the release suite plays these levels";
 #endif
-    if (from > LastLevelNumber()) GTEST_SKIP() << "no level " << from << " yet";
     options.verifyLevels = true;  // in-memory progress
     Start();
     app->Frame();
+    if (from > LastLevelNumber()) GTEST_SKIP() << "no level " << from << " yet";
     VerifyShippedLevels(*app, GetParam().skin, from, from + kLevelsPerShard - 1);
 }
 
