@@ -44,6 +44,8 @@ bool AdWorker::DueJob() const { return !jobs_.empty() && jobs_.begin()->first <=
 void AdWorker::Settle() {
     std::unique_lock<std::mutex> lock(mutex_);
     if (stopping_ || !thread_.joinable() || onWorkerThread()) return;
+    // Nothing fell due: the frame goes on without a round trip to the worker.
+    if (!running_ && !DueJob()) return;
     settling_ = true;
     wake_.notify_one();
     idle_.wait(lock, [this] { return stopping_ || (!running_ && !DueJob()); });

@@ -57,6 +57,10 @@ void ServiceClock::Advance(Duration by) {
                          std::memory_order_acq_rel);
     std::lock_guard<std::mutex> lock(mutex_);
     for (const Entry& e : entries_) {
+        // A settled worker runs only when its settle step hands it work
+        // (below); waking it on every frame would cost two thread switches a
+        // frame for nothing.
+        if (e.settle) continue;
         // Taking the worker's mutex orders the new time before its next
         // check, so a worker about to wait cannot miss this wake.
         { std::lock_guard<std::mutex> worker(*e.mutex); }
